@@ -1,0 +1,36 @@
+// Eases: reshape an inner action's time curve.
+#pragma once
+#include "actions/Action.h"
+
+namespace tern {
+
+class ActionEase : public ActionInterval {
+public:
+    bool init(ActionInterval* inner);
+    ~ActionEase() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    ActionInterval* getInnerAction() const { return inner_; }
+protected:
+    ActionInterval* inner_ = nullptr;
+};
+
+/// Overshoots and settles, like a spring; period in seconds-of-curve (0.3 is the usual).
+class EaseElasticOut : public ActionEase {
+public:
+    static EaseElasticOut* create(ActionInterval* inner, float period = 0.3f);
+    bool init(ActionInterval* inner, float period);
+    void update(float t) override;
+    EaseElasticOut* clone() const override;
+protected:
+    float period_ = 0.3f;
+};
+
+class EaseSineOut : public ActionEase {
+public:
+    static EaseSineOut* create(ActionInterval* inner);
+    void update(float t) override;
+    EaseSineOut* clone() const override;
+};
+
+}  // namespace tern

@@ -1,0 +1,42 @@
+// The application: the launch and background call-backs, and the real-time loop around the
+// director's frames.
+#pragma once
+#include <string>
+
+namespace tern {
+
+struct RunOptions {
+    bool headless = false;          // offscreen video, dummy audio
+    int windowWidth = 0;            // 0: fit the screen with the design aspect
+    int windowHeight = 0;
+    long maxFrames = -1;            // quit after this many frames; -1 runs until the window closes
+    std::string screenshotPath;     // write the last frame here as PNG when the loop ends
+};
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* getInstance();
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    /// Opens the window, calls applicationDidFinishLaunching, then runs frames at the director's
+    /// interval until quit. Returns the process exit code.
+    int run(const RunOptions& options);
+
+    /// Feeds one SDL event (window, mouse, finger, key) to the engine; the loop and tests use it.
+    void handleEvent(const void* sdlEvent);
+
+    /// Background (minimised or hidden) and foreground transitions, as the window reports them.
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return inBackground_; }
+
+private:
+    bool inBackground_ = false;
+};
+
+}  // namespace tern

@@ -1,0 +1,90 @@
+// The director runs the frame loop and owns the scene stack, the scheduler, the renderer and
+// the input dispatcher.
+#pragma once
+#include <vector>
+
+#include "core/Types.h"
+
+namespace tern {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return view_; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const;
+
+    void setContentScaleFactor(float factor);
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+    /// The fixed frame interval; every frame advances time by exactly this much.
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return animationInterval_; }
+
+    /// Scene stack. The new scene takes effect at the start of the next frame.
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void popScene();
+    /// Empties the stack (cleaning every scene up); used when the program ends and between tests.
+    void popToRootAndClear();
+    Scene* getRunningScene() const { return runningScene_; }
+    size_t getSceneStackSize() const { return sceneStack_.size(); }
+    Scene* getSceneAt(size_t index) const { return index < sceneStack_.size() ? sceneStack_[index] : nullptr; }
+    bool isSendCleanupToScene() const { return sendCleanupToScene_; }
+
+    /// Stops and restarts the loop (no updates, no drawing), e.g. while in the background.
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return !invalid_; }
+
+    /// One frame: scene change, scheduler (fixed dt), drawing, end-of-frame release.
+    void mainLoop();
+    /// Asks the application loop to end after this frame.
+    void end() { purgeRequested_ = true; }
+    bool isEndRequested() const { return purgeRequested_; }
+    void resetEndRequest() { purgeRequested_ = false; }
+    unsigned long getTotalFrames() const { return totalFrames_; }
+
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    Renderer* getRenderer() const { return renderer_; }
+    TextureCache* getTextureCache() const { return textureCache_; }
+    const Mat4& getProjectionMatrix() const { return projection_; }
+
+private:
+    Director();
+    void setNextScene();
+    void drawScene();
+    void updateProjection();
+
+    GLView* view_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    TextureCache* textureCache_ = nullptr;
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr;
+    std::vector<Scene*> sceneStack_;
+    Mat4 projection_;
+    float contentScaleFactor_ = 1.f;
+    double animationInterval_ = 1.0 / 60.0;
+    unsigned long totalFrames_ = 0;
+    bool invalid_ = false;
+    bool sendCleanupToScene_ = false;
+    bool purgeRequested_ = false;
+};
+
+}  // namespace tern

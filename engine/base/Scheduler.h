@@ -1,0 +1,42 @@
+// Per-frame update scheduling: nodes that asked for update(dt) and keyed timer call-backs.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tern {
+
+class Node;
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+
+    /// node->update(dt) every frame, in order of priority then registration, while the node runs.
+    void scheduleUpdate(Node* node, int priority = 0);
+    void unscheduleUpdate(Node* node);
+    /// callback(dt) every interval seconds (0: every frame); repeat -1 forever, else that many more times.
+    void schedule(Callback callback, void* target, float interval, int repeat, float delay, const std::string& key);
+    void unschedule(void* target, const std::string& key);
+    void unscheduleAllForTarget(void* target);
+    bool isScheduled(void* target, const std::string& key) const;
+
+    /// Pausing a target stops its updates and timers without removing them.
+    void pauseTarget(void* target);
+    void resumeTarget(void* target);
+
+    /// Advances everything by dt seconds: updates first, then timers, then actions.
+    void update(float dt);
+
+private:
+    struct UpdateEntry { Node* node; int priority; bool paused; bool removed; };
+    struct Timer {
+        Callback callback; void* target; float interval; int repeat; float delay;
+        std::string key; float elapsed; bool paused; bool removed; bool started;
+    };
+    std::vector<UpdateEntry> updates_;
+    std::vector<Timer> timers_;
+    bool updating_ = false;
+};
+
+}  // namespace tern

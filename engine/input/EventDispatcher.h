@@ -1,0 +1,45 @@
+// Delivers touches and keys to listeners. Scene-graph listeners are called top-most node first
+// (the reverse of drawing order), before fixed-priority ones; only listeners of running,
+// visible-chain nodes are called.
+#pragma once
+#include <vector>
+
+#include "core/Types.h"
+#include "input/KeyCode.h"
+
+namespace tern {
+
+class EventListener;
+class Node;
+class Touch;
+
+class EventDispatcher {
+public:
+    ~EventDispatcher();
+    /// Retains the listener; it is removed when the node is cleaned up or destroyed.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    /// Touch input in design units; id tells fingers apart (the mouse is 0).
+    void dispatchTouchBegan(int id, const Vec2& location);
+    void dispatchTouchMoved(int id, const Vec2& location);
+    void dispatchTouchEnded(int id, const Vec2& location);
+    void dispatchTouchCancelled(int id, const Vec2& location);
+    void dispatchKey(KeyCode code, bool pressed);
+
+    size_t listenerCount() const { return listeners_.size(); }
+
+private:
+    std::vector<EventListener*> sortedListeners(int type) const;
+    std::vector<EventListener*> listeners_;
+    std::vector<Touch*> activeTouches_;
+    bool enabled_ = true;
+    int dispatching_ = 0;
+};
+
+}  // namespace tern

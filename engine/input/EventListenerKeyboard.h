@@ -1,0 +1,23 @@
+// Key presses and releases.
+#pragma once
+#include <functional>
+
+#include "input/EventListener.h"
+#include "input/KeyCode.h"
+
+namespace tern {
+
+class Event;
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    bool init() { return true; }
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+
+private:
+    EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+}  // namespace tern

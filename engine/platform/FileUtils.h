@@ -1,0 +1,33 @@
+// Where files are found (asset search paths) and where the user's data is written.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tern {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    void addSearchPath(const std::string& directory, bool front = false);
+    void setSearchPaths(const std::vector<std::string>& directories);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    /// The first search-path hit, the name itself when it is an existing path, else "".
+    std::string fullPathForFilename(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const;
+    /// The whole file; false when it cannot be read.
+    bool getContents(const std::string& filename, std::string* contents) const;
+
+    /// The directory for the user's data (created on demand); set by the application.
+    void setWritablePath(const std::string& directory) { writablePath_ = directory; }
+    const std::string& getWritablePath() const { return writablePath_; }
+    /// $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+    static std::string defaultDataDirectory(const std::string& appName);
+    /// mkdir -p; true when the directory exists afterwards.
+    static bool createDirectories(const std::string& directory);
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+}  // namespace tern

@@ -1,0 +1,43 @@
+// A GL texture made from an image: alpha premultiplied at load, stored in the default pixel
+// format (RGBA4444 when the application asks for it, with ordered dithering).
+#pragma once
+#include <GLES2/gl2.h>
+
+#include "core/Ref.h"
+#include "core/Types.h"
+
+namespace tern {
+
+class Image;
+
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat { RGBA8888, RGBA4444 };
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+
+    Texture2D();
+    ~Texture2D() override;
+    bool initWithImage(Image* image);
+    bool initWithImage(Image* image, PixelFormat format);
+    /// Straight-alpha RGBA8 data, top row first.
+    bool initWithData(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply);
+
+    GLuint getName() const { return name_; }
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    /// In points: pixels divided by the content scale factor.
+    Size getContentSize() const;
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+    PixelFormat getPixelFormat() const { return format_; }
+    void setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
+    void setAntiAliasTexParameters();
+
+private:
+    GLuint name_ = 0;
+    int width_ = 0, height_ = 0;
+    bool premultiplied_ = false;
+    PixelFormat format_ = PixelFormat::RGBA8888;
+};
+
+}  // namespace tern

@@ -1,0 +1,36 @@
+// Draws all of its sprite children of one texture in one draw call.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "scene/Node.h"
+#include "scene/Sprite.h"
+
+namespace tern {
+
+class Texture2D;
+
+class SpriteBatchNode : public Node {
+public:
+    /// Null (with one log line) when the image cannot be loaded.
+    static SpriteBatchNode* create(const std::string& imageFile, size_t capacity = 29);
+    static SpriteBatchNode* createWithTexture(Texture2D* texture, size_t capacity = 29);
+    bool initWithTexture(Texture2D* texture, size_t capacity);
+    ~SpriteBatchNode() override;
+
+    Texture2D* getTexture() const { return texture_; }
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    using Node::addChild;
+    void removeChild(Node* child, bool cleanup) override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+private:
+    SpriteBatchNode();
+    Texture2D* texture_ = nullptr;
+    BlendFunc blendFunc_;
+    std::vector<Quad> quads_;
+};
+
+}  // namespace tern

@@ -1,0 +1,31 @@
+// A scene change through a fade to a colour: the old scene fades out, then the new one in.
+#pragma once
+#include "scene/Scene.h"
+
+namespace tern {
+
+class TransitionFade : public Scene {
+public:
+    static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
+    bool init(float duration, Scene* scene, const Color3B& color);
+    ~TransitionFade() override;
+    Scene* getInScene() const { return inScene_; }
+    float getDuration() const { return duration_; }
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void cleanup() override;
+
+private:
+    TransitionFade();
+    void finish();
+    Scene* inScene_ = nullptr;
+    Scene* outScene_ = nullptr;
+    Node* curtain_ = nullptr;
+    float duration_ = 0.f;
+    Color3B color_;
+    bool inSceneOnTop_ = false;
+};
+
+}  // namespace tern

@@ -1,0 +1,44 @@
+// Drives the real engine headless: frames with a fixed dt, injected touches and keys, and the
+// framebuffer read back.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/Types.h"
+#include "input/KeyCode.h"
+
+namespace tern {
+
+class Scene;
+
+class TestDriver {
+public:
+    /// Offscreen video, dummy audio, a window of the given pixels, design 640 wide fixed-width,
+    /// 60 Hz. Safe to call again (reuses the window, resizing it).
+    static bool setUpHeadless(int pixelWidth = 640, int pixelHeight = 1136);
+    /// Empties the scene stack, runs one frame to release, resets dispatcher and caches that tests touch.
+    static void reset();
+
+    /// Runs n whole frames of the director's fixed interval.
+    static void runFrames(int n);
+    /// Runs frames until the given seconds of game time have passed (rounded up to whole frames).
+    static void runSeconds(float seconds);
+
+    static void touchBegan(const Vec2& designPoint, int id = 0);
+    static void touchMoved(const Vec2& designPoint, int id = 0);
+    static void touchEnded(const Vec2& designPoint, int id = 0);
+    static void touchCancelled(const Vec2& designPoint, int id = 0);
+    /// Down, frame, up, frame.
+    static void tap(const Vec2& designPoint);
+    /// Down at from, moves in steps over the given frames, up at to.
+    static void drag(const Vec2& from, const Vec2& to, int frames = 6);
+    static void keyPressed(KeyCode code);
+    static void keyReleased(KeyCode code);
+
+    /// RGBA of the last frame at a design point (reads the framebuffer).
+    static Color4B pixelAt(const Vec2& designPoint);
+    static std::vector<uint8_t> readFramebuffer(int* width, int* height);
+    static bool saveScreenshot(const std::string& path);
+};
+
+}  // namespace tern

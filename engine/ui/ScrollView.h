@@ -1,0 +1,50 @@
+// A vertical (or horizontal) window onto a larger content node. Dragging scrolls the content;
+// every touch is also let through to the handlers below.
+#pragma once
+#include "scene/Layer.h"
+
+namespace tern {
+
+class EventListenerTouchOneByOne;
+
+class ScrollView : public Layer {
+public:
+    enum class Direction { HORIZONTAL, VERTICAL, BOTH };
+
+    /// container may be null and set later.
+    static ScrollView* create(const Size& viewSize, Node* container = nullptr);
+    bool initWithViewSize(const Size& viewSize, Node* container);
+
+    void setContainer(Node* container);
+    Node* getContainer() const { return container_; }
+    void setViewSize(const Size& size);
+    const Size& getViewSize() const { return viewSize_; }
+    void setDirection(Direction d) { direction_ = d; }
+    Direction getDirection() const { return direction_; }
+    /// The container's position; clamped to the content's extent while dragging only.
+    void setContentOffset(const Vec2& offset, bool animated = false);
+    Vec2 getContentOffset() const;
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+    bool isDragging() const { return dragging_; }
+
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+private:
+    ScrollView();
+    Node* container_ = nullptr;
+    Size viewSize_;
+    Direction direction_ = Direction::VERTICAL;
+    EventListenerTouchOneByOne* touchListener_ = nullptr;
+    Vec2 lastTouch_;
+    bool dragging_ = false;
+    bool touching_ = false;
+};
+
+}  // namespace tern

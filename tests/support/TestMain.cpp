@@ -1,0 +1,40 @@
+// Every test program starts here: a headless engine (offscreen video, dummy audio) with its
+// own temporary data directory, so that no test touches a real home or needs a display.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tern.h"
+
+namespace {
+
+class HeadlessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char dir[] = "/tmp/quillane-test-XXXXXX";
+        if (mkdtemp(dir)) dataDir_ = dir;
+        setenv("QUILLANE_DATA_DIR", dataDir_.c_str(), 1);
+        tern::FileUtils::getInstance()->setWritablePath(dataDir_);
+        tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
+        tern::setLogToStderr(std::getenv("QUILLANE_TEST_LOG") != nullptr);
+        ASSERT_TRUE(tern::TestDriver::setUpHeadless());
+    }
+    void TearDown() override {
+        tern::TestDriver::reset();
+        if (!dataDir_.empty()) std::system(("rm -rf '" + dataDir_ + "'").c_str());
+    }
+
+private:
+    std::string dataDir_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new HeadlessEnvironment);
+    return RUN_ALL_TESTS();
+}
