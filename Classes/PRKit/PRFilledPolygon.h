@@ -1,0 +1,65 @@
+// A node that draws one simple polygon filled with a texture repeating across the plane. The
+// repeat is anchored to the node's origin, so several nodes at the same origin show one seamless
+// pattern: that is how a field broken into pieces keeps looking like one cloth.
+#pragma once
+#include <cstdint>
+
+#include <GLES2/gl2.h>
+
+#include "PRKit/Vector2d.h"
+#include "renderer/CustomCommand.h"
+#include "scene/Node.h"
+
+namespace tern {
+class Texture2D;
+}
+class PRTesselTriangulator;
+
+class PRFilledPolygon : public tern::Node {
+public:
+    /// An autoreleased node, or null when initialisation failed.
+    static PRFilledPolygon* filledPolygonWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture);
+    /// The same with the given triangulator, which the node then owns.
+    static PRFilledPolygon* filledPolygonWithPointsAndTextureUsingTriangulator(const Vector2dVector& points,
+                                                                              tern::Texture2D* texture,
+                                                                              PRTesselTriangulator* triangulator);
+    bool initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture);
+    bool initWithPointsandTextureusingTriangulator(const Vector2dVector& points, tern::Texture2D* texture,
+                                                   PRTesselTriangulator* triangulator);
+    ~PRFilledPolygon() override;
+    void cleanup() override;
+    void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
+
+    /// Re-triangulates; may be called every frame while the node is on screen.
+    void setPoints(const Vector2dVector& points);
+    void calculateTextureCoordinates();
+    void setTexture(tern::Texture2D* texture);
+    tern::Texture2D* getTexture() const { return texture; }
+    void setBlendFunc(GLenum source, GLenum destination);
+    tern::BlendFunc getBlendFunc() const { return blendFunc; }
+    void updateBlendFunc();
+    /// The GL calls, run by the renderer when it reaches drawCommand.
+    void customDrawMethod();
+
+    /// Three entries per triangle in each of the two arrays below.
+    int getVertexCount() const { return vertexCount; }
+    /// (x, y) pairs in local coordinates; null before the first triangle.
+    const float* getTriangleVertices() const { return triangleVertices; }
+    /// (u, v) pairs, one per entry of getTriangleVertices().
+    const float* getTextureCoordinates() const { return textureCoordinates; }
+
+protected:
+    PRFilledPolygon();
+
+private:
+    void releaseArrays();
+
+    int32_t vertexCount = 0;
+    tern::Texture2D* texture = nullptr;
+    tern::BlendFunc blendFunc = tern::BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    float* triangleVertices = nullptr;
+    float* textureCoordinates = nullptr;
+    PRTesselTriangulator* triangulator = nullptr;
+    tern::CustomCommand drawCommand;
+    tern::Renderer* drawRenderer = nullptr;
+};

@@ -1,0 +1,10 @@
+// Cuts a simple polygon into triangles for PRFilledPolygon, by ear clipping.
+#pragma once
+#include "PRKit/Vector2d.h"
+
+class PRTesselTriangulator {
+public:
+    virtual ~PRTesselTriangulator() = default;
+    /// Three entries per triangle; a contour the clipping cannot finish gives the triangles found so far.
+    Vector2dVector triangulateVertices(Vector2dVector points);
+};
