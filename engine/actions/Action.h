@@ -17,7 +17,8 @@ public:
     virtual void step(float dt);
     /// t from 0 to 1 (instant and interval actions).
     virtual void update(float t);
-    /// A fresh copy, not started, for actions that run inside others (repeat).
+    /// A fresh copy, not started, for actions that run inside others (repeat); handed to the
+    /// release pool like the result of create().
     virtual Action* clone() const = 0;
     Node* getTarget() const { return target_; }
     void setTarget(Node* target) { target_ = target; }
@@ -46,6 +47,9 @@ protected:
 /// Runs over a duration; update(t) gets the elapsed fraction.
 class ActionInterval : public FiniteTimeAction {
 public:
+    /// Elapsed times are float sums of the frame dt; within this much of its duration an
+    /// action counts as finished, so that 48 steps of 1/60 end a 0.8 s action.
+    static constexpr float TIME_EPSILON = 1e-4f;
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;

@@ -1,5 +1,6 @@
 // Steps every running action once a frame; actions of a paused target wait.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace tern {
@@ -22,6 +23,8 @@ public:
     void update(float dt);
 
 private:
+    void purgeRemoved();
+    void markRemoved(size_t index);
     struct Entry { Action* action; Node* target; bool paused; bool removed; };
     std::vector<Entry> entries_;
     bool updating_ = false;

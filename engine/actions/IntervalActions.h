@@ -119,6 +119,7 @@ public:
     Spawn* clone() const override;
 protected:
     std::vector<FiniteTimeAction*> actions_;
+    std::vector<bool> finished_;
 };
 
 /// Restarts its action every time it ends; never done.

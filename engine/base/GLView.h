@@ -44,6 +44,9 @@ public:
 
     /// The last drawn frame, RGBA rows from the top, frame-size pixels.
     std::vector<uint8_t> readPixels(int* width, int* height) const;
+    /// Copies every frame just before it is shown, for windows whose back buffer is lost on
+    /// swap (a screenshot of a desktop window); readPixels then returns the copy.
+    void setKeepLastFrame(bool keep) { keepLastFrame_ = keep; }
 
     bool initWithRect(const std::string& title, int pixelWidth, int pixelHeight);
 
@@ -57,6 +60,9 @@ private:
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_WIDTH;
     float scale_ = 1.f;
     bool headless_ = false;
+    bool keepLastFrame_ = false;
+    std::vector<uint8_t> lastFrame_;
+    int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
 };
 
 }  // namespace tern

@@ -29,13 +29,17 @@ public:
     void update(float dt);
 
 private:
-    struct UpdateEntry { Node* node; int priority; bool paused; bool removed; };
+    struct UpdateEntry { Node* node; int priority; unsigned long order; bool paused; bool removed; };
     struct Timer {
         Callback callback; void* target; float interval; int repeat; float delay;
         std::string key; float elapsed; bool paused; bool removed; bool started;
     };
-    std::vector<UpdateEntry> updates_;
-    std::vector<Timer> timers_;
+    void compact();
+    // Entries registered while update() runs wait here until it ends, so that a frame never
+    // calls something scheduled during that same frame.
+    std::vector<UpdateEntry> updates_, pendingUpdates_;
+    std::vector<Timer> timers_, pendingTimers_;
+    unsigned long nextOrder_ = 0;
     bool updating_ = false;
 };
 

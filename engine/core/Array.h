@@ -1,5 +1,6 @@
 // A growable array of reference-counted objects; it holds one reference to each entry.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "core/Ref.h"

@@ -1,5 +1,6 @@
 // The end-of-frame release pool: objects handed to it lose one reference when the frame ends.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace tern {

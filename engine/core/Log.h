@@ -20,6 +20,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     const std::vector<std::string>& lines() const { return lines_; }
+    /// Whole-line comparisons: a line matches only when it equals the text exactly.
     bool contains(const std::string& line) const;
     size_t countOf(const std::string& line) const;
     void clear() { lines_.clear(); }

@@ -15,7 +15,10 @@ public:
     unsigned int getReferenceCount() const { return referenceCount_; }
 
 protected:
-    Ref() = default;
+    Ref();
+    // A copy is a new object with its own single reference, never a share of the original's.
+    Ref(const Ref&);
+    Ref& operator=(const Ref&) { return *this; }
 
 private:
     unsigned int referenceCount_ = 1;

@@ -1,5 +1,6 @@
 // A scene change through a fade to a colour: the old scene fades out, then the new one in.
 #pragma once
+#include "renderer/CustomCommand.h"
 #include "scene/Scene.h"
 
 namespace tern {
@@ -26,6 +27,9 @@ private:
     float duration_ = 0.f;
     Color3B color_;
     bool inSceneOnTop_ = false;
+    bool finished_ = false;
+    bool cleanupOutScene_ = false;
+    CustomCommand curtainCommand_;
 };
 
 }  // namespace tern

@@ -1,0 +1,199 @@
+#include "base/Director.h"
+
+#include <SDL2/SDL.h>
+
+#include "actions/ActionManager.h"
+#include "base/GLView.h"
+#include "base/Scheduler.h"
+#include "core/AutoreleasePool.h"
+#include "core/Log.h"
+#include "input/EventDispatcher.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
+#include "scene/Scene.h"
+#include "scene/TransitionFade.h"
+
+namespace tern {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes reach it from their destructors until the very end.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()),
+      renderer_(new Renderer()),
+      textureCache_(new TextureCache()) {}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == view_) return;
+    TERN_SAFE_RETAIN(view);
+    TERN_SAFE_RELEASE(view_);
+    view_ = view;
+    if (!view_) return;
+    updateProjection();
+    renderer_->initGLView();
+    GLProgramCache::getInstance()->loadDefaultPrograms();
+}
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(); }
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+
+Size Director::getWinSize() const { return getVisibleSize(); }
+
+void Director::setContentScaleFactor(float factor) {
+    if (factor > 0.f) contentScaleFactor_ = factor;
+}
+
+void Director::setAnimationInterval(double seconds) {
+    if (seconds > 0.0) animationInterval_ = seconds;
+}
+
+// --- scene stack ---------------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        assertReport("runWithScene: the scene is null");
+        return;
+    }
+    if (!sceneStack_.empty() || runningScene_) {
+        assertReport("runWithScene: a scene is already running; replacing it");
+        replaceScene(scene);
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        assertReport("pushScene: the scene is null");
+        return;
+    }
+    sendCleanupToScene_ = false;
+    scene->retain();
+    sceneStack_.push_back(scene);
+    nextScene_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        assertReport("replaceScene: the scene is null");
+        return;
+    }
+    if (sceneStack_.empty()) {
+        pushScene(scene);
+        return;
+    }
+    if (scene == sceneStack_.back()) return;
+    sendCleanupToScene_ = true;
+    scene->retain();
+    Scene* old = sceneStack_.back();
+    sceneStack_.back() = scene;
+    // The running scene holds its own reference; this only drops the stack's.
+    old->release();
+    nextScene_ = scene;
+}
+
+void Director::popScene() {
+    if (sceneStack_.empty()) return;
+    if (sceneStack_.size() == 1) {
+        // Popping the root leaves nothing to show: the program ends.
+        end();
+        return;
+    }
+    Scene* top = sceneStack_.back();
+    sceneStack_.pop_back();
+    top->release();
+    sendCleanupToScene_ = true;
+    nextScene_ = sceneStack_.back();
+}
+
+void Director::popToRootAndClear() {
+    if (runningScene_) {
+        Scene* running = runningScene_;
+        runningScene_ = nullptr;
+        if (running->isRunning()) {
+            running->onExitTransitionDidStart();
+            running->onExit();
+        }
+        running->cleanup();
+        running->release();
+    }
+    std::vector<Scene*> stack;
+    stack.swap(sceneStack_);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if ((*it)->isRunning()) (*it)->onExit();
+        (*it)->cleanup();
+    }
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) (*it)->release();
+    nextScene_ = nullptr;
+    sendCleanupToScene_ = false;
+    eventDispatcher_->setEnabled(true);
+}
+
+void Director::setNextScene() {
+    Scene* next = nextScene_;
+    nextScene_ = nullptr;
+    if (!next || next == runningScene_) return;
+    bool runningIsTransition = dynamic_cast<TransitionFade*>(runningScene_) != nullptr;
+    bool nextIsTransition = dynamic_cast<TransitionFade*>(next) != nullptr;
+
+    // A transition takes over the outgoing scene itself: it keeps drawing it while fading.
+    if (!nextIsTransition && runningScene_) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+        if (sendCleanupToScene_) runningScene_->cleanup();
+    }
+    Scene* previous = runningScene_;
+    next->retain();
+    runningScene_ = next;
+    // The transition already entered its incoming scene; entering again would double it up.
+    if (!runningIsTransition || !next->isRunning()) {
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+    TERN_SAFE_RELEASE(previous);
+}
+
+// --- loop ----------------------------------------------------------------------------------
+
+void Director::stopAnimation() { invalid_ = true; }
+
+void Director::startAnimation() { invalid_ = false; }
+
+void Director::mainLoop() {
+    if (nextScene_) setNextScene();
+    if (!invalid_) {
+        scheduler_->update(static_cast<float>(animationInterval_));
+        drawScene();
+        ++totalFrames_;
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Director::updateProjection() {
+    Size visible = getVisibleSize();
+    if (visible.width <= 0.f || visible.height <= 0.f) return;
+    projection_ = Mat4::ortho(0.f, visible.width, 0.f, visible.height, -1024.f, 1024.f);
+}
+
+void Director::drawScene() {
+    if (!view_ || !view_->getWindow()) return;
+    // The window may have been resized since the last frame.
+    updateProjection();
+    int drawableW = 0, drawableH = 0;
+    SDL_GL_GetDrawableSize(view_->getWindow(), &drawableW, &drawableH);
+    glViewport(0, 0, drawableW, drawableH);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (runningScene_) runningScene_->visit(renderer_, Mat4(), 0);
+    renderer_->render();
+    view_->swapBuffers();
+}
+
+}  // namespace tern

@@ -1,0 +1,174 @@
+#include "base/GLView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+
+#include "core/Log.h"
+
+namespace tern {
+
+namespace {
+
+bool initVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("SDL video could not start: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+// Rows from the top, as images are stored; GL reads them bottom first.
+std::vector<uint8_t> readBackBuffer(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (pixels.empty()) return pixels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* top = pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* bottom = pixels.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+    return pixels;
+}
+
+}  // namespace
+
+GLView* GLView::createWithRect(const std::string& title, int pixelWidth, int pixelHeight) {
+    GLView* view = new GLView();
+    if (!view->initWithRect(title, pixelWidth, pixelHeight)) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+GLView* GLView::createFittingScreen(const std::string& title, float aspect) {
+    if (!initVideo()) return nullptr;
+    if (aspect <= 0.f) aspect = 640.f / 1136.f;
+    SDL_Rect usable{0, 0, 640, 1136};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 1136};
+    // Leave room for window decorations.
+    int height = std::max(200, usable.h * 9 / 10);
+    int width = static_cast<int>(static_cast<float>(height) * aspect);
+    if (width > usable.w) {
+        width = usable.w;
+        height = static_cast<int>(static_cast<float>(width) / aspect);
+    }
+    return createWithRect(title, std::max(1, width), std::max(1, height));
+}
+
+bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHeight) {
+    if (!initVideo()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    headless_ = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    pixelWidth = std::max(1, pixelWidth);
+    pixelHeight = std::max(1, pixelHeight);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        log("Window could not be created: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window_);
+    if (!context) {
+        log("OpenGL ES 2.0 context could not be created: %s", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    context_ = context;
+    SDL_GL_MakeCurrent(window_, context);
+    // Headless frames run back to back; a desktop window follows the display.
+    SDL_GL_SetSwapInterval(headless_ ? 0 : 1);
+
+    int w = pixelWidth, h = pixelHeight;
+    SDL_GetWindowSize(window_, &w, &h);
+    frameSize_ = Size(static_cast<float>(w), static_cast<float>(h));
+    updateDesignResolution();
+    return true;
+}
+
+GLView::~GLView() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width <= 0.f || height <= 0.f) return;
+    designSize_ = Size(width, height);
+    policy_ = policy;
+    updateDesignResolution();
+}
+
+void GLView::updateDesignResolution() {
+    if (frameSize_.width <= 0.f || frameSize_.height <= 0.f) return;
+    // Fixed width: the design width spans the window, the height is what the aspect gives.
+    scale_ = frameSize_.width / designSize_.width;
+    visibleSize_ = Size(designSize_.width, frameSize_.height * designSize_.width / frameSize_.width);
+}
+
+void GLView::setFrameSize(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return;
+    if (window_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != pixelWidth || h != pixelHeight) SDL_SetWindowSize(window_, pixelWidth, pixelHeight);
+    }
+    frameSize_ = Size(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    updateDesignResolution();
+}
+
+Vec2 GLView::convertToDesign(float pixelX, float pixelY) const {
+    if (scale_ <= 0.f) return Vec2();
+    return Vec2(pixelX / scale_, visibleSize_.height - pixelY / scale_);
+}
+
+void GLView::swapBuffers() {
+    if (!window_) return;
+    if (keepLastFrame_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        lastFrame_ = readBackBuffer(w, h);
+        lastFrameWidth_ = w;
+        lastFrameHeight_ = h;
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+std::vector<uint8_t> GLView::readPixels(int* width, int* height) const {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (keepLastFrame_ && !lastFrame_.empty()) {
+        w = lastFrameWidth_;
+        h = lastFrameHeight_;
+        pixels = lastFrame_;
+    } else if (window_) {
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        pixels = readBackBuffer(w, h);
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return pixels;
+}
+
+}  // namespace tern

@@ -1,0 +1,115 @@
+#include "scene/TransitionFade.h"
+
+#include <algorithm>
+
+#include "actions/InstantActions.h"
+#include "actions/IntervalActions.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "renderer/DrawPrimitives.h"
+#include "renderer/Renderer.h"
+
+namespace tern {
+
+namespace {
+// Above anything a scene queues, so the curtain covers sprites, particles and custom draws.
+constexpr float kCurtainGlobalZ = 1.0e9f;
+}
+
+TransitionFade::TransitionFade() = default;
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
+    TransitionFade* transition = new TransitionFade();
+    if (!transition->init(duration, scene, color)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+bool TransitionFade::init(float duration, Scene* scene, const Color3B& color) {
+    if (!scene || !Scene::init()) return false;
+    duration_ = std::max(0.f, duration);
+    color_ = color;
+    inScene_ = scene;
+    inScene_->retain();
+    // The scene on screen now is the one that fades out, whether the change is a push or a
+    // replacement.
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (running && running != scene) {
+        outScene_ = running;
+        outScene_->retain();
+    }
+    curtain_ = Node::create();
+    curtain_->setOpacity(0);
+    addChild(curtain_);
+    return true;
+}
+
+TransitionFade::~TransitionFade() {
+    if (curtain_) curtain_->stopAllActions();
+    TERN_SAFE_RELEASE(inScene_);
+    TERN_SAFE_RELEASE(outScene_);
+}
+
+void TransitionFade::onEnter() {
+    Scene::onEnter();
+    Director* director = Director::getInstance();
+    // A push keeps the old scene for a later pop; only a replacement may clean it up.
+    cleanupOutScene_ = director->isSendCleanupToScene();
+    director->getEventDispatcher()->setEnabled(false);
+    if (outScene_) outScene_->onExitTransitionDidStart();
+    if (!inScene_->isRunning()) inScene_->onEnter();
+    inSceneOnTop_ = false;
+    finished_ = false;
+    float half = duration_ / 2.f;
+    curtain_->setOpacity(0);
+    curtain_->runAction(Sequence::create(FadeIn::create(half), CallFunc::create([this] { inSceneOnTop_ = true; }),
+                                         FadeOut::create(half), CallFunc::create([this] { finish(); }), nullptr));
+}
+
+void TransitionFade::finish() {
+    if (finished_) return;
+    finished_ = true;
+    Director* director = Director::getInstance();
+    // Someone may have put another scene over the transition meanwhile; replacing the top
+    // of the stack would then throw away the wrong scene.
+    if (director->getRunningScene() == this) director->replaceScene(inScene_);
+}
+
+void TransitionFade::onExit() {
+    Scene::onExit();
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    if (outScene_ && outScene_->isRunning()) outScene_->onExit();
+    if (finished_) {
+        inScene_->onEnterTransitionDidFinish();
+    } else if (inScene_->isRunning()) {
+        // Interrupted before the end: the incoming scene never made it onto the stack.
+        inScene_->onExitTransitionDidStart();
+        inScene_->onExit();
+    }
+}
+
+void TransitionFade::cleanup() {
+    Scene::cleanup();
+    if (cleanupOutScene_ && outScene_) outScene_->cleanup();
+    if (!finished_) inScene_->cleanup();
+}
+
+void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    Scene* shown = inSceneOnTop_ ? inScene_ : outScene_;
+    if (shown) shown->visit(renderer, parentTransform, parentFlags);
+
+    curtainCommand_.init(kCurtainGlobalZ, parentTransform);
+    curtainCommand_.func = [this] {
+        Size size = Director::getInstance()->getVisibleSize();
+        Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(size.width, size.height), Vec2(0, size.height)};
+        float alpha = static_cast<float>(curtain_->getOpacity()) / 255.f;
+        DrawPrimitives::drawSolidPoly(corners, 4,
+                                      Color4F(color_.r / 255.f, color_.g / 255.f, color_.b / 255.f, alpha));
+    };
+    renderer->addCommand(&curtainCommand_);
+}
+
+}  // namespace tern

@@ -1,0 +1,142 @@
+#include "testing/TestDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <SDL2/SDL.h>
+
+#include "base/Director.h"
+#include "base/GLView.h"
+#include "core/AutoreleasePool.h"
+#include "core/Log.h"
+#include "input/EventDispatcher.h"
+#include "platform/Dialog.h"
+#include "renderer/Image.h"
+
+namespace tern {
+
+namespace {
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+}  // namespace
+
+bool TestDriver::setUpHeadless(int pixelWidth, int pixelHeight) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (view) {
+        view->setFrameSize(pixelWidth, pixelHeight);
+    } else {
+        view = GLView::createWithRect("Quillane", pixelWidth, pixelHeight);
+        if (!view) return false;
+        director->setOpenGLView(view);
+    }
+    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
+    director->setContentScaleFactor(640.f / view->getVisibleSize().width);
+    director->setAnimationInterval(1.0 / 60.0);
+    director->startAnimation();
+    AutoreleasePool::getInstance()->clear();
+    return true;
+}
+
+void TestDriver::reset() {
+    Director* director = Director::getInstance();
+    director->popToRootAndClear();
+    director->startAnimation();
+    director->resetEndRequest();
+    dispatcher()->removeAllEventListeners();
+    dispatcher()->setEnabled(true);
+    Dialog::setAnswerHook(nullptr);
+    director->mainLoop();
+    AutoreleasePool::getInstance()->clear();
+}
+
+void TestDriver::runFrames(int n) {
+    Director* director = Director::getInstance();
+    for (int i = 0; i < n; ++i) {
+        // Nobody reads the offscreen window's events; keep its queue from growing.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        director->mainLoop();
+    }
+}
+
+void TestDriver::runSeconds(float seconds) {
+    double interval = Director::getInstance()->getAnimationInterval();
+    // A hair under a whole frame count is that count: 0.5 s at 60 Hz is 30 frames, not 31.
+    int frames = static_cast<int>(std::ceil(seconds / interval - 1e-4));
+    runFrames(std::max(0, frames));
+}
+
+void TestDriver::touchBegan(const Vec2& designPoint, int id) { dispatcher()->dispatchTouchBegan(id, designPoint); }
+
+void TestDriver::touchMoved(const Vec2& designPoint, int id) { dispatcher()->dispatchTouchMoved(id, designPoint); }
+
+void TestDriver::touchEnded(const Vec2& designPoint, int id) { dispatcher()->dispatchTouchEnded(id, designPoint); }
+
+void TestDriver::touchCancelled(const Vec2& designPoint, int id) {
+    dispatcher()->dispatchTouchCancelled(id, designPoint);
+}
+
+void TestDriver::tap(const Vec2& designPoint) {
+    touchBegan(designPoint);
+    runFrames(1);
+    touchEnded(designPoint);
+    runFrames(1);
+}
+
+void TestDriver::drag(const Vec2& from, const Vec2& to, int frames) {
+    frames = std::max(1, frames);
+    touchBegan(from);
+    runFrames(1);
+    for (int i = 1; i <= frames; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(frames);
+        touchMoved(from + (to - from) * t);
+        runFrames(1);
+    }
+    touchEnded(to);
+    runFrames(1);
+}
+
+void TestDriver::keyPressed(KeyCode code) { dispatcher()->dispatchKey(code, true); }
+
+void TestDriver::keyReleased(KeyCode code) { dispatcher()->dispatchKey(code, false); }
+
+Color4B TestDriver::pixelAt(const Vec2& designPoint) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view || !view->getWindow()) return Color4B(0, 0, 0, 0);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(view->getWindow(), &w, &h);
+    Size visible = view->getVisibleSize();
+    if (w <= 0 || h <= 0 || visible.width <= 0.f || visible.height <= 0.f) return Color4B(0, 0, 0, 0);
+    // GL rows count from the bottom, like design units.
+    int x = std::clamp(static_cast<int>(designPoint.x * static_cast<float>(w) / visible.width), 0, w - 1);
+    int y = std::clamp(static_cast<int>(designPoint.y * static_cast<float>(h) / visible.height), 0, h - 1);
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+std::vector<uint8_t> TestDriver::readFramebuffer(int* width, int* height) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) {
+        if (width) *width = 0;
+        if (height) *height = 0;
+        return {};
+    }
+    return view->readPixels(width, height);
+}
+
+bool TestDriver::saveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = readFramebuffer(&w, &h);
+    if (pixels.empty()) return false;
+    Image* image = Image::create();
+    return image && image->initWithRawData(pixels.data(), w, h) && image->saveToPNG(path);
+}
+
+}  // namespace tern
