@@ -12,7 +12,7 @@ PACKAGES=(
   libboost-dev
   default-jdk-headless
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core librsvg2-bin sox
+  fonts-dejavu-core librsvg2-bin sox python3
 )
 
 missing=()
