@@ -1,0 +1,189 @@
+#include "PRKit/PRFilledPolygon.h"
+
+#include "PRKit/PRTesselTriangulator.h"
+#include "base/Director.h"
+#include "core/Log.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+
+PRFilledPolygon::PRFilledPolygon() = default;
+
+PRFilledPolygon::~PRFilledPolygon()
+{
+    TERN_SAFE_RELEASE_NULL(texture);
+    delete triangulator;
+    releaseArrays();
+}
+
+PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTexture(const Vector2dVector& points,
+                                                                    tern::Texture2D* texture)
+{
+    auto* node = new PRFilledPolygon();
+    if (!node->initWithPointsAndTexture(points, texture)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangulator(
+    const Vector2dVector& points, tern::Texture2D* texture, PRTesselTriangulator* triangulator)
+{
+    auto* node = new PRFilledPolygon();
+    if (!node->initWithPointsandTextureusingTriangulator(points, texture, triangulator)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture)
+{
+    return initWithPointsandTextureusingTriangulator(points, texture, new PRTesselTriangulator());
+}
+
+bool PRFilledPolygon::initWithPointsandTextureusingTriangulator(const Vector2dVector& points,
+                                                                 tern::Texture2D* newTexture,
+                                                                 PRTesselTriangulator* newTriangulator)
+{
+    if (!Node::init()) {
+        delete newTriangulator;
+        return false;
+    }
+    if (newTriangulator != triangulator) {
+        delete triangulator;
+        triangulator = newTriangulator != nullptr ? newTriangulator : new PRTesselTriangulator();
+    }
+    setGLProgram(tern::GLProgramCache::getInstance()->getGLProgram(tern::GLProgramCache::SHADER_NAME_POSITION_TEXTURE));
+    setTexture(newTexture);
+    setPoints(points);
+    return true;
+}
+
+void PRFilledPolygon::releaseArrays()
+{
+    delete[] triangleVertices;
+    triangleVertices = nullptr;
+    delete[] textureCoordinates;
+    textureCoordinates = nullptr;
+    vertexCount = 0;
+}
+
+void PRFilledPolygon::setPoints(const Vector2dVector& points)
+{
+    releaseArrays();
+    if (triangulator == nullptr)
+        triangulator = new PRTesselTriangulator();
+    const Vector2dVector triangles = triangulator->triangulateVertices(points);
+    vertexCount = static_cast<int32_t>(triangles.size());
+    if (vertexCount == 0)
+        return;
+    triangleVertices = new float[2 * vertexCount];
+    textureCoordinates = new float[2 * vertexCount];
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        triangleVertices[2 * i] = triangles[i].GetX();
+        triangleVertices[2 * i + 1] = triangles[i].GetY();
+    }
+    calculateTextureCoordinates();
+}
+
+void PRFilledPolygon::calculateTextureCoordinates()
+{
+    if (textureCoordinates == nullptr)
+        return;
+    // Without a usable texture there is no width to measure by; the node draws nothing anyway.
+    const float width = texture != nullptr ? static_cast<float>(texture->getPixelsWide()) : 0.f;
+    if (!(width > 0.f)) {
+        for (int32_t i = 0; i < 2 * vertexCount; ++i)
+            textureCoordinates[i] = 0.f;
+        return;
+    }
+    const float scale = tern::Director::getInstance()->getContentScaleFactor();
+    // Both axes go by the width: one texture pixel per 1/scale points, tiled by GL_REPEAT from the
+    // node's origin, so pieces side by side continue one pattern. v is flipped for the y-up frame.
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        const float u = ((triangleVertices[2 * i] * 1.0f) / width) * scale;
+        const float v = ((triangleVertices[2 * i + 1] * 1.0f) / width) * scale;
+        textureCoordinates[2 * i] = u;
+        textureCoordinates[2 * i + 1] = 1.f - v;
+    }
+}
+
+void PRFilledPolygon::setTexture(tern::Texture2D* newTexture)
+{
+    if (newTexture == nullptr)
+        tern::assertReport("NO TEXTURE SET");
+    // Retain before releasing, so that setting the same texture again cannot free it.
+    TERN_SAFE_RETAIN(newTexture);
+    TERN_SAFE_RELEASE(texture);
+    texture = newTexture;
+    if (texture != nullptr)
+        texture->setTexParameters(GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+    updateBlendFunc();
+    calculateTextureCoordinates();
+}
+
+void PRFilledPolygon::setBlendFunc(GLenum source, GLenum destination)
+{
+    blendFunc.src = source;
+    blendFunc.dst = destination;
+}
+
+void PRFilledPolygon::updateBlendFunc()
+{
+    if (texture != nullptr && texture->hasPremultipliedAlpha())
+        setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        setBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void PRFilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4&, uint32_t)
+{
+    drawRenderer = renderer;
+    drawCommand.init(getGlobalZOrder(), getModelViewTransform());
+    drawCommand.func = [this]() { customDrawMethod(); };
+    renderer->addCommand(&drawCommand);
+}
+
+void PRFilledPolygon::customDrawMethod()
+{
+    if (vertexCount <= 1)
+        return;
+    tern::GLProgram* program = getGLProgram();
+    if (program == nullptr) {
+        tern::assertReport("No shader program set for this node");
+        return;
+    }
+    // Already reported by setTexture; drawing would sample whatever texture happens to be bound.
+    if (texture == nullptr)
+        return;
+
+    program->use();
+    program->setUniformsForBuiltins(getModelViewTransform());
+    tern::GL::bindTexture2D(texture->getName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    tern::GL::blendFunc(blendFunc.src, blendFunc.dst);
+    tern::GL::enableVertexAttribs(tern::GL::VERTEX_ATTRIB_FLAG_POSITION | tern::GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, triangleVertices);
+    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
+    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    if (drawRenderer != nullptr) {
+        drawRenderer->addDrawnBatches(1);
+        drawRenderer->addDrawnVertices(static_cast<size_t>(vertexCount));
+    }
+}
+
+void PRFilledPolygon::cleanup()
+{
+    TERN_SAFE_RELEASE_NULL(texture);
+    delete triangulator;
+    triangulator = nullptr;
+    releaseArrays();
+    Node::cleanup();
+}

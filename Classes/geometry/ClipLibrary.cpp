@@ -1,0 +1,228 @@
+// Clipper 6.4 does the booleans on integer coordinates; the GLU tessellator turns a clip result,
+// holes included, into triangles.
+#include "geometry/ClipLibrary.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include <GL/glu.h>
+#include <polyclipping/clipper.hpp>
+
+#include "core/Log.h"
+#include "geometry/ClipRecord.h"
+
+namespace {
+
+// Coordinates are 32-bit floats of at most a few thousand points. 2^16 keeps every such float
+// of magnitude 128 or more exact (its last bit is worth at least 2^-16) and moves smaller ones by
+// under 2^-17 of a point, a thousandth of a pixel; axis-aligned cuts create no new coordinates,
+// so the field's vertices come back bit for bit. Scaled values stay below Clipper's 2^30 fast
+// range up to 16384 points, so it never needs its 128-bit arithmetic.
+constexpr double kScale = 65536.0;
+// Anything beyond this (or not a number) is no coordinate of the game; clamping keeps Clipper
+// from refusing the whole record.
+constexpr double kLimit = 1.0e9;
+
+ClipperLib::cInt toFixed(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > kLimit)
+        v = kLimit;
+    if (v < -kLimit)
+        v = -kLimit;
+    return static_cast<ClipperLib::cInt>(std::llround(v * kScale));
+}
+
+ClipperLib::Paths toPaths(const ClipPolygon* polygon)
+{
+    ClipperLib::Paths paths;
+    if (polygon == nullptr)
+        return paths;
+    paths.reserve(polygon->contourCount);
+    for (int c = 0; c < polygon->contourCount; ++c) {
+        const ClipVertexList& list = polygon->contour[c];
+        if (list.count < 3)
+            continue;
+        ClipperLib::Path path;
+        path.reserve(list.count);
+        for (int i = 0; i < list.count; ++i)
+            path.emplace_back(toFixed(list.vertex[i].x), toFixed(list.vertex[i].y));
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+void appendNode(ClipPolygon* result, const ClipperLib::PolyNode* node)
+{
+    const ClipperLib::Path& path = node->Contour;
+    if (path.size() >= 3) {
+        std::vector<ClipVertex> vertices(path.size());
+        for (size_t i = 0; i < path.size(); ++i)
+            vertices[i] = {path[i].X / kScale, path[i].Y / kScale};
+        ClipRecord::appendContour(result, vertices.data(), static_cast<int>(vertices.size()), node->IsHole() ? 1 : 0);
+    }
+    for (const ClipperLib::PolyNode* child : node->Childs)
+        appendNode(result, child);
+}
+
+ClipperLib::ClipType clipType(ClipOp op)
+{
+    switch (op) {
+    case ClipOp::Difference: return ClipperLib::ctDifference;
+    case ClipOp::Intersection: return ClipperLib::ctIntersection;
+    case ClipOp::Xor: return ClipperLib::ctXor;
+    case ClipOp::Union: return ClipperLib::ctUnion;
+    }
+    return ClipperLib::ctIntersection;
+}
+
+// --- tessellation -------------------------------------------------------------------------
+
+struct Tessellation {
+    std::vector<ClipVertex> triangleCorners;
+    std::deque<ClipVertex> combined;  // a deque never moves what it already holds
+    bool failed = false;
+};
+
+void GLAPIENTRY onBegin(GLenum, void*) {}
+// Registering an edge-flag call-back is what makes GLU hand out plain triangles only, never
+// fans or strips, so every three vertices are one triangle.
+void GLAPIENTRY onEdgeFlag(GLboolean, void*) {}
+
+void GLAPIENTRY onVertex(void* vertex, void* data)
+{
+    static_cast<Tessellation*>(data)->triangleCorners.push_back(*static_cast<const ClipVertex*>(vertex));
+}
+
+void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
+{
+    auto* t = static_cast<Tessellation*>(data);
+    t->combined.push_back({coords[0], coords[1]});
+    *out = &t->combined.back();
+}
+
+void GLAPIENTRY onError(GLenum, void* data)
+{
+    static_cast<Tessellation*>(data)->failed = true;
+}
+
+template <class F>
+_GLUfuncptr callback(F* f)
+{
+    return reinterpret_cast<_GLUfuncptr>(f);
+}
+
+void tessellate(const ClipPolygon* region, ClipStrips* result)
+{
+    GLUtesselator* tess = gluNewTess();
+    if (tess == nullptr) {
+        tern::log("ClipLibrary: no tessellator");
+        return;
+    }
+    Tessellation t;
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, callback(onBegin));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, callback(onEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, callback(onVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, callback(onCombine));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, callback(onError));
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+    gluTessNormal(tess, 0.0, 0.0, 1.0);
+
+    // GLU keeps pointers to the coordinates until the polygon ends: size the store up front.
+    size_t total = 0;
+    for (int c = 0; c < region->contourCount; ++c)
+        total += region->contour[c].count;
+    std::vector<GLdouble> coords(total * 3);
+    size_t k = 0;
+
+    gluTessBeginPolygon(tess, &t);
+    for (int c = 0; c < region->contourCount; ++c) {
+        const ClipVertexList& list = region->contour[c];
+        gluTessBeginContour(tess);
+        for (int i = 0; i < list.count; ++i) {
+            GLdouble* xyz = &coords[k * 3];
+            xyz[0] = list.vertex[i].x;
+            xyz[1] = list.vertex[i].y;
+            xyz[2] = 0.0;
+            gluTessVertex(tess, xyz, &list.vertex[i]);
+            ++k;
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+
+    if (t.failed) {
+        tern::log("ClipLibrary: tessellation failed");
+        return;
+    }
+    const int triangles = static_cast<int>(t.triangleCorners.size() / 3);
+    if (triangles == 0)
+        return;
+    result->strip = static_cast<ClipVertexList*>(std::malloc(sizeof(ClipVertexList) * triangles));
+    for (int i = 0; i < triangles; ++i) {
+        ClipVertexList& strip = result->strip[i];
+        strip.count = 3;
+        strip.vertex = static_cast<ClipVertex*>(std::malloc(sizeof(ClipVertex) * 3));
+        for (int j = 0; j < 3; ++j)
+            strip.vertex[j] = t.triangleCorners[i * 3 + j];
+    }
+    result->stripCount = triangles;
+}
+
+}  // namespace
+
+namespace ClipLibrary {
+
+void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipPolygon* result)
+{
+    ClipperLib::Clipper clipper;
+    // Pieces that touch at a single corner come out as separate contours, which the ear
+    // clipping of the textured fill needs.
+    clipper.StrictlySimple(true);
+    ClipperLib::PolyTree tree;
+    try {
+        clipper.AddPaths(toPaths(subject), ClipperLib::ptSubject, true);
+        clipper.AddPaths(toPaths(clipRegion), ClipperLib::ptClip, true);
+        clipper.Execute(clipType(op), tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    } catch (const std::exception& e) {
+        tern::log("ClipLibrary: clipping failed: %s", e.what());
+        return;
+    }
+    for (const ClipperLib::PolyNode* node : tree.Childs)
+        appendNode(result, node);
+}
+
+void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipStrips* result)
+{
+    ClipPolygon region = {0, nullptr, nullptr};
+    clip(op, subject, clipRegion, &region);
+    if (region.contourCount > 0)
+        tessellate(&region, result);
+    releasePolygon(&region);
+}
+
+void releasePolygon(ClipPolygon* polygon)
+{
+    for (int c = 0; c < polygon->contourCount; ++c)
+        std::free(polygon->contour[c].vertex);
+    std::free(polygon->contour);
+    std::free(polygon->hole);
+    polygon->contourCount = 0;
+    polygon->contour = nullptr;
+    polygon->hole = nullptr;
+}
+
+void releaseStrips(ClipStrips* strips)
+{
+    for (int s = 0; s < strips->stripCount; ++s)
+        std::free(strips->strip[s].vertex);
+    std::free(strips->strip);
+    strips->stripCount = 0;
+    strips->strip = nullptr;
+}
+
+}  // namespace ClipLibrary
