@@ -1,0 +1,37 @@
+// The result overlay shown over the playfield when a level ends: the title, the stars of a win and
+// the high score, replay, next and rate buttons. A win records its stars and the next level.
+#pragma once
+#include "app/BaseLayer.h"
+#include "tern.h"
+
+class GameOverLayer : public BaseLayer {
+public:
+    /// A new overlay for a level that ended; rate is the share of the field left, in percent.
+    /// Handed to the release pool: the caller adds it as a child.
+    static GameOverLayer* init(bool win, float rate);
+    ~GameOverLayer() override;
+
+    void startAction();
+    void willAppearLayer();
+    void willShowButtonBg();
+    void willShowButton();
+    /// Flies up to three nodes to the star places, all starting together.
+    void faceInComponents(tern::Array* components);
+    void startUpdateLevel(int stars);
+
+    void onHighScoreMenu(tern::Ref* sender);
+    void onReplayMenu(tern::Ref* sender);
+    void onNextMenu(tern::Ref* sender);
+    void onRateMenu(tern::Ref* sender);
+
+    bool getIsWin() const { return isWin; }
+    float getCompleteRate() const { return completeRate; }
+    tern::Array* getStarList() const { return starList; }
+
+private:
+    GameOverLayer(bool win, float rate);
+
+    bool isWin;
+    float completeRate;
+    tern::Array* starList = nullptr;
+};

@@ -1,0 +1,48 @@
+// Level selection: every level reached so far, grouped by round, in a vertically scrolling list.
+// A tap on a level pushes a game scene over this one; quitting goes back to a new title scene.
+#pragma once
+#include <string>
+
+#include "app/BaseScene.h"
+#include "tern.h"
+
+class LevelScene : public BaseScene {
+public:
+    static LevelScene* create();
+    bool init() override;
+    ~LevelScene() override;
+
+    /// Throws the list away and builds it again from the saved progress, keeping the scroll offset.
+    void reloadLevelList();
+
+    static std::string roundNameForIndex(int round);
+    float calculateMenuContentHieghtForLevel(int highest);
+    /// Adds the round labels to listContainer and returns the level items in level order.
+    tern::Array* makeLevelItemInfoForLevel(int highest);
+    tern::MenuItem* createItemAtPosition(tern::Vec2 position, bool passed, int level);
+
+    void setUpCmdMenu();
+    void setupGesture();
+
+    bool onTouchBegan(tern::Touch* touch, tern::Event* event);
+    void onTouchMoved(tern::Touch* touch, tern::Event* event);
+    void onTouchEnded(tern::Touch* touch, tern::Event* event);
+    void onTouchCancelled(tern::Touch* touch, tern::Event* event);
+
+    void Menu_Handler(tern::Ref* sender);
+    void onQuitButton(tern::Ref* sender);
+
+    tern::Layer* getListContainer() const { return listContainer; }
+    tern::ScrollView* getListScroller() const { return listScroller; }
+    tern::Menu* getLevelMenu() const { return levelMenu; }
+
+protected:
+    LevelScene();
+
+private:
+    tern::Vec2 touchStartPoint;
+    tern::Layer* listContainer = nullptr;
+    tern::ScrollView* listScroller = nullptr;
+    tern::Menu* levelMenu = nullptr;
+    bool touchMoved = false;
+};
