@@ -1,6 +1,9 @@
 // A vertical (or horizontal) window onto a larger content node. Dragging scrolls the content;
 // every touch is also let through to the handlers below.
 #pragma once
+#include <GLES2/gl2.h>
+
+#include "renderer/CustomCommand.h"
 #include "scene/Layer.h"
 
 namespace tern {
@@ -14,6 +17,7 @@ public:
     /// container may be null and set later.
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
     bool initWithViewSize(const Size& viewSize, Node* container);
+    ~ScrollView() override;
 
     void setContainer(Node* container);
     Node* getContainer() const { return container_; }
@@ -45,6 +49,11 @@ private:
     Vec2 lastTouch_;
     bool dragging_ = false;
     bool touching_ = false;
+    Touch* trackedTouch_ = nullptr;
+    // Clipping to the view: a scissor set before the children draw and restored after them.
+    CustomCommand beforeChildren_, afterChildren_;
+    bool scissorWasEnabled_ = false;
+    GLint savedScissor_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace tern

@@ -1,0 +1,282 @@
+#include "text/LabelTTF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "base/Director.h"
+#include "core/Log.h"
+#include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
+
+namespace tern {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Fonts: opened once per file and pixel size, kept for the life of the process (labels come and
+// go with every screen, and opening a TrueType file is far dearer than keeping it). The maps
+// are heap objects that are never destroyed so that no label outlives them at exit.
+
+struct FontCache {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::set<std::pair<std::string, int>> missing;  // already reported once
+};
+
+FontCache& fontCache() {
+    static auto* cache = new FontCache();
+    return *cache;
+}
+
+TTF_Font* fontFor(const std::string& fontFile, int pixelSize) {
+    FontCache& cache = fontCache();
+    std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
+    auto key = std::make_pair(full.empty() ? fontFile : full, pixelSize);
+    auto it = cache.fonts.find(key);
+    if (it != cache.fonts.end()) return it->second;
+    if (cache.missing.count(key)) return nullptr;
+
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        cache.missing.insert(key);
+        log("LabelTTF: cannot start the font library: %s", TTF_GetError());
+        return nullptr;
+    }
+    TTF_Font* font = full.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
+    if (!font) {
+        cache.missing.insert(key);
+        log("LabelTTF: cannot open font '%s'", fontFile.c_str());
+        return nullptr;
+    }
+    cache.fonts[key] = font;
+    return font;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line breaking
+
+int textWidth(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+size_t utf8Length(const std::string& s, size_t at) {
+    unsigned char c = static_cast<unsigned char>(s[at]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return std::min(n, s.size() - at);
+}
+
+// A word wider than the box is cut between characters, so that no line ever pokes out.
+void breakLongWord(TTF_Font* font, const std::string& word, int maxWidth, std::vector<std::string>& out,
+                   std::string& rest) {
+    std::string piece;
+    for (size_t i = 0; i < word.size();) {
+        size_t len = utf8Length(word, i);
+        std::string next = piece + word.substr(i, len);
+        if (!piece.empty() && textWidth(font, next) > maxWidth) {
+            out.push_back(piece);
+            piece = word.substr(i, len);
+        } else {
+            piece = std::move(next);
+        }
+        i += len;
+    }
+    rest = piece;
+}
+
+std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, int maxWidth) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        std::string paragraph = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        if (maxWidth <= 0 || textWidth(font, paragraph) <= maxWidth) {
+            lines.push_back(paragraph);
+        } else {
+            std::string current;
+            size_t i = 0;
+            while (i <= paragraph.size()) {
+                size_t sp = paragraph.find(' ', i);
+                if (sp == std::string::npos) sp = paragraph.size();
+                std::string word = paragraph.substr(i, sp - i);
+                i = sp + 1;
+                if (word.empty()) continue;
+                std::string candidate = current.empty() ? word : current + " " + word;
+                if (textWidth(font, candidate) <= maxWidth) {
+                    current = std::move(candidate);
+                    continue;
+                }
+                if (!current.empty()) lines.push_back(current);
+                current.clear();
+                if (textWidth(font, word) > maxWidth)
+                    breakLongWord(font, word, maxWidth, lines, current);
+                else
+                    current = word;
+            }
+            lines.push_back(current);
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontFile, float fontSize,
+                           const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    auto* label = new LabelTTF();
+    if (label->initWithString(text, fontFile, fontSize, dimensions, hAlign, vAlign)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+bool LabelTTF::initWithString(const std::string& text, const std::string& fontFile, float fontSize,
+                              const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    if (!Sprite::init()) return false;
+    text_ = text;
+    fontFile_ = fontFile;
+    fontSize_ = fontSize;
+    dimensions_ = dimensions;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    dirty_ = true;
+    renderText();
+    return true;
+}
+
+void LabelTTF::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    renderText();
+}
+
+void LabelTTF::setDimensions(const Size& dimensions) {
+    if (dimensions == dimensions_) return;
+    dimensions_ = dimensions;
+    renderText();
+}
+
+void LabelTTF::setHorizontalAlignment(TextHAlignment a) {
+    if (a == hAlign_) return;
+    hAlign_ = a;
+    renderText();
+}
+
+void LabelTTF::setVerticalAlignment(TextVAlignment a) {
+    if (a == vAlign_) return;
+    vAlign_ = a;
+    renderText();
+}
+
+void LabelTTF::renderText() {
+    dirty_ = false;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+    const int boxW = std::max(0, static_cast<int>(std::lround(dimensions_.width * scale)));
+    const int boxH = std::max(0, static_cast<int>(std::lround(dimensions_.height * scale)));
+
+    TTF_Font* font = fontFor(fontFile_, pixelSize);
+    if (!font) {
+        // Nothing to show, but the label keeps its box so that layouts around it hold.
+        textRect_ = Rect();
+        setContentSize(Size(boxW / scale, boxH / scale));
+        return;
+    }
+
+    std::vector<std::string> lines = layoutLines(font, text_, boxW);
+    std::vector<SDL_Surface*> surfaces;
+    int widest = 0;
+    for (const std::string& line : lines) {
+        SDL_Surface* s = nullptr;
+        if (!line.empty()) {
+            if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
+                s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(rendered);
+            }
+        }
+        if (s) widest = std::max(widest, s->w);
+        surfaces.push_back(s);
+    }
+    const int lineSkip = TTF_FontLineSkip(font);
+    const int blockH = lines.empty() ? 0 : lineSkip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+    const int texW = boxW > 0 ? boxW : widest;
+    const int texH = boxH > 0 ? boxH : blockH;
+
+    int top = 0;  // pixel row of the block's top, from the texture's top
+    if (vAlign_ == TextVAlignment::CENTER) top = (texH - blockH) / 2;
+    else if (vAlign_ == TextVAlignment::BOTTOM) top = texH - blockH;
+
+    std::vector<unsigned char> pixels(static_cast<size_t>(texW) * texH * 4, 0);
+    int inkMinX = texW, inkMinY = texH, inkMaxX = -1, inkMaxY = -1;
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        SDL_Surface* s = surfaces[i];
+        if (!s) continue;
+        int left = 0;
+        if (hAlign_ == TextHAlignment::CENTER) left = (texW - s->w) / 2;
+        else if (hAlign_ == TextHAlignment::RIGHT) left = texW - s->w;
+        const int lineTop = top + lineSkip * static_cast<int>(i);
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            const int ty = lineTop + y;
+            if (ty < 0 || ty >= texH) continue;
+            const auto* row = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                const int tx = left + x;
+                const unsigned char a = row[x * 4 + 3];
+                if (tx < 0 || tx >= texW || a == 0) continue;
+                unsigned char* p = &pixels[(static_cast<size_t>(ty) * texW + tx) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = std::max(p[3], a);
+                inkMinX = std::min(inkMinX, tx);
+                inkMaxX = std::max(inkMaxX, tx);
+                inkMinY = std::min(inkMinY, ty);
+                inkMaxY = std::max(inkMaxY, ty);
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+    }
+
+    if (inkMaxX >= 0) {
+        textRect_ = Rect(inkMinX / scale, (texH - 1 - inkMaxY) / scale, (inkMaxX - inkMinX + 1) / scale,
+                         (inkMaxY - inkMinY + 1) / scale);
+    } else {
+        textRect_ = Rect();
+    }
+
+    if (texW > 0 && texH > 0) {
+        auto* texture = new Texture2D();
+        if (texture->initWithData(pixels.data(), texW, texH, Texture2D::PixelFormat::RGBA8888, true)) {
+            setTexture(texture);
+            setTextureRect(Rect(0, 0, static_cast<float>(texW), static_cast<float>(texH)));
+            setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+        } else {
+            textRect_ = Rect();
+        }
+        texture->release();
+    }
+    setContentSize(Size(texW / scale, texH / scale));
+    ++renderCount_;
+}
+
+void LabelTTF::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    // No ink (missing font, empty text): nothing to draw, not even the box.
+    if (!texture_ || textRect_.size.width <= 0 || textRect_.size.height <= 0) return;
+    Sprite::draw(renderer, transform, flags);
+}
+
+}  // namespace tern

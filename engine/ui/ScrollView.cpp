@@ -1,0 +1,199 @@
+#include "ui/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actions/IntervalActions.h"
+#include "base/Director.h"
+#include "base/GLView.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListenerTouchOneByOne.h"
+#include "input/Touch.h"
+#include "renderer/Renderer.h"
+
+namespace tern {
+
+namespace {
+
+constexpr int kOffsetActionTag = 0x5C011;
+constexpr float kAnimatedOffsetDuration = 0.15f;
+
+bool visibleChain(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+}  // namespace
+
+ScrollView::ScrollView() = default;
+
+ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
+    auto* view = new ScrollView();
+    if (view->initWithViewSize(viewSize, container)) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
+    if (!Layer::init()) return false;
+    setViewSize(viewSize);
+    setContainer(container ? container : Layer::create());
+    return true;
+}
+
+ScrollView::~ScrollView() { TERN_SAFE_RELEASE(container_); }
+
+void ScrollView::setContainer(Node* container) {
+    if (container == container_) return;
+    if (container_) {
+        if (container_->getParent() == this) removeChild(container_, true);
+        container_->release();
+    }
+    container_ = container;
+    if (!container_) return;
+    container_->retain();
+    if (container_->getParent()) container_->removeFromParentAndCleanup(false);
+    // The offset is the position of the content's lower-left corner.
+    container_->setIgnoreAnchorPointForPosition(false);
+    container_->setAnchorPoint(Vec2(0, 0));
+    addChild(container_);
+}
+
+void ScrollView::setViewSize(const Size& size) {
+    viewSize_ = size;
+    setContentSize(size);
+}
+
+void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
+    if (!container_) return;
+    container_->stopActionByTag(kOffsetActionTag);
+    if (animated) {
+        Action* move = MoveTo::create(kAnimatedOffsetDuration, offset);
+        move->setTag(kOffsetActionTag);
+        container_->runAction(move);
+    } else {
+        container_->setPosition(offset);
+    }
+}
+
+Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2(); }
+
+Vec2 ScrollView::minContainerOffset() const {
+    if (!container_) return Vec2();
+    const Size& content = container_->getContentSize();
+    return Vec2(viewSize_.width - content.width * container_->getScaleX(),
+                viewSize_.height - content.height * container_->getScaleY());
+}
+
+Vec2 ScrollView::maxContainerOffset() const { return Vec2(); }
+
+bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
+    if (!touch || touching_ || !isRunning() || !visibleChain(this)) return false;
+    Vec2 local = convertToNodeSpace(touch->getLocation());
+    if (!Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local)) return false;
+    touching_ = true;
+    dragging_ = false;
+    trackedTouch_ = touch;
+    lastTouch_ = local;
+    return true;
+}
+
+void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/) {
+    if (!touching_ || touch != trackedTouch_ || !container_) return;
+    Vec2 local = convertToNodeSpace(touch->getLocation());
+    Vec2 delta = local - lastTouch_;
+    lastTouch_ = local;
+    if (direction_ == Direction::VERTICAL) delta.x = 0;
+    if (direction_ == Direction::HORIZONTAL) delta.y = 0;
+    if (delta == Vec2()) return;
+    dragging_ = true;
+    container_->stopActionByTag(kOffsetActionTag);
+
+    // Content smaller than the view cannot scroll: it stays with its top (or left) edge at
+    // the view's, which is where a list normally starts.
+    Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
+    Vec2 pos = container_->getPosition() + delta;
+    pos.x = lo.x > hi.x ? hi.x : std::clamp(pos.x, lo.x, hi.x);
+    pos.y = lo.y > hi.y ? lo.y : std::clamp(pos.y, lo.y, hi.y);
+    if (direction_ == Direction::VERTICAL) pos.x = container_->getPositionX();
+    if (direction_ == Direction::HORIZONTAL) pos.y = container_->getPositionY();
+    container_->setPosition(pos);
+}
+
+void ScrollView::onTouchEnded(Touch* touch, Event* /*event*/) {
+    if (touch != trackedTouch_) return;
+    touching_ = dragging_ = false;
+    trackedTouch_ = nullptr;
+}
+
+void ScrollView::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }
+
+void ScrollView::onEnter() {
+    Layer::onEnter();
+    if (touchListener_) return;
+    touchListener_ = EventListenerTouchOneByOne::create();
+    // Not swallowing: the menus in the content and the screen's own handler see every touch.
+    touchListener_->setSwallowTouches(false);
+    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+}
+
+void ScrollView::onExit() {
+    touching_ = dragging_ = false;
+    trackedTouch_ = nullptr;
+    if (touchListener_) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
+        touchListener_ = nullptr;
+    }
+    Layer::onExit();
+}
+
+void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!isVisible()) return;
+    // The scissor box is worked out when the command runs, from the transform this very visit
+    // computes, so a view that moves is clipped where it is drawn.
+    beforeChildren_.init(globalZOrder_);
+    beforeChildren_.func = [this] {
+        scissorWasEnabled_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        if (scissorWasEnabled_) glGetIntegerv(GL_SCISSOR_BOX, savedScissor_);
+
+        const Mat4& mv = getModelViewTransform();
+        Vec2 a = mv.transformPoint(Vec2(0, 0)), b = mv.transformPoint(Vec2(viewSize_.width, viewSize_.height));
+        GLView* view = Director::getInstance()->getOpenGLView();
+        const float sx = view ? view->getScaleX() : 1.f, sy = view ? view->getScaleY() : 1.f;
+        int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) * sx));
+        int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) * sy));
+        int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) * sx));
+        int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) * sy));
+        if (scissorWasEnabled_) {
+            // A view inside another clipped view shows only what both let through.
+            x0 = std::max(x0, savedScissor_[0]);
+            y0 = std::max(y0, savedScissor_[1]);
+            x1 = std::min(x1, savedScissor_[0] + savedScissor_[2]);
+            y1 = std::min(y1, savedScissor_[1] + savedScissor_[3]);
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    };
+    renderer->addCommand(&beforeChildren_);
+
+    Layer::visit(renderer, parentTransform, parentFlags);
+
+    afterChildren_.init(globalZOrder_);
+    afterChildren_.func = [this] {
+        if (scissorWasEnabled_)
+            glScissor(savedScissor_[0], savedScissor_[1], savedScissor_[2], savedScissor_[3]);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    };
+    renderer->addCommand(&afterChildren_);
+}
+
+}  // namespace tern
