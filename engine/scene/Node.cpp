@@ -65,9 +65,7 @@ Node::~Node() {
 
 // --- tree ----------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) {
-    if (child) addChild(child, child->localZOrder_);
-}
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) {

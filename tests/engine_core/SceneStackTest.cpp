@@ -1,0 +1,179 @@
+// The scene stack with fades: replace cleans the old scene up, push keeps it (paused) for a
+// later pop, input is off while a fade runs, and popping the root ends the program.
+#include "RunningSceneFixture.h"
+
+using namespace tern;
+
+namespace {
+
+/// A scene with one ticking child, to see whether it runs, is paused, or was cleaned up.
+class TickingScene : public Scene {
+public:
+    static TickingScene* create(bool* destroyed = nullptr) {
+        auto* scene = new TickingScene();
+        scene->destroyed_ = destroyed;
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    bool init() override {
+        Scene::init();
+        mover = Node::create();
+        addChild(mover, 0, 42);
+        mover->runAction(RepeatForever::create(MoveBy::create(1.f, Vec2(60, 0))));
+        mover->schedule([this](float) { ++ticks; }, 0.f, "tick");
+        return true;
+    }
+    void onEnter() override {
+        Scene::onEnter();
+        ++enters;
+    }
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        ++entersFinished;
+    }
+    void onExit() override {
+        Scene::onExit();
+        ++exits;
+    }
+    ~TickingScene() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+
+    Node* mover = nullptr;
+    int ticks = 0, enters = 0, entersFinished = 0, exits = 0;
+
+private:
+    bool* destroyed_ = nullptr;
+};
+
+class SceneStackTest : public ::testing::Test {
+protected:
+    void TearDown() override { TestDriver::reset(); }
+    Director* director = Director::getInstance();
+};
+
+}  // namespace
+
+TEST_F(SceneStackTest, ReplaceThroughAFadeCleansUpTheOldScene) {
+    bool oldDestroyed = false;
+    TickingScene* first = TickingScene::create(&oldDestroyed);
+    director->runWithScene(first);
+    TestDriver::runFrames(1);
+    ASSERT_EQ(director->getRunningScene(), first);
+
+    TickingScene* second = TickingScene::create();
+    director->replaceScene(TransitionFade::create(0.5f, second));
+    TestDriver::runFrames(1);
+    EXPECT_NE(director->getRunningScene(), second);
+    EXPECT_FALSE(director->getEventDispatcher()->isEnabled()) << "input must be off during a fade";
+    EXPECT_TRUE(first->isRunning()) << "the outgoing scene keeps playing while it fades";
+
+    TestDriver::runSeconds(0.5f);
+    TestDriver::runFrames(1);
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    EXPECT_TRUE(oldDestroyed);
+    EXPECT_EQ(second->enters, 1);
+    EXPECT_EQ(second->entersFinished, 1);
+    EXPECT_EQ(second->mover->getNumberOfRunningActions(), 1u) << "the incoming scene was cleaned up";
+
+    int ticks = second->ticks;
+    TestDriver::runFrames(3);
+    EXPECT_EQ(second->ticks, ticks + 3);
+}
+
+TEST_F(SceneStackTest, PushThroughAFadeKeepsTheSceneBelowForAPop) {
+    TickingScene* below = TickingScene::create();
+    director->runWithScene(below);
+    TestDriver::runFrames(10);
+    float xBefore = below->mover->getPositionX();
+
+    bool topDestroyed = false;
+    TickingScene* top = TickingScene::create(&topDestroyed);
+    director->pushScene(TransitionFade::create(0.5f, top));
+    TestDriver::runSeconds(0.5f);
+    TestDriver::runFrames(1);
+    ASSERT_EQ(director->getRunningScene(), top);
+    ASSERT_EQ(director->getSceneStackSize(), 2u);
+    EXPECT_EQ(director->getSceneAt(0), below);
+    EXPECT_FALSE(below->isRunning());
+    EXPECT_EQ(below->exits, 1);
+
+    // While covered, the scene below is paused, not cleaned up.
+    float xCovered = below->mover->getPositionX();
+    int ticksCovered = below->ticks;
+    TestDriver::runFrames(20);
+    EXPECT_EQ(below->mover->getPositionX(), xCovered);
+    EXPECT_EQ(below->ticks, ticksCovered);
+    EXPECT_GT(xCovered, xBefore);
+
+    director->popScene();
+    TestDriver::runFrames(1);
+    EXPECT_EQ(director->getRunningScene(), below);
+    EXPECT_TRUE(topDestroyed);
+    EXPECT_EQ(below->getChildByTag(42), below->mover) << "the scene below kept its children";
+    EXPECT_EQ(below->mover->getNumberOfRunningActions(), 1u);
+    TestDriver::runFrames(5);
+    EXPECT_GT(below->mover->getPositionX(), xCovered);
+    EXPECT_EQ(below->enters, 2);
+}
+
+TEST_F(SceneStackTest, PlainPushReplaceAndPopTakeEffectOnTheNextFrame) {
+    TickingScene* a = TickingScene::create();
+    director->runWithScene(a);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    TestDriver::runFrames(1);
+    TickingScene* b = TickingScene::create();
+    director->pushScene(b);
+    EXPECT_EQ(director->getRunningScene(), a);
+    TestDriver::runFrames(1);
+    EXPECT_EQ(director->getRunningScene(), b);
+    TickingScene* c = TickingScene::create();
+    director->replaceScene(c);
+    TestDriver::runFrames(1);
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
+    director->popScene();
+    TestDriver::runFrames(1);
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_FALSE(director->isEndRequested());
+}
+
+TEST_F(SceneStackTest, PoppingTheLastSceneEndsTheProgram) {
+    director->runWithScene(Scene::create());
+    TestDriver::runFrames(1);
+    director->popScene();
+    EXPECT_TRUE(director->isEndRequested());
+}
+
+TEST_F(SceneStackTest, ClearingDuringAFadeLeavesNothingBehind) {
+    long before = liveRefCount();
+    {
+        director->runWithScene(TickingScene::create());
+        TestDriver::runFrames(1);
+        director->pushScene(TransitionFade::create(1.f, TickingScene::create()));
+        TestDriver::runFrames(10);
+    }
+    TestDriver::reset();
+    EXPECT_EQ(liveRefCount(), before);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+}
+
+TEST_F(SceneStackTest, TouchesAreIgnoredWhileAFadeRuns) {
+    director->runWithScene(Scene::create());
+    TestDriver::runFrames(1);
+    Scene* next = Scene::create();
+    int began = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++began, true; };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, next);
+    director->replaceScene(TransitionFade::create(0.5f, next));
+    TestDriver::runFrames(5);
+    TestDriver::tap(Vec2(100, 100));
+    EXPECT_EQ(began, 0);
+    TestDriver::runSeconds(0.5f);
+    TestDriver::tap(Vec2(100, 100));
+    EXPECT_EQ(began, 1);
+}
