@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +31,12 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::addSearchPath(const std::string& directory, bool front) {
     std::string dir = withoutTrailingSlash(directory);
     if (dir.empty()) return;
-    for (const std::string& existing : searchPaths_)
-        if (existing == dir) return;
+    auto existing = std::find(searchPaths_.begin(), searchPaths_.end(), dir);
+    if (existing != searchPaths_.end()) {
+        // Asking for the front again moves the path there; a second add at the back is a no-op.
+        if (!front) return;
+        searchPaths_.erase(existing);
+    }
     if (front) searchPaths_.insert(searchPaths_.begin(), dir);
     else searchPaths_.push_back(dir);
 }

@@ -1,0 +1,213 @@
+// The frame loop: scheduled updates and timers, stopping and restarting the loop, and the
+// application's background/foreground and run-for-N-frames behaviour.
+#include <cstdio>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "RunningSceneFixture.h"
+
+using namespace tern;
+
+using LoopTest = RunningSceneFixture;
+
+namespace {
+/// Counts its updates and records the order in which updates arrive.
+class UpdateCounter : public Node {
+public:
+    static UpdateCounter* create(std::vector<int>* order = nullptr, int id = 0) {
+        auto* node = new UpdateCounter();
+        node->order_ = order;
+        node->id_ = id;
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void update(float dt) override {
+        ++updates;
+        lastDt = dt;
+        if (order_) order_->push_back(id_);
+    }
+    int updates = 0;
+    float lastDt = 0.f;
+
+private:
+    std::vector<int>* order_ = nullptr;
+    int id_ = 0;
+};
+}  // namespace
+
+TEST_F(LoopTest, UpdatesRunByPriorityThenRegistrationWithTheFixedDt) {
+    std::vector<int> order;
+    UpdateCounter* nodes[3];
+    for (int i = 0; i < 3; ++i) {
+        nodes[i] = UpdateCounter::create(&order, i);
+        scene->addChild(nodes[i]);
+    }
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    scheduler->scheduleUpdate(nodes[0], 5);
+    scheduler->scheduleUpdate(nodes[1], 0);
+    scheduler->scheduleUpdate(nodes[2], 0);
+    TestDriver::runFrames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
+    EXPECT_FLOAT_EQ(nodes[0]->lastDt, 1.f / 60.f);
+
+    nodes[1]->unscheduleUpdate();
+    order.clear();
+    TestDriver::runFrames(1);
+    EXPECT_EQ(order, (std::vector<int>{2, 0}));
+}
+
+TEST_F(LoopTest, TimersFireAtTheirDelayAndIntervalTheRequestedNumberOfTimes) {
+    Node* node = addNode();
+    std::vector<int> onceAt, everyAt, limitedAt;
+    int frame = 0;
+    node->scheduleOnce([&](float) { onceAt.push_back(frame); }, 0.5f, "once");
+    node->schedule([&](float) { everyAt.push_back(frame); }, 0.25f, "every");
+    Director::getInstance()->getScheduler()->schedule([&](float) { limitedAt.push_back(frame); }, node, 0.1f, 2,
+                                                      0.f, "limited");
+    for (frame = 1; frame <= 60; ++frame) TestDriver::runFrames(1);
+    EXPECT_EQ(onceAt, (std::vector<int>{30}));
+    EXPECT_EQ(everyAt, (std::vector<int>{15, 30, 45, 60}));
+    EXPECT_EQ(limitedAt, (std::vector<int>{6, 12, 18}));
+    EXPECT_TRUE(Director::getInstance()->getScheduler()->isScheduled(node, "every"));
+    EXPECT_FALSE(Director::getInstance()->getScheduler()->isScheduled(node, "once"));
+}
+
+TEST_F(LoopTest, CallBacksMayUnscheduleAndRescheduleThemselves) {
+    Node* node = addNode();
+    int calls = 0;
+    std::function<void(float)> again = [&](float) {
+        ++calls;
+        node->unschedule("self");
+        if (calls < 3) node->scheduleOnce(again, 0.f, "self");
+    };
+    node->schedule(again, 0.f, "self");
+    TestDriver::runFrames(10);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(LoopTest, StoppedLoopRunsNoUpdatesActionsOrFrames) {
+    UpdateCounter* counter = UpdateCounter::create();
+    scene->addChild(counter);
+    counter->scheduleUpdate();
+    counter->runAction(MoveBy::create(1.f, Vec2(60, 0)));
+    Director* director = Director::getInstance();
+
+    TestDriver::runFrames(5);
+    director->stopAnimation();
+    EXPECT_FALSE(director->isAnimating());
+    unsigned long frames = director->getTotalFrames();
+    TestDriver::runFrames(20);
+    EXPECT_EQ(counter->updates, 5);
+    EXPECT_FLOAT_EQ(counter->getPositionX(), 5.f);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+
+    director->startAnimation();
+    TestDriver::runFrames(5);
+    EXPECT_EQ(counter->updates, 10);
+    EXPECT_FLOAT_EQ(counter->getPositionX(), 10.f);
+}
+
+namespace {
+/// The game's policy in miniature: stop the loop in the background, restart it in front.
+class LoopApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        ++launches;
+        if (!launchSucceeds) return false;
+        Scene* scene = Scene::create();
+        counter = UpdateCounter::create();
+        scene->addChild(counter);
+        counter->scheduleUpdate();
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        ++backgrounds;
+        Director::getInstance()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        ++foregrounds;
+        Director::getInstance()->startAnimation();
+    }
+    bool launchSucceeds = true;
+    UpdateCounter* counter = nullptr;
+    int launches = 0, backgrounds = 0, foregrounds = 0;
+};
+
+SDL_Event windowEvent(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    return e;
+}
+}  // namespace
+
+TEST_F(LoopTest, BackgroundAndForegroundEventsReachTheApplicationOnce) {
+    LoopApp app;
+    EXPECT_EQ(Application::getInstance(), &app);
+    struct Step {
+        SDL_Event event;
+        int backgrounds, foregrounds;
+    };
+    SDL_Event willBackground{}, didForeground{};
+    willBackground.type = SDL_APP_WILLENTERBACKGROUND;
+    didForeground.type = SDL_APP_DIDENTERFOREGROUND;
+    const Step steps[] = {
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), 1, 0}, {windowEvent(SDL_WINDOWEVENT_HIDDEN), 1, 0},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), 1, 1},  {windowEvent(SDL_WINDOWEVENT_SHOWN), 1, 1},
+        {willBackground, 2, 1},                         {didForeground, 2, 2},
+    };
+    for (const Step& s : steps) {
+        app.handleEvent(&s.event);
+        EXPECT_EQ(app.backgrounds, s.backgrounds);
+        EXPECT_EQ(app.foregrounds, s.foregrounds);
+    }
+    EXPECT_FALSE(app.isInBackground());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+}
+
+TEST_F(LoopTest, RunLaunchesThenRunsTheRequestedFramesAndCleansUp) {
+    TestDriver::reset();
+    LoopApp app;
+    RunOptions options;
+    options.headless = true;
+    options.maxFrames = 12;
+    std::string shot = std::string(QUILLANE_TEST_BINARY_DIR) + "/loop-run-shot.png";
+    std::remove(shot.c_str());
+    options.screenshotPath = shot;
+    unsigned long framesBefore = Director::getInstance()->getTotalFrames();
+    EXPECT_EQ(app.run(options), 0);
+    EXPECT_EQ(app.launches, 1);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames() - framesBefore, 12u);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr) << "the stack is emptied when the loop ends";
+    FILE* f = std::fopen(shot.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << "no screenshot written";
+    if (f) std::fclose(f);
+    std::remove(shot.c_str());
+
+    LoopApp failing;
+    failing.launchSucceeds = false;
+    EXPECT_NE(failing.run(options), 0);
+}
+
+TEST_F(LoopTest, RunStopsWhenTheProgramAsksToEnd) {
+    TestDriver::reset();
+    struct EndingApp : LoopApp {
+        bool applicationDidFinishLaunching() override {
+            LoopApp::applicationDidFinishLaunching();
+            counter->runAction(Sequence::create(DelayTime::create(0.1f),
+                                                CallFunc::create([] { Director::getInstance()->popScene(); }),
+                                                nullptr));
+            return true;
+        }
+    } app;
+    RunOptions options;
+    options.headless = true;
+    options.maxFrames = 1000;
+    unsigned long framesBefore = Director::getInstance()->getTotalFrames();
+    EXPECT_EQ(app.run(options), 0);
+    EXPECT_LT(Director::getInstance()->getTotalFrames() - framesBefore, 12u);
+    EXPECT_FALSE(Director::getInstance()->isEndRequested()) << "the request is consumed by the loop";
+}
