@@ -1,0 +1,284 @@
+#include "screens/LevelScene.h"
+
+#include <cstdio>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "app/AdmobHelper.h"
+#include "app/GameManager.h"
+#include "app/SoundManager.h"
+#include "playfield/MainScene.h"
+#include "screens/VisibleLevelLayer.h"
+#include "screens/WelcomScene.h"
+
+using namespace tern;
+
+namespace {
+
+constexpr int kFirstColumnX = 120;
+constexpr int kColumnPitch = 200;
+constexpr int kRowPitch = 140;
+constexpr int kRoundGap = 220;
+constexpr int kLabelOffset = 80;
+constexpr int kLabelX = 10;
+constexpr int kTopMargin = 220;
+constexpr float kTapSlop = 10.f;
+const char* const kFont = "defaultfont.fnt";
+
+PRFilledPolygon* patternRect(float left, float bottom, float right, float top) {
+    Vector2dVector points = {Vector2d(left, bottom), Vector2d(right, bottom), Vector2d(right, top),
+                             Vector2d(left, top)};
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png");
+    return PRFilledPolygon::filledPolygonWithPointsAndTexture(points, texture);
+}
+
+}  // namespace
+
+LevelScene::LevelScene() = default;
+
+LevelScene* LevelScene::create() {
+    auto* object = new LevelScene();
+    if (!object->init()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+LevelScene::~LevelScene() {
+    // The playfield's quit action refreshes the recorded scene; it must not outlive us.
+    GameManager* manager = GameManager::getInstance();
+    if (manager->getLevelScene() == this) manager->setLevelScene(nullptr);
+}
+
+bool LevelScene::init() {
+    if (!BaseScene::init()) return false;
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const int W = static_cast<int>(visible.width);
+    const int H = static_cast<int>(visible.height);
+
+    if (PRFilledPolygon* background = patternRect(0, 0, W, H)) addChild(background, 0);
+    // The band covers the top of the list so that the title stays readable over it.
+    if (PRFilledPolygon* band = patternRect(0, H - 100, W, H)) addChild(band, 1);
+
+    LabelBMFont* title = LabelBMFont::create("Select Level", kFont);
+    title->setColor(Color3B(255, 255, 0));
+    title->setPosition(W / 2, H - 50);
+    addChild(title, 1);
+
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("level_status_frame_sheet.plist");
+
+    setupGesture();
+    setUpCmdMenu();
+    AdmobHelper::showAd();
+    if (VisibleLevelLayer* keys = VisibleLevelLayer::create()) addChild(keys, 0);
+
+    listScroller = ScrollView::create(visible, nullptr);
+    addChild(listScroller, 0);
+
+    levelMenu = nullptr;
+    reloadLevelList();
+    return true;
+}
+
+void LevelScene::setUpCmdMenu() {
+    auto* quit = MenuItemImage::create("btn_quit.png", "btn_quit.png", [this](Ref* sender) { onQuitButton(sender); });
+    Menu* menu = Menu::createWithItems({quit});
+    menu->setPosition(60, Director::getInstance()->getVisibleSize().height - 50);
+    addChild(menu, 1);
+}
+
+void LevelScene::setupGesture() {
+    // Registered on the scene itself, so it comes after every menu and the scroll view (they sit
+    // above the scene) and sees the touch whether or not a level item was under it.
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void LevelScene::reloadLevelList() {
+    bool keepOffset = false;
+    float rememberedOffset = 0;
+    if (levelMenu) {
+        keepOffset = true;
+        rememberedOffset = listScroller->getContentOffset().y;
+        levelMenu->removeAllChildren();
+        levelMenu->removeFromParent();
+        levelMenu = nullptr;
+        if (listContainer) {
+            listContainer->removeAllChildren();
+            // The scroll view holds the container: letting go of it there removes it from its
+            // parent too.
+            listScroller->setContainer(nullptr);
+            listContainer = nullptr;
+        }
+    }
+
+    listContainer = Layer::create();
+    listContainer->setAnchorPoint(Vec2(0, 0));
+
+    const int highest = GameManager::getInstance()->getHighestLevel();
+    Array* items = makeLevelItemInfoForLevel(highest);
+
+    levelMenu = Menu::createWithArray(items);
+    levelMenu->setFlexibleMode(true);
+    levelMenu->setPosition(0, 0);
+    listContainer->addChild(levelMenu, 0);
+
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float contentHeight = calculateMenuContentHieghtForLevel(highest);
+    listContainer->setPosition(0, 0);
+    listContainer->setContentSize(Size(visible.width, contentHeight));
+
+    listScroller->setContainer(listContainer);
+    listScroller->setPosition(0, 0);
+    listScroller->setDirection(ScrollView::Direction::VERTICAL);
+
+    const float offset = keepOffset ? rememberedOffset : visible.height - contentHeight;
+    listScroller->setContentOffset(Vec2(0, offset), false);
+}
+
+std::string LevelScene::roundNameForIndex(int round) {
+    switch (round) {
+        case 1: return "Start";
+        case 2: return "Move";
+        case 3: return "Run";
+        case 4: return "Challenge";
+        case 5: return "Enhanced";
+        case 6: return "Extention";
+        case 7: return "Keep going";
+        case 8: return "Speed Up";
+        case 9: return "Enhanced Speed";
+        default: return "Most of there";
+    }
+}
+
+float LevelScene::calculateMenuContentHieghtForLevel(int highest) {
+    const int round = GameManager::getInstance()->getMasterLevelFromLevel(highest);
+    // A complete round adds its two row pitches and the round gap, more than its rows take up:
+    // the list ends in empty space that grows with the rounds.
+    float height = 0;
+    for (int r = 1; r < round; ++r) height += 2 * kRowPitch + kRoundGap;
+    const int place = highest - 6 * (round - 1);
+    for (int i = 1; i < place; ++i)
+        if (i % 3 == 0) height += kRowPitch;
+    const float visibleHeight = Director::getInstance()->getVisibleSize().height;
+    if (height < visibleHeight + kRowPitch) height = visibleHeight + kRowPitch;
+    if (highest > 11) height += kLabelOffset;
+    return height;
+}
+
+Array* LevelScene::makeLevelItemInfoForLevel(int highest) {
+    Array* items = Array::create();
+    const int round = GameManager::getInstance()->getMasterLevelFromLevel(highest);
+    const int place = highest - 6 * (round - 1);
+    auto addLabel = [this](int r, int y) {
+        LabelBMFont* label = LabelBMFont::create(roundNameForIndex(r), kFont, TextHAlignment::LEFT);
+        label->setColor(Color3B(69, 20, 69));
+        label->setAnchorPoint(Vec2(0, 0.5f));
+        label->setPosition(kLabelX, y + kLabelOffset);
+        listContainer->addChild(label);
+    };
+
+    int level = 0;
+    int x = kFirstColumnX;
+    int y = static_cast<int>(calculateMenuContentHieghtForLevel(highest) - kTopMargin);
+    for (int r = 1; r < round; ++r) {
+        addLabel(r, y);
+        x = kFirstColumnX;
+        for (int i = 1; i <= 6; ++i) {
+            ++level;
+            items->addObject(createItemAtPosition(Vec2(x, y), true, level));
+            x += kColumnPitch;
+            if (i == 3) {
+                x = kFirstColumnX;
+                y -= kRowPitch;
+            }
+        }
+        y -= kRoundGap;
+    }
+
+    x = kFirstColumnX;
+    addLabel(round, y);
+    for (int i = 1; i < place; ++i) {
+        ++level;
+        items->addObject(createItemAtPosition(Vec2(x, y), true, level));
+        x += kColumnPitch;
+        if (i % 3 == 0) {
+            x = kFirstColumnX;
+            y -= kRowPitch;
+        }
+    }
+    ++level;
+    items->addObject(createItemAtPosition(Vec2(x, y), false, level));
+    return items;
+}
+
+MenuItem* LevelScene::createItemAtPosition(Vec2 position, bool passed, int level) {
+    const char* frame = "frame_level_0";
+    if (passed) {
+        const int stars = GameManager::getInstance()->starScoreFromLevel(level);
+        frame = stars > 2 ? "frame_level_3" : stars > 1 ? "frame_level_2" : "frame_level_1";
+    }
+    // Without the sheet an item is still a working, if invisible, button.
+    Node* picture = Sprite::createWithSpriteFrameName(frame);
+    if (!picture) picture = Node::create();
+    picture->setContentSize(Size(140, 128));
+    picture->setPosition(70, 56);
+
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", level);
+    LabelBMFont* label = LabelBMFont::create(number, kFont, TextHAlignment::LEFT);
+    label->setPosition(0, 20);
+    label->setColor(Color3B(255, 0, 0));
+    label->setScale(0.9f);
+    if (passed) picture->addChild(label);
+
+    MenuItemSprite* item = MenuItemSprite::create(picture, nullptr, [this](Ref* sender) { Menu_Handler(sender); });
+    item->setTag(level);
+    item->setPosition(position);
+    return item;
+}
+
+bool LevelScene::onTouchBegan(Touch* touch, Event* event) {
+    touchMoved = false;
+    if (levelMenu) levelMenu->onTouchBegan(touch, event);
+    touchStartPoint = touch->getLocationInView();
+    return true;
+}
+
+void LevelScene::onTouchMoved(Touch* touch, Event*) {
+    if (touchStartPoint.distance(touch->getLocationInView()) > kTapSlop) touchMoved = true;
+}
+
+void LevelScene::onTouchEnded(Touch* touch, Event* event) {
+    if (!levelMenu) return;
+    // A tap activates the item chosen when the finger went down; a drag was a scroll.
+    if (!touchMoved)
+        levelMenu->onTouchEnded(touch, event);
+    else
+        levelMenu->onTouchCancelled(touch, event);
+}
+
+void LevelScene::onTouchCancelled(Touch* touch, Event* event) {
+    if (levelMenu) levelMenu->onTouchCancelled(touch, event);
+}
+
+void LevelScene::Menu_Handler(Ref* sender) {
+    auto* item = static_cast<Node*>(sender);
+    SoundManager::getInstance()->tabSound();
+    log("On menu button %d", item->getTag());
+    GameManager* manager = GameManager::getInstance();
+    manager->selectCurrentLevel(item->getTag());
+    manager->setLevelScene(this);
+    if (MainScene* game = MainScene::create()) moveToNewScene(game);
+}
+
+void LevelScene::onQuitButton(Ref*) {
+    SoundManager::getInstance()->tabSound();
+    log("on quit button");
+    if (WelcomScene* title = WelcomScene::create()) replaceToNewScene(title);
+}

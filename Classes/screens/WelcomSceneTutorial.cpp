@@ -1,0 +1,232 @@
+// The title screen's tutorial: four scripted maps, played in a loop, where the runner moves in
+// straight steps and every step cuts its band out of the field.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "screens/WelcomScene.h"
+
+using namespace tern;
+
+namespace {
+
+constexpr float kBandWidth = 40;
+constexpr float kRunnerPointsPerHalfSecond = 200;
+constexpr float kWaitAfterLoad = 0.5f;
+constexpr float kWaitAfterStep = 0.2f;
+constexpr float kHintDistance = 100;
+// Where a piece goes when its centre lies in none of the field's former contours.
+const Vec2 kFallbackRemoval(-60, 0);
+
+}  // namespace
+
+struct WelcomScene::GuideMap {
+    struct Ball {
+        const char* image;
+        Vec2 offsetFromCentre;
+    };
+    std::vector<Vec2> field;
+    Vec2 runnerStart;
+    std::vector<Ball> balls;
+    std::vector<Vec2> moves;
+};
+
+void WelcomScene::setupGuideLayer() {
+    guideBalls = Array::createWithCapacity(8);
+    guideBalls->retain();
+    fillNodes = Array::createWithCapacity(8);
+    fillNodes->retain();
+    guidePathPoints = PointArray::create(8);
+    guidePathPoints->retain();
+    guideSteps = PointArray::create(8);
+    guideSteps->retain();
+    removedSet = new GPCPolygonSet();
+    fieldSet = nullptr;
+    guideMapIndex = 0;
+
+    loadGuideMapType1();
+    runAction(Sequence::create(DelayTime::create(kWaitAfterLoad), CallFunc::create([this] { startRunGuideLayer(); }),
+                               nullptr));
+
+    LabelBMFont* caption = LabelBMFont::create("SWIPE TO RUN", "defaultfont.fnt");
+    caption->setPosition(Director::getInstance()->getVisibleSize().width / 2, 50);
+    caption->setScale(0.8f);
+    addChild(caption, 2000);
+
+    Sprite* hand = Sprite::create("img_point_to_guide_home.png");
+    guideHand = hand ? static_cast<Node*>(hand) : Node::create();
+    addChild(guideHand, 2000);
+}
+
+void WelcomScene::resetGuideMap() {
+    guideStepCount = 0;
+    guideSteps->removeAll();
+    for (Ref* ball : *guideBalls) static_cast<Node*>(ball)->removeFromParent();
+    guideBalls->removeAllObjects();
+    delete fieldSet;
+    fieldSet = nullptr;
+}
+
+void WelcomScene::loadGuideMap(const GuideMap& map) {
+    resetGuideMap();
+    for (const Vec2& move : map.moves) guideSteps->addControlPoint(move);
+    guideRunner->setPosition(map.runnerStart);
+
+    PointArray* points = PointArray::create(map.field.size());
+    for (const Vec2& p : map.field) points->addControlPoint(p);
+    GPCPolygon polygon(points);
+    fieldSet = new GPCPolygonSet(&polygon);
+
+    const Vec2 centre = polygon.centralPoint();
+    for (const GuideMap::Ball& spec : map.balls) {
+        Sprite* sprite = Sprite::create(spec.image);
+        Node* ball = sprite ? static_cast<Node*>(sprite) : Node::create();
+        ball->setPosition(centre + spec.offsetFromCentre);
+        addChild(ball, 5);
+        ball->setScale(0.5f);
+        guideBalls->addObject(ball);
+    }
+    setUpFillTexture();
+}
+
+void WelcomScene::loadGuideMapType1() {
+    loadGuideMap({{{32, 318}, {608, 318}, {608, 130}, {32, 130}},
+                  {32, 130},
+                  {{"ball2.png", {0, 0}}},
+                  {{200, 0}, {0, 188}, {200, 0}, {0, -188}}});
+}
+
+void WelcomScene::loadGuideMapType2() {
+    loadGuideMap({{{32, 318}, {608, 318}, {608, 130}, {32, 130}},
+                  {32, 130},
+                  {{"ball2.png", {50, 0}}, {"ball3.png", {-100, 0}}},
+                  {{100, 0}, {0, 188}, {300, 0}, {0, -188}, {-120, 0}, {0, 188}}});
+}
+
+void WelcomScene::loadGuideMapType3() {
+    loadGuideMap({{{32, 318}, {608, 318}, {608, 30}, {500, 30}, {500, 130}, {32, 130}},
+                  {32, 318},
+                  {{"ball2.png", {220, 0}}, {"ball3.png", {-100, 0}}},
+                  {{100, 0}, {0, -188}, {200, 0}, {0, 188}, {130, 0}, {0, -188}, {150, 0}}});
+}
+
+void WelcomScene::loadGuideMapType4() {
+    loadGuideMap({{{32, 318}, {608, 318}, {608, 30}, {500, 30}, {500, 130}, {200, 130}, {200, 30}, {32, 30}},
+                  {500, 130},
+                  {{"ball2.png", {220, 30}}, {"ball3.png", {-200, 20}}, {"ball1.png", {0, 0}}},
+                  {{110, 0},
+                   {-130, 0},
+                   {0, 188},
+                   {-100, 0},
+                   {0, -188},
+                   {-120, 0},
+                   {0, 188},
+                   {-60, 0},
+                   {0, -188},
+                   {-180, 0}}});
+}
+
+void WelcomScene::startRunGuideLayer() {
+    if (guideSteps->count() == 0) {
+        guideMapIndex += 1;
+        if (guideMapIndex > 3) guideMapIndex = 0;
+        log("load step guide %d", guideMapIndex);
+        switch (guideMapIndex) {
+            case 1: loadGuideMapType2(); break;
+            case 2: loadGuideMapType3(); break;
+            case 3: loadGuideMapType4(); break;
+            default: loadGuideMapType1(); break;
+        }
+        runAction(Sequence::create(DelayTime::create(kWaitAfterLoad),
+                                   CallFunc::create([this] { startRunGuideLayer(); }), nullptr));
+        return;
+    }
+
+    guideStepCount += 1;
+    const Vec2 v = guideSteps->getControlPointAtIndex(0);
+    float length = 0;
+    Vec2 hint;
+    if (v.x != 0) {
+        length = std::fabs(v.x);
+        guideRunner->setRotation(v.x < 0 ? -90 : 90);
+        hint = Vec2(v.x < 0 ? -kHintDistance : kHintDistance, 0);
+    } else {
+        length = std::fabs(v.y);
+        guideRunner->setRotation(v.y > 0 ? 0 : 180);
+        hint = Vec2(0, v.y > 0 ? kHintDistance : -kHintDistance);
+    }
+    // Only the first and third step of a map show the swipe.
+    if (guideStepCount % 2 == 1 && guideStepCount <= 3) {
+        guideHand->setPosition(guideRunner->getPosition());
+        guideHand->setOpacity(255);
+        guideHand->runAction(Spawn::create(MoveBy::create(0.2f, hint), FadeOut::create(0.4f), nullptr));
+    }
+    const float duration = length * 0.5f / kRunnerPointsPerHalfSecond;
+    guideSteps->removeControlPointAtIndex(0);
+    guideRunner->runAction(
+        Sequence::create(MoveBy::create(duration, v), CallFunc::create([this] { stopGuideStep(); }), nullptr));
+    guidePathPoints->addControlPoint(guideRunner->getPosition());
+}
+
+void WelcomScene::stopGuideStep() {
+    if (guidePathPoints->count() > 0 && fieldSet) {
+        const Vec2 runnerAt = guideRunner->getPosition();
+        const Vec2 stepStart = guidePathPoints->getControlPointAtIndex(guidePathPoints->count() - 1);
+        GPCPolygon band(makeRectFromStartPoint(runnerAt, stepStart));
+        GPCPolygonSet* pieces = fieldSet->differenceWithPolygon(&band);
+        GPCPolygonSet* before = new GPCPolygonSet(fieldSet->toArray());
+        fieldSet->clearAll();
+
+        for (int i = 0; i < pieces->count(); ++i) {
+            GPCPolygon* piece = pieces->polygonAtIndex(i);
+            bool holdsBall = false;
+            for (Ref* ball : *guideBalls) {
+                if (piece->containtPosition(static_cast<Node*>(ball)->getPosition())) {
+                    holdsBall = true;
+                    break;
+                }
+            }
+            if (holdsBall) {
+                fieldSet->addPolygon(piece);
+            } else {
+                removedSet->addPolygon(piece);
+                // Restarts the fade of every piece still flying.
+                removalColor = Color4F(0, 0, 0, 1);
+                const Vec2 middle = piece->centralPoint();
+                Vec2 removal = kFallbackRemoval;
+                for (int j = 0; j < before->count(); ++j) {
+                    GPCPolygon* former = before->polygonAtIndex(j);
+                    const bool found = former->containtPosition(middle);
+                    if (found) removal = piece->calculateRemovalDirectionFromPoint(former->centralPoint());
+                    delete former;
+                    if (found) break;
+                }
+                removedSet->addRemovalVector(removal);
+            }
+            delete piece;
+        }
+        delete pieces;
+        delete before;
+        setUpFillTexture();
+    }
+    guidePathPoints->removeAll();
+    runAction(Sequence::create(DelayTime::create(kWaitAfterStep), CallFunc::create([this] { startRunGuideLayer(); }),
+                               nullptr));
+}
+
+PointArray* WelcomScene::makeRectFromStartPoint(Vec2 a, Vec2 b) {
+    const Vec2 d = a - b;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    PointArray* corners = PointArray::create(4);
+    // A step that has not moved yet has no direction: its band is empty rather than NaN.
+    const float ox = length > 0 ? kBandWidth * d.y / length / 2 : 0;
+    const float oy = length > 0 ? kBandWidth * d.x / length / 2 : 0;
+    corners->addControlPoint(Vec2(a.x - ox, a.y + oy));
+    corners->addControlPoint(Vec2(a.x + ox, a.y - oy));
+    corners->addControlPoint(Vec2(b.x + ox, b.y - oy));
+    corners->addControlPoint(Vec2(b.x - ox, b.y + oy));
+    return corners;
+}
