@@ -75,9 +75,14 @@ int Application::run(const RunOptions& options) {
 
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
-        GLView* view = options.windowWidth > 0 && options.windowHeight > 0
-                           ? GLView::createWithRect("Quillane", options.windowWidth, options.windowHeight)
-                           : GLView::createFittingScreen("Quillane", 640.f / 1136.f);
+        GLView* view = nullptr;
+        if (options.windowWidth > 0 && options.windowHeight > 0)
+            view = GLView::createWithRect("Quillane", options.windowWidth, options.windowHeight);
+        else if (options.headless)
+            // An offscreen display has no real size to fit; use the design's own.
+            view = GLView::createWithRect("Quillane", 640, 1136);
+        else
+            view = GLView::createFittingScreen("Quillane", 640.f / 1136.f);
         if (!view) return 1;
         director->setOpenGLView(view);
     }

@@ -94,6 +94,7 @@ TEST_F(InputTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
     Node* low = addNode(0);
     Node* high = addNode(1);
     EventListenerTouchOneByOne* lowListener = listen(low, "low", true);
+    lowListener->retain();
     auto* remover = EventListenerTouchOneByOne::create();
     remover->onTouchBegan = [&](Touch*, Event*) {
         heard.push_back("remover:began");
@@ -105,6 +106,7 @@ TEST_F(InputTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
     TestDriver::tap(Vec2(3, 3));
     EXPECT_EQ(heard, (Names{"remover:began"}));
     EXPECT_FALSE(lowListener->isRegistered());
+    lowListener->release();
 
     heard.clear();
     TestDriver::tap(Vec2(3, 3));
