@@ -63,14 +63,20 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 
 void Menu::onEnter() {
     Layer::onEnter();
-    if (touchListener_) return;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (touchListener_) {
+        // Kept across exits; put back when something (a test reset) dropped it.
+        if (!touchListener_->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+        return;
+    }
     touchListener_ = EventListenerTouchOneByOne::create();
+    touchListener_->retain();
     touchListener_->setSwallowTouches(true);
     touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
 }
 
 void Menu::onExit() {
@@ -83,7 +89,7 @@ void Menu::onExit() {
     TERN_SAFE_RELEASE_NULL(trackedTouch_);
     if (touchListener_) {
         Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
-        touchListener_ = nullptr;
+        TERN_SAFE_RELEASE_NULL(touchListener_);
     }
     Layer::onExit();
 }

@@ -1,0 +1,114 @@
+// Frame cost of a busy screen in the headless renderer: a 1,000-particle flower emitter and a
+// screen of 50 TrueType labels, alone and together; and proof that a label renders its text
+// again only when the text changes (the "renders/frame" counter).
+//
+// Mesa's software renderer is asked to draw on the calling thread (LP_NUM_THREADS=0), so the
+// CPU time reported is the whole frame on one core.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "tern.h"
+
+namespace {
+
+constexpr int kParticles = 1000;
+constexpr int kLabels = 50;
+
+std::string fontFile() {
+    std::string game = tern::FileUtils::getInstance()->fullPathForFilename("OptimaExtraBlack.ttf");
+    return game.empty() ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" : game;
+}
+
+struct Screen {
+    tern::Scene* scene = nullptr;
+    tern::ParticleFlower* flower = nullptr;
+    std::vector<tern::LabelTTF*> labels;
+};
+
+Screen buildScreen(bool particles, bool labels) {
+    Screen s;
+    s.scene = tern::Scene::create();
+    if (particles) {
+        s.flower = tern::ParticleFlower::createWithTotalParticles(kParticles);
+        s.flower->setPosition(320, 568);
+        // Emit fast enough to keep the pool full once warmed up.
+        s.flower->setEmissionRate(kParticles / s.flower->getLife() * 1.5f);
+        s.scene->addChild(s.flower);
+    }
+    if (labels) {
+        const std::string font = fontFile();
+        for (int i = 0; i < kLabels; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "Level %d", i + 1);
+            tern::LabelTTF* label = tern::LabelTTF::create(text, font, 28, tern::Size(200, 40),
+                                                           tern::TextHAlignment::CENTER, tern::TextVAlignment::CENTER);
+            label->setPosition(110.f + 210.f * (i % 3), 60.f + 20.f * i);
+            label->setColor(tern::Color3B(69, 20, 69));
+            s.scene->addChild(label);
+            s.labels.push_back(label);
+        }
+    }
+    tern::Director::getInstance()->runWithScene(s.scene);
+    tern::TestDriver::runFrames(120);  // two seconds: the emitter reaches its full count
+    return s;
+}
+
+unsigned totalRenders(const Screen& s) {
+    unsigned n = 0;
+    for (tern::LabelTTF* l : s.labels) n += l->getRenderCount();
+    return n;
+}
+
+// changeEveryFrame: one label shows a new number every frame, as a score does during play.
+void runScreen(benchmark::State& state, bool particles, bool labels, bool changeEveryFrame) {
+    Screen s = buildScreen(particles, labels);
+    const unsigned rendersBefore = totalRenders(s);
+    int frame = 0;
+    for (auto _ : state) {
+        if (changeEveryFrame && !s.labels.empty()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", frame * 0.1);
+            s.labels[0]->setString(text);
+        }
+        tern::TestDriver::runFrames(1);
+        ++frame;
+    }
+    state.counters["renders/frame"] =
+        benchmark::Counter(static_cast<double>(totalRenders(s) - rendersBefore) / static_cast<double>(frame));
+    if (s.flower) state.counters["particles"] = s.flower->getParticleCount();
+    state.counters["draw calls"] = static_cast<double>(tern::Director::getInstance()->getRenderer()->getDrawnBatches());
+    tern::TestDriver::reset();
+}
+
+void BM_FlowerEmitter1000(benchmark::State& state) { runScreen(state, true, false, false); }
+void BM_FiftyLabels(benchmark::State& state) { runScreen(state, false, true, false); }
+void BM_FlowerAndFiftyLabels(benchmark::State& state) { runScreen(state, true, true, false); }
+void BM_FlowerAndFiftyLabelsOneChangingEveryFrame(benchmark::State& state) { runScreen(state, true, true, true); }
+
+BENCHMARK(BM_FlowerEmitter1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiftyLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowerAndFiftyLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowerAndFiftyLabelsOneChangingEveryFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    tern::setLogToStderr(false);
+    tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
+    if (!tern::TestDriver::setUpHeadless()) {
+        std::fprintf(stderr, "widgets bench: no headless GL context\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,123 @@
+// Shared set-up for the text and widget tests: a running scene, pictures written by the test,
+// a recording touch handler below the widgets, and the framebuffer's lit area.
+#pragma once
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tern.h"
+
+namespace widgets_test {
+
+inline const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class WidgetFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = tern::Scene::create();
+        tern::Director::getInstance()->runWithScene(scene);
+        tern::TestDriver::runFrames(1);
+        ASSERT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
+    }
+    void TearDown() override { tern::TestDriver::reset(); }
+
+    tern::Scene* scene = nullptr;
+};
+
+/// A solid RGBA picture saved as a PNG in the test's data directory; returns its path.
+inline std::string writeSolidPng(const std::string& name, int width, int height, tern::Color4B color) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = color.r;
+        rgba[i + 1] = color.g;
+        rgba[i + 2] = color.b;
+        rgba[i + 3] = color.a;
+    }
+    std::string path = tern::FileUtils::getInstance()->getWritablePath() + "/" + name;
+    tern::Image* image = tern::Image::create();
+    EXPECT_TRUE(image && image->initWithRawData(rgba.data(), width, height) && image->saveToPNG(path)) << path;
+    return path;
+}
+
+/// A layer below everything else that claims every touch and counts what it hears, as a
+/// screen's own gesture handler does.
+class RecordingLayer : public tern::Layer {
+public:
+    static RecordingLayer* create() {
+        auto* layer = new RecordingLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    void onEnter() override {
+        tern::Layer::onEnter();
+        listener_ = tern::EventListenerTouchOneByOne::create();
+        listener_->onTouchBegan = [this](tern::Touch* t, tern::Event* e) { return onTouchBegan(t, e); };
+        listener_->onTouchMoved = [this](tern::Touch* t, tern::Event* e) { onTouchMoved(t, e); };
+        listener_->onTouchEnded = [this](tern::Touch* t, tern::Event* e) { onTouchEnded(t, e); };
+        listener_->onTouchCancelled = [this](tern::Touch* t, tern::Event* e) { onTouchCancelled(t, e); };
+        tern::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    }
+    bool onTouchBegan(tern::Touch* t, tern::Event* e) override {
+        ++began;
+        if (onBegan) onBegan(t, e);
+        return true;
+    }
+    void onTouchMoved(tern::Touch* t, tern::Event* e) override {
+        ++moved;
+        if (onMoved) onMoved(t, e);
+    }
+    void onTouchEnded(tern::Touch* t, tern::Event* e) override {
+        ++ended;
+        if (onEnded) onEnded(t, e);
+    }
+    void onTouchCancelled(tern::Touch* t, tern::Event* e) override {
+        ++cancelled;
+        if (onCancelled) onCancelled(t, e);
+    }
+
+    int began = 0, moved = 0, ended = 0, cancelled = 0;
+    std::function<void(tern::Touch*, tern::Event*)> onBegan, onMoved, onEnded, onCancelled;
+
+private:
+    tern::EventListenerTouchOneByOne* listener_ = nullptr;
+};
+
+/// The smallest design-unit rectangle holding every framebuffer pixel brighter than the
+/// threshold in any colour channel (the background is cleared to black), counting only rows
+/// between the design heights fromY and toY. Empty when none is.
+inline tern::Rect litArea(int threshold = 0, float fromY = -1e9f, float toY = 1e9f) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = tern::TestDriver::readFramebuffer(&w, &h);
+    tern::Size visible = tern::Director::getInstance()->getVisibleSize();
+    const float s = w > 0 ? visible.width / static_cast<float>(w) : 1.f;
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int y = 0; y < h; ++y) {
+        const float designY = (h - 1 - y) * s;
+        if (designY < fromY || designY >= toY) continue;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            if (std::max({p[0], p[1], p[2]}) <= threshold) continue;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0) return tern::Rect();
+    // Rows come from the top; design y grows upwards.
+    return tern::Rect(minX * s, (h - 1 - maxY) * s, (maxX - minX + 1) * s, (maxY - minY + 1) * s);
+}
+
+/// The brightest value of one channel (0 red, 1 green, 2 blue) over the whole framebuffer.
+inline int brightest(int channel) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = tern::TestDriver::readFramebuffer(&w, &h);
+    int best = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) best = std::max(best, static_cast<int>(px[i + channel]));
+    return best;
+}
+
+}  // namespace widgets_test
