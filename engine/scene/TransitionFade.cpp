@@ -70,12 +70,13 @@ void TransitionFade::onEnter() {
 }
 
 void TransitionFade::finish() {
-    if (finished_) return;
-    finished_ = true;
     Director* director = Director::getInstance();
-    // Someone may have put another scene over the transition meanwhile; replacing the top
-    // of the stack would then throw away the wrong scene.
-    if (director->getRunningScene() == this) director->replaceScene(inScene_);
+    // Another scene change may have overtaken this one; replacing the top of the stack would
+    // then throw away the wrong scene. The fade stays unfinished, so leaving it exits and
+    // cleans up the incoming scene that never made it.
+    if (finished_ || director->getRunningScene() != this) return;
+    finished_ = true;
+    director->replaceScene(inScene_);
 }
 
 void TransitionFade::onExit() {

@@ -177,3 +177,83 @@ TEST_F(SceneStackTest, TouchesAreIgnoredWhileAFadeRuns) {
     TestDriver::tap(Vec2(100, 100));
     EXPECT_EQ(began, 1);
 }
+
+namespace {
+/// Fills the whole visible area with one colour.
+class SolidBackdrop : public Node {
+public:
+    static SolidBackdrop* create(const Color4F& colour) {
+        auto* node = new SolidBackdrop();
+        node->colour_ = colour;
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        command_.init(getGlobalZOrder(), transform);
+        command_.func = [this] {
+            Size size = Director::getInstance()->getVisibleSize();
+            Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(size.width, size.height), Vec2(0, size.height)};
+            DrawPrimitives::drawSolidPoly(corners, 4, colour_);
+        };
+        renderer->addCommand(&command_);
+    }
+
+private:
+    Color4F colour_;
+    CustomCommand command_;
+};
+
+Scene* solidScene(const Color4F& colour) {
+    Scene* scene = Scene::create();
+    scene->addChild(SolidBackdrop::create(colour));
+    return scene;
+}
+}  // namespace
+
+TEST_F(SceneStackTest, FadeDarkensTheOldSceneThenLightensTheNewOne) {
+    director->runWithScene(solidScene(Color4F(1, 1, 1, 1)));
+    TestDriver::runFrames(2);
+    Vec2 centre(320, 400);
+    EXPECT_GT(TestDriver::pixelAt(centre).r, 250);
+
+    director->replaceScene(TransitionFade::create(1.f, solidScene(Color4F(0, 0, 1, 1)), Color3B::BLACK));
+    TestDriver::runFrames(15);
+    Color4B quarter = TestDriver::pixelAt(centre);
+    EXPECT_GT(quarter.r, 80);
+    EXPECT_LT(quarter.r, 180) << "a quarter of the way the old scene is half dark";
+    EXPECT_EQ(quarter.b, quarter.r);
+
+    TestDriver::runFrames(15);
+    Color4B half = TestDriver::pixelAt(centre);
+    EXPECT_LT(half.r + half.g + half.b, 10) << "half way the screen is the fade colour";
+
+    TestDriver::runFrames(15);
+    Color4B threeQuarters = TestDriver::pixelAt(centre);
+    EXPECT_LT(threeQuarters.r, 10) << "the second half shows the new scene";
+    EXPECT_GT(threeQuarters.b, 80);
+
+    TestDriver::runFrames(20);
+    Color4B after = TestDriver::pixelAt(centre);
+    EXPECT_GT(after.b, 250);
+    EXPECT_LT(after.r, 5);
+}
+
+TEST_F(SceneStackTest, FadeOvertakenByAnotherFadeLeavesNothingRunning) {
+    long before = liveRefCount();
+    bool firstIncomingDestroyed = false;
+    director->runWithScene(TickingScene::create());
+    TestDriver::runFrames(1);
+    TickingScene* abandoned = TickingScene::create(&firstIncomingDestroyed);
+    director->replaceScene(TransitionFade::create(0.5f, abandoned));
+    TestDriver::runFrames(5);
+    TickingScene* final = TickingScene::create();
+    director->replaceScene(TransitionFade::create(0.5f, final));
+    TestDriver::runSeconds(1.f);
+    EXPECT_EQ(director->getRunningScene(), final);
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    EXPECT_TRUE(firstIncomingDestroyed);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    TestDriver::reset();
+    EXPECT_EQ(liveRefCount(), before);
+}
