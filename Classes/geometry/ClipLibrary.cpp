@@ -15,11 +15,12 @@
 
 namespace {
 
-// Coordinates are 32-bit floats of at most a few thousand points. 2^16 keeps every such float
-// of magnitude 128 or more exact (its last bit is worth at least 2^-16) and moves smaller ones by
-// under 2^-17 of a point, a thousandth of a pixel; axis-aligned cuts create no new coordinates,
-// so the field's vertices come back bit for bit. Scaled values stay below Clipper's 2^30 fast
-// range up to 16384 points, so it never needs its 128-bit arithmetic.
+// Coordinates are 32-bit floats of at most a few thousand points. Scaling by 2^16 keeps every
+// float on that grid exact: whole and half points, and any float of magnitude 128 or more (its
+// last bit is worth at least 2^-16). Others move by at most 2^-17 of a point, a hundred-thousandth
+// of a pixel. Axis-aligned cuts make no coordinate that was not an input, so the field's vertices
+// come back bit for bit. Scaled values stay inside
+// Clipper's 2^30 fast range up to 16384 points, so it never falls back to 128-bit arithmetic.
 constexpr double kScale = 65536.0;
 // Anything beyond this (or not a number) is no coordinate of the game; clamping keeps Clipper
 // from refusing the whole record.

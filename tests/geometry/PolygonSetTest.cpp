@@ -227,6 +227,26 @@ TEST(PolygonSetBoolean, CutThatSplitsTheFieldGivesSeparateOuterContours)
     EXPECT_FLOAT_EQ(corner->area(), 200.f);
 }
 
+TEST(PolygonSetBoolean, CutKeepsThirtyTwoBitCoordinatesExact)
+{
+    // Off the whole numbers but 128 or more: the cut must hand back the very same floats.
+    const float x0 = 130.3f, x1 = 517.9f, y0 = 201.7f, y1 = 933.1f, cut0 = 300.7f, cut1 = 340.7f;
+    std::unique_ptr<GPCPolygonSet> field(newSet({rect(x0, y0, x1, y1)}));
+    std::unique_ptr<GPCPolygonSet> band(newSet({rect(cut0, 0, cut1, 1000)}));
+    std::unique_ptr<GPCPolygonSet> pieces(field->differenceWithPolygonSet(band.get()));
+    ASSERT_EQ(pieces->count(), 2);
+    std::vector<float> xs, ys;
+    for (int c = 0; c < 2; ++c)
+        for (const Vec2& p : contourPoints(*pieces, c)) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+    for (float x : xs)
+        EXPECT_TRUE(x == x0 || x == x1 || x == cut0 || x == cut1) << x;
+    for (float y : ys)
+        EXPECT_TRUE(y == y0 || y == y1) << y;
+}
+
 TEST(PolygonSetTriangles, TrianglesAndStripsCoverTheIntersection)
 {
     std::unique_ptr<GPCPolygonSet> field(newSet({{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}}));
