@@ -1,0 +1,21 @@
+// The base of every scene of the game: the screen scale factor, and the two ways the game
+// changes scene (push and replace), both through a half-second fade.
+#pragma once
+#include "tern.h"
+
+class BaseScene : public tern::Scene {
+public:
+    bool init() override;
+
+    /// Pushes scene over the running one with a 0.5 s fade; a pop returns to the scene below.
+    void moveToNewScene(tern::Scene* scene);
+    /// Replaces the running scene with scene through a 0.5 s fade.
+    void replaceToNewScene(tern::Scene* scene);
+
+    float getScaleFactor() const { return scaleFactor; }
+
+protected:
+    BaseScene();
+
+    float scaleFactor;
+};
