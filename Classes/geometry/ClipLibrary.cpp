@@ -199,6 +199,13 @@ void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, 
 
 void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipStrips* result)
 {
+    // A record intersected with itself is its own even-odd region, which is exactly what the
+    // tessellator's odd winding rule fills: measuring and drawing a set skip the clipper.
+    if (op == ClipOp::Intersection && subject == clipRegion) {
+        if (subject != nullptr && subject->contourCount > 0)
+            tessellate(subject, result);
+        return;
+    }
     ClipPolygon region = {0, nullptr, nullptr};
     clip(op, subject, clipRegion, &region);
     if (region.contourCount > 0)
