@@ -1,0 +1,160 @@
+// The playfield: one level being played. It owns the physics space, the field that is left,
+// the runner and its cut, the balls, the border lines and the head-up display.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_unsafe.h>
+
+#include "app/BaseLayer.h"
+#include "tern.h"
+
+class GPCPolygon;
+class GPCPolygonSet;
+class PRFilledPolygon;
+class SegmentContainer;
+
+/// What a body carries as user data: the layer that owns it (null for the line body and the
+/// space's static body) and its kind, which decides what it bounces off.
+struct PlayfieldBody {
+    class MainGameLayer* layer = nullptr;
+    uint8_t kind = 0;
+};
+
+/// Contact call-backs (begin phase) and the post-step call-backs they schedule.
+cpBool handleCollision(cpArbiter* arbiter, cpSpace* space, cpDataPointer data);
+cpBool handleCollisionDead(cpArbiter* arbiter, cpSpace* space, cpDataPointer data);
+void postStepMove(cpSpace* space, void* runnerShape, void* touchedShape);
+void postStepStopGame(cpSpace* space, void* shape, void* data);
+
+class MainGameLayer : public BaseLayer {
+public:
+    static MainGameLayer* create();
+    bool init() override;
+    ~MainGameLayer() override;
+
+    // Frame update and steering.
+    void update(float dt) override;
+    void setupGesture();
+    bool onTouchBegan(tern::Touch* touch, tern::Event* event) override;
+    void onTouchMoved(tern::Touch* touch, tern::Event* event) override;
+    void onTouchEnded(tern::Touch* touch, tern::Event* event) override;
+    void onTouchCancelled(tern::Touch* touch, tern::Event* event) override;
+    void gestureDetectRunLoop();
+    void didSwipe(int code);
+    bool gameStopped() const { return gameOver; }
+
+    // Cut path and cues.
+    static tern::Vec2 validateAddPaddingPoint(tern::Vec2 p, int code, float d);
+    static tern::Vec2 validateSubPaddingPoint(tern::Vec2 p, int code, float d);
+    static tern::PointArray* makeRectFromStartPoint(tern::Vec2 a, tern::Vec2 b);
+    static tern::PointArray* makeRectFromTwoPointWithDelta(tern::Vec2 a, tern::Vec2 b, float width);
+    /// A new set owned by the caller, or null for fewer than two points.
+    static GPCPolygonSet* makePoligonsetFromPointArray(tern::PointArray* points, tern::Array* directions);
+    bool myPointInsidePolygon();
+    void beginClipingRect();
+    void endClipingRect(bool removedSomething);
+    void hideCurrentPathIndicator();
+
+    // Completing a cut.
+    void processCuttingRect(cpShape* touchedShape);
+
+    // Border lines.
+    void restructBorderLine();
+    void makeOutbountBorderLine(tern::PointArray* edgeStarts, tern::Array* segments, GPCPolygon* contour);
+    void checkAndRemovePoint(tern::PointArray* edgeStarts, tern::Array* segments, GPCPolygon* contour);
+    static tern::Array* countSegmentCrossOverPoint(tern::Vec2 point, tern::Array* segments);
+    static SegmentContainer* combineTwoSegmentIntoOne(SegmentContainer* first, SegmentContainer* second,
+                                                      int orientation);
+    cpShape* makeRealBorderFromSegment(SegmentContainer* edge, GPCPolygon* contour, int orientation);
+    cpShape* makeSegmentWithExtention(SegmentContainer* edge, SegmentContainer* side, int orientation,
+                                      int cornerCode);
+    cpShape* makeSegmentFromTwoPoints(tern::Vec2 a, tern::Vec2 b);
+
+    // Physics world.
+    void initPhysics();
+    void addHandleCollisionDection();
+    /// Sets the body's kind (and, for the playfield's own bodies, the layer beside it).
+    void setBodyKind(cpBody* body, int kind, MainGameLayer* owner);
+    static int bodyKind(const cpBody* body);
+    /// Whether bodies of these kinds push each other apart (the contact is detected either way).
+    static bool kindsRespond(int kindA, int kindB);
+
+    // Score, end of level and menu.
+    void setupGamelabelInfo();
+    void setupMenu();
+    void updateScore();
+    float leftPercent() const;
+    void processStopGame(tern::Sprite* culprit);
+    void forceStopGameAfterWhile();
+    void replayCurrentLevel();
+    void playNextLevel();
+    void updatePlayCount();
+    void menuQuitCallback(tern::Ref* sender);
+    void onBackmenuButton() override;
+
+    // Drawing.
+    void createMainFrameBorder();
+    void initDecorRectAtPoint(tern::Vec2 point, int kind);
+    void setUpFillTexture();
+    void setupFillMoveTexture();
+    void initAniFrameSheet();
+    void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
+    void customDrawMethod();
+    static const char* fillTextureForSubLevel(int subLevel);
+
+    // Level set-up and reset.
+    void initMyLocation();
+    tern::PhysicsSprite* addNormalObjectToPos(tern::Vec2 p);
+    tern::PhysicsSprite* addMonsterObject(int kind, tern::Vec2 p);
+    cpVect makeRandomVeclocity();
+    void resetCurrentLevel();
+
+    // The playfield's state record. Every file of the playfield reads and writes it, and the
+    // tests inspect it, so it stays open.
+    cpSpace* space = nullptr;
+    cpShape* frameWalls[4] = {nullptr, nullptr, nullptr, nullptr};
+    tern::ParticleSystem* cutParticles = nullptr;
+    tern::PhysicsSprite* runner = nullptr;  // one reference held: it must outlive a missing sheet
+    GPCPolygonSet* fieldSet = nullptr;
+    GPCPolygonSet* removedSet = nullptr;
+    tern::Array* fillNodes = nullptr;
+    tern::Array* pathDirections = nullptr;
+    tern::PointArray* pathPoints = nullptr;
+    tern::Array* borderLines = nullptr;
+    tern::Array* balls = nullptr;
+    tern::Array* monsters = nullptr;
+    tern::Color4F removalColor{0.f, 0.f, 0.f, 0.f};
+    tern::CustomCommand drawCommand;
+    bool cutStartPending = false;
+    int cutDirection = 0;
+    tern::Vec2 cutStartPoint;
+    cpShape* livePathSegment = nullptr;
+    cpBody* lineBody = nullptr;
+    // One segment per finished leg. Nothing bounds the turns of a cut, so the table grows.
+    std::vector<cpShape*> pathSegments;
+    int pathSegmentCount = 0;
+    PRFilledPolygon* pathFillNode = nullptr;
+    bool guideShown = false;
+    bool levelWon = false;
+    float initialFieldArea = 0.f;
+    bool gameOver = false;
+    bool decorPlaced = false;
+    tern::Size gestureArea;
+    bool touchActive = false;
+    tern::Vec2 touchStart;
+    tern::Vec2 touchCurrent;
+
+private:
+    MainGameLayer() = default;
+    void resetPath();
+    void removeBorderLines();
+    void stepSpaceOneFrame();
+    void releasePhysics();
+    PlayfieldBody* bodyRecord(cpBody* body);
+
+    // Stable storage for the bodies' user data; a deque never moves what it holds.
+    std::deque<PlayfieldBody> bodyRecords_;
+};

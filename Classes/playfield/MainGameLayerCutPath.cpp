@@ -1,0 +1,130 @@
+// The path side of a cut: the band a path cuts, the inside test that starts a cut, and the
+// cues at the start and end of a cut.
+#include <cmath>
+
+#include "app/SoundManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+
+namespace {
+
+constexpr float kPathWidth = 40.f;
+constexpr float kLegExtension = 20.f;
+constexpr float kProbeOffset = 14.f;
+
+int directionAt(tern::Array* directions, size_t index) {
+    auto* code = static_cast<tern::Integer*>(directions ? directions->objectAtIndex(index) : nullptr);
+    return code ? code->getValue() : 0;
+}
+
+}  // namespace
+
+tern::Vec2 MainGameLayer::validateAddPaddingPoint(tern::Vec2 p, int code, float d) {
+    switch (code) {
+        case 1: p.x += d; break;
+        case 2: p.x -= d; break;
+        case 4: p.y += d; break;
+        case 8: p.y -= d; break;
+        default: break;
+    }
+    return p;
+}
+
+tern::Vec2 MainGameLayer::validateSubPaddingPoint(tern::Vec2 p, int code, float d) {
+    switch (code) {
+        case 1: p.x -= d; break;
+        case 2: p.x += d; break;
+        case 4: p.y -= d; break;
+        case 8: p.y += d; break;
+        default: break;
+    }
+    return p;
+}
+
+tern::PointArray* MainGameLayer::makeRectFromStartPoint(tern::Vec2 a, tern::Vec2 b) {
+    return makeRectFromTwoPointWithDelta(a, b, kPathWidth);
+}
+
+tern::PointArray* MainGameLayer::makeRectFromTwoPointWithDelta(tern::Vec2 a, tern::Vec2 b, float width) {
+    const tern::Vec2 d = a - b;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    const float ox = width * d.y / length / 2;
+    const float oy = width * d.x / length / 2;
+    tern::PointArray* corners = tern::PointArray::create(4);
+    corners->addControlPoint(tern::Vec2(a.x - ox, a.y + oy));
+    corners->addControlPoint(tern::Vec2(a.x + ox, a.y - oy));
+    corners->addControlPoint(tern::Vec2(b.x + ox, b.y - oy));
+    corners->addControlPoint(tern::Vec2(b.x - ox, b.y + oy));
+    return corners;
+}
+
+GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* points, tern::Array* directions) {
+    const size_t n = points ? points->count() : 0;
+    if (n < 2) return nullptr;
+    auto* band = new GPCPolygonSet();
+    for (size_t i = 1; i < n; ++i) {
+        // Each leg's end reaches 20 past its point, which fills the corner square at a turn.
+        const tern::Vec2 end =
+            validateAddPaddingPoint(points->getControlPointAtIndex(i), directionAt(directions, i - 1), kLegExtension);
+        auto* leg = new GPCPolygon(makeRectFromStartPoint(end, points->getControlPointAtIndex(i - 1)));
+        if (band->count() == 0) {
+            band->addPolygon(leg);
+        } else {
+            GPCPolygonSet* grown = band->unionWithPolygon(leg);
+            delete band;
+            band = grown;
+        }
+        delete leg;
+    }
+    return band;
+}
+
+bool MainGameLayer::myPointInsidePolygon() {
+    const tern::Vec2 p = runner->getPosition();
+    tern::Vec2 probes[2] = {p, p};
+    int probeCount = 1;
+    if (cutStartPending) {
+        // Probes to the sides, across the direction of travel: a runner sliding along a border
+        // line 20 outside the field keeps both of them out.
+        probeCount = 2;
+        if (cutDirection == 4 || cutDirection == 8) {
+            probes[0] = p - tern::Vec2(kProbeOffset, 0);
+            probes[1] = p + tern::Vec2(kProbeOffset, 0);
+        } else {
+            probes[0] = p - tern::Vec2(0, kProbeOffset);
+            probes[1] = p + tern::Vec2(0, kProbeOffset);
+        }
+    }
+    const int contours = fieldSet->count();
+    for (int i = 0; i < contours; ++i) {
+        GPCPolygon* contour = fieldSet->polygonAtIndex(i);
+        bool inside = false;
+        for (int k = 0; k < probeCount && !inside; ++k) inside = contour->containtPosition(probes[k]);
+        delete contour;
+        if (inside) return true;
+    }
+    return false;
+}
+
+void MainGameLayer::beginClipingRect() {
+    cutParticles->setVisible(true);
+    cutParticles->resetSystem();
+    cutStartPoint = validateSubPaddingPoint(cutStartPoint, cutDirection, 1);
+    pathPoints->addControlPoint(cutStartPoint);
+    pathDirections->addObject(tern::Integer::create(cutDirection));
+    SoundManager::getInstance()->swipeSound();
+    runner->setSpriteFrame("frame1");
+}
+
+void MainGameLayer::endClipingRect(bool removedSomething) {
+    cutParticles->stopSystem();
+    if (removedSomething) SoundManager::getInstance()->slideSound();
+    runner->setSpriteFrame("frame0");
+}
+
+void MainGameLayer::hideCurrentPathIndicator() {
+    cpSegmentShapeSetEndpoints(livePathSegment, cpvzero, cpvzero);
+    // The world-space ends too, so that no ball can touch the old segment before the next step.
+    cpShapeUpdate(livePathSegment, cpTransformIdentity);
+}

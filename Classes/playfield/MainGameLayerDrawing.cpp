@@ -1,0 +1,130 @@
+// What the playfield shows: the starting field and its decoration, the fill of the field, the
+// path node, the cut particles, and the removed pieces sliding away as they fade.
+#include <cmath>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "app/GameManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+
+namespace {
+
+constexpr float kFieldMargin = 32.f;
+constexpr double kFadeStep = 0.05;
+
+std::vector<Vector2d> toVertices(const tern::PointArray* points) {
+    std::vector<Vector2d> vertices;
+    vertices.reserve(points->count());
+    for (const tern::Vec2& p : points->getControlPoints()) vertices.emplace_back(p.x, p.y);
+    return vertices;
+}
+
+}  // namespace
+
+void MainGameLayer::createMainFrameBorder() {
+    const float h = std::trunc(visibleHeight);
+    const float w = visibleWidth;
+    tern::PointArray* corners = tern::PointArray::create(4);
+    corners->addControlPoint(tern::Vec2(kFieldMargin, h - kFieldMargin));
+    corners->addControlPoint(tern::Vec2(w - kFieldMargin, h - kFieldMargin));
+    corners->addControlPoint(tern::Vec2(w - kFieldMargin, kFieldMargin));
+    corners->addControlPoint(tern::Vec2(kFieldMargin, kFieldMargin));
+    delete fieldSet;
+    auto* rectangle = new GPCPolygon(corners);
+    fieldSet = new GPCPolygonSet(rectangle);
+    delete rectangle;
+    initDecorRectAtPoint(tern::Vec2(centerX, visibleHeight - 30), 2);
+    decorPlaced = true;
+    setUpFillTexture();
+}
+
+void MainGameLayer::initDecorRectAtPoint(tern::Vec2 point, int) {
+    if (decorPlaced) return;
+    if (tern::Sprite* flower = tern::Sprite::create("img_center_flower_bg.png")) {
+        flower->setPosition(point);
+        addChild(flower, 4);
+    }
+    tern::Sprite* text = tern::Sprite::create("btn_menu_text.png");
+    if (!text) return;
+    text->setPosition(point);
+    addChild(text, 1000);
+    text->setRotation(-10);
+    auto* drift = tern::Sequence::create(tern::MoveBy::create(2.0f, tern::Vec2(20, 20)),
+                                         tern::MoveBy::create(0.01f, tern::Vec2(-20, -20)), nullptr);
+    auto* sway = tern::Sequence::create(tern::RotateBy::create(1.0f, 20), tern::RotateBy::create(1.0f, -20), nullptr);
+    text->runAction(tern::RepeatForever::create(tern::Spawn::create(drift, sway, nullptr)));
+}
+
+const char* MainGameLayer::fillTextureForSubLevel(int subLevel) {
+    static const char* const textures[5] = {"fill_pattern5.png", "fill_pattern1.png", "fill_pattern2.png",
+                                            "fill_pattern3.png", "fill_pattern4.png"};
+    return textures[((subLevel % 5) + 5) % 5];
+}
+
+void MainGameLayer::setUpFillTexture() {
+    for (tern::Ref* ref : *fillNodes) removeChild(static_cast<tern::Node*>(ref), true);
+    fillNodes->removeAllObjects();
+    tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(
+        fillTextureForSubLevel(GameManager::getInstance()->getSubLevel()));
+    const int contours = fieldSet->count();
+    for (int i = 0; i < contours; ++i) {
+        GPCPolygon* contour = fieldSet->polygonAtIndex(i);
+        // Every piece sits at the origin, so the pattern runs on across the gaps between them.
+        PRFilledPolygon* fill = PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
+        delete contour;
+        if (!fill) continue;
+        addChild(fill, 0);
+        fillNodes->addObject(fill);
+    }
+}
+
+void MainGameLayer::setupFillMoveTexture() {
+    const std::vector<Vector2d> square = {Vector2d(0, 0), Vector2d(10, 0), Vector2d(10, 10), Vector2d(0, 10)};
+    pathFillNode = PRFilledPolygon::filledPolygonWithPointsAndTexture(
+        square, tern::Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png"));
+    addChild(pathFillNode, 1);
+    pathFillNode->setVisible(true);
+}
+
+void MainGameLayer::initAniFrameSheet() {
+    cutParticles = tern::ParticleFlower::createWithTotalParticles(1000);
+    cutParticles->setTexture(tern::Director::getInstance()->getTextureCache()->addImage("item_particle.png"));
+    cutParticles->setPosition(100, 100);
+    addChild(cutParticles, 1003);
+    cutParticles->setContentSize(tern::Size(50, 50));
+    cutParticles->setBlendAdditive(false);
+    cutParticles->setVisible(false);
+    cutParticles->setLife(0.08f);
+    cutParticles->setSpeed(100);
+    cutParticles->setStartSize(6);
+    cutParticles->setStartSizeVar(6);
+    cutParticles->setEndSize(6);
+    cutParticles->setEndSizeVar(6);
+    cutParticles->setEndColor(tern::Color4F(0.5f, 0.5f, 0.5f, 1.0f));
+    cutParticles->setEndColorVar(tern::Color4F(0, 0, 0, 0));
+    cutParticles->stopSystem();
+}
+
+void MainGameLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) {
+    BaseLayer::draw(renderer, transform, flags);
+    if (removedSet->count() == 0) return;
+    if (removalColor.a > 0) {
+        removalColor.a = static_cast<float>(static_cast<double>(removalColor.a) - kFadeStep);
+        drawCommand.init(getGlobalZOrder(), transform);
+        drawCommand.func = [this] { customDrawMethod(); };
+        renderer->addCommand(&drawCommand);
+    } else {
+        removedSet->clearAll();
+    }
+}
+
+void MainGameLayer::customDrawMethod() {
+    const float a = removalColor.a;
+    const int pieces = removedSet->count();
+    for (int i = 0; i < pieces; ++i) {
+        GPCPolygon* piece = removedSet->polygonAtIndex(i);
+        piece->fillPolygonWithColor(tern::Color4F(0, 0, 0, a), removedSet->removalVectorAtIndex(i) * (1 - a));
+        delete piece;
+    }
+}

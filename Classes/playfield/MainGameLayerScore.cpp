@@ -1,0 +1,132 @@
+// The head-up display, the score, the end of a level (won or lost), replay, next level, quit
+// and the full-screen advertisement cadence.
+#include <cstdio>
+
+#include "app/AdmobHelper.h"
+#include "app/GameManager.h"
+#include "app/SoundManager.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "screens/GameOverLayer.h"
+#include "screens/LevelScene.h"
+
+namespace {
+
+constexpr int kLevelLabelTag = 1001;
+constexpr int kScoreLabelTag = 1002;
+constexpr int kOverlayTag = 1200;
+constexpr int kOverlayZ = 1003;
+constexpr int kCulpritZ = 1002;
+constexpr int kHudZ = 2000;
+constexpr float kWinShare = 20.f;
+const char* const kHudFont = "OptimaExtraBlack.ttf";
+constexpr float kHudFontSize = 44.f;
+
+}  // namespace
+
+void MainGameLayer::setupGamelabelInfo() {
+    const tern::Size box(visibleWidth, 60);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", GameManager::getInstance()->getLevel());
+    struct Spec {
+        const char* text;
+        tern::TextHAlignment align;
+        float x;
+        int tag;
+    };
+    const Spec labels[] = {
+        {text, tern::TextHAlignment::LEFT, 0.53f, kLevelLabelTag},
+        {"Score", tern::TextHAlignment::RIGHT, 0.47f, kScoreLabelTag},
+    };
+    for (const Spec& spec : labels) {
+        tern::LabelTTF* label =
+            tern::LabelTTF::create(spec.text, kHudFont, kHudFontSize, box, spec.align, tern::TextVAlignment::CENTER);
+        label->setPosition(visibleWidth * spec.x, visibleHeight * 0.96f);
+        label->setAnchorPoint(tern::Vec2(0.5f, 0.5f));
+        label->setColor(tern::Color3B(0, 255, 0));
+        label->setTag(spec.tag);
+        label->setScale(1.0f);
+        addChild(label, kHudZ);
+    }
+}
+
+void MainGameLayer::setupMenu() {
+    tern::MenuItemImage* quit = tern::MenuItemImage::create("btn_quit_empty.png", "btn_quit_empty.png",
+                                                            [this](tern::Ref* sender) { menuQuitCallback(sender); });
+    tern::Menu* menu = tern::Menu::createWithItems({quit});
+    menu->setPosition(centerX, visibleHeight - 40);
+    addChild(menu, kHudZ);
+}
+
+float MainGameLayer::leftPercent() const {
+    return static_cast<float>(static_cast<double>(fieldSet->area()) * 100.0 / static_cast<double>(initialFieldArea));
+}
+
+void MainGameLayer::updateScore() {
+    auto* label = static_cast<tern::LabelTTF*>(getChildByTag(kScoreLabelTag));
+    const float left = leftPercent();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", 100 - left);
+    if (label) label->setString(text);
+    if (left <= kWinShare) {
+        levelWon = true;
+        processStopGame(nullptr);
+    }
+}
+
+void MainGameLayer::processStopGame(tern::Sprite* culprit) {
+    tern::log("Stop game");
+    if (levelWon) hideCurrentPathIndicator();
+    if (culprit) {
+        if (tern::Node* parent = culprit->getParent()) parent->reorderChild(culprit, kCulpritZ);
+        culprit->runAction(tern::EaseSineOut::create(tern::ScaleTo::create(0.1f, 1.0f)));
+    }
+    // The level may already have ended in this step: one overlay, one sound.
+    if (getChildByTag(kOverlayTag)) return;
+    GameOverLayer* overlay = GameOverLayer::init(levelWon, leftPercent());
+    overlay->setTag(kOverlayTag);
+    addChild(overlay, kOverlayZ);
+    overlay->startAction();
+    endClipingRect(false);
+    AdmobHelper::showAd();
+    forceStopGameAfterWhile();
+}
+
+void MainGameLayer::forceStopGameAfterWhile() {
+    gameOver = true;
+    if (levelWon) SoundManager::getInstance()->winSound();
+    else SoundManager::getInstance()->failSound();
+}
+
+void MainGameLayer::replayCurrentLevel() {
+    updatePlayCount();
+    AdmobHelper::hideAd();
+    SoundManager::getInstance()->tabSound();
+    resetCurrentLevel();
+}
+
+void MainGameLayer::playNextLevel() {
+    SoundManager::getInstance()->tabSound();
+    GameManager::getInstance()->comeToNextLevel();
+    MainScene* next = MainScene::create();
+    if (auto* current = dynamic_cast<BaseScene*>(getParent())) current->replaceToNewScene(next);
+    else tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(0.5f, next));
+}
+
+void MainGameLayer::updatePlayCount() {
+    GameManager* manager = GameManager::getInstance();
+    manager->increasePlayCount();
+    if (manager->getHighestLevel() >= 3 && manager->getPlayCountForAd() % 4 == 0) AdmobHelper::showFullAd();
+}
+
+void MainGameLayer::menuQuitCallback(tern::Ref*) {
+    AdmobHelper::showAd();
+    gameOver = true;
+    SoundManager::getInstance()->tabSound();
+    // A level started some other way (the command line, a test) has no selection scene to refresh.
+    if (LevelScene* selection = GameManager::getInstance()->getLevelScene()) selection->reloadLevelList();
+    tern::Director::getInstance()->popScene();
+}
+
+void MainGameLayer::onBackmenuButton() { menuQuitCallback(nullptr); }

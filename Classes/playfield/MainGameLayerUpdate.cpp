@@ -1,0 +1,203 @@
+// The frame update, the touch handlers, swipe recognition and steering of the runner.
+#include <cmath>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "app/SoundManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+
+namespace {
+
+constexpr float kRunnerSpeed = 500.f;
+constexpr float kEdgeMargin = 16.f;
+constexpr float kSwipeShare = 0.05f;
+constexpr float kCutStartDistance = 24.f;
+constexpr float kCutLapseDistance = 28.f;
+constexpr float kFirstSegmentOffset = 30.f;
+constexpr float kPathRadius = 1.2f;
+constexpr int kGuideTag = 100019;
+
+bool isHorizontal(int code) { return code == 1 || code == 2; }
+bool isVertical(int code) { return code == 4 || code == 8; }
+
+}  // namespace
+
+void MainGameLayer::setupGesture() {
+    gestureArea = tern::Director::getInstance()->getVisibleSize();
+    auto* listener = tern::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](tern::Touch* t, tern::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](tern::Touch* t, tern::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](tern::Touch* t, tern::Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](tern::Touch* t, tern::Event* e) { onTouchCancelled(t, e); };
+    tern::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    touchActive = false;
+    touchStart = tern::Vec2(0, 0);
+}
+
+bool MainGameLayer::onTouchBegan(tern::Touch* touch, tern::Event*) {
+    touchStart = touchCurrent = touch->getLocation();
+    touchActive = true;
+    return true;
+}
+
+void MainGameLayer::onTouchMoved(tern::Touch* touch, tern::Event*) { touchCurrent = touch->getLocation(); }
+
+void MainGameLayer::onTouchEnded(tern::Touch*, tern::Event*) { touchActive = false; }
+
+void MainGameLayer::onTouchCancelled(tern::Touch* touch, tern::Event* event) { onTouchEnded(touch, event); }
+
+void MainGameLayer::gestureDetectRunLoop() {
+    if (!touchActive) return;
+    const double threshold = kSwipeShare * gestureArea.width;
+    const double dx = static_cast<double>(touchStart.x) - touchCurrent.x;
+    const double dy = static_cast<double>(touchStart.y) - touchCurrent.y;
+    int code = 0;
+    // Horizontal first: a diagonal past both thresholds is a horizontal swipe.
+    if (dx > threshold) code = 2;
+    else if (dx < -threshold) code = 1;
+    else if (dy > threshold) code = 8;
+    else if (dy < -threshold) code = 4;
+    if (code == 0) return;
+    // One swipe per touch: the finger must come up before the next one.
+    touchActive = false;
+    didSwipe(code);
+}
+
+void MainGameLayer::didSwipe(int code) {
+    if (gameStopped()) return;
+    if (guideShown) {
+        guideShown = false;
+        if (tern::Node* guide = getChildByTag(kGuideTag)) guide->runAction(tern::FadeOut::create(0.3f));
+    }
+    const tern::Vec2 p = runner->getPosition();
+    cpBody* body = runner->getCPBody();
+    const int lastDirection =
+        pathDirections->count() ? static_cast<tern::Integer*>(pathDirections->lastObject())->getValue() : 0;
+    float rotation = 0.f;
+    if (isHorizontal(code)) {
+        // While cutting, only quarter turns.
+        if (isHorizontal(lastDirection)) return;
+        if (code == 2) {
+            if (p.x < kEdgeMargin) return;
+            cpBodySetVelocity(body, cpv(-kRunnerSpeed, 0));
+            rotation = -90.f;
+        } else {
+            if (p.x > visibleWidth - kEdgeMargin) return;
+            cpBodySetVelocity(body, cpv(kRunnerSpeed, 0));
+            rotation = 90.f;
+        }
+    } else if (isVertical(code)) {
+        if (isVertical(lastDirection)) return;
+        if (code == 4) {
+            if (p.y > visibleHeight - kEdgeMargin) return;
+            cpBodySetVelocity(body, cpv(0, kRunnerSpeed));
+            rotation = 0.f;
+        } else {
+            if (p.y < kEdgeMargin) return;
+            cpBodySetVelocity(body, cpv(0, -kRunnerSpeed));
+            rotation = 180.f;
+        }
+    } else {
+        return;
+    }
+    runner->setRotation(rotation);
+
+    if (pathPoints->count() == 0) {
+        // Only a swipe made off the field can start a cut; inside it only steers.
+        cutStartPending = false;
+        if (!myPointInsidePolygon()) {
+            cutStartPending = true;
+            cutDirection = code;
+            cutStartPoint = p;
+        }
+        return;
+    }
+
+    SoundManager::getInstance()->swipeSound();
+    pathDirections->addObject(tern::Integer::create(code));
+    pathPoints->addControlPoint(p);
+    const size_t n = pathPoints->count();
+    tern::Vec2 a = pathPoints->getControlPointAtIndex(n - 2);
+    const tern::Vec2 b = pathPoints->getControlPointAtIndex(n - 1);
+    if (n == 2) a = validateAddPaddingPoint(a, cutDirection, kFirstSegmentOffset);
+    cpShape* segment = cpSegmentShapeNew(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kPathRadius);
+    cpShapeSetElasticity(segment, 1);
+    cpShapeSetFriction(segment, 1);
+    cpShapeSetCollisionType(segment, 6);
+    cpSpaceAddShape(space, segment);
+    pathSegments.push_back(segment);
+    pathSegmentCount = static_cast<int>(pathSegments.size());
+    // Only the newest finished leg stays harmless to the runner.
+    for (int i = 0; i + 1 < pathSegmentCount; ++i) cpShapeSetCollisionType(pathSegments[i], 4);
+}
+
+void MainGameLayer::stepSpaceOneFrame() {
+    const double half = tern::Director::getInstance()->getAnimationInterval() / 2;
+    cpSpaceStep(space, half);
+    cpSpaceStep(space, half);
+}
+
+void MainGameLayer::update(float) {
+    if (gameOver) return;
+    // Fixed sub-steps whatever the measured frame time, so a frame is deterministic.
+    stepSpaceOneFrame();
+    gestureDetectRunLoop();
+
+    const tern::Vec2 p = runner->getPosition();
+    cutParticles->setPosition(p);
+
+    if (cutStartPending) {
+        const float d = p.distance(cutStartPoint);
+        if (d >= kCutStartDistance) {
+            if (pathPoints->count() == 0 && myPointInsidePolygon()) {
+                beginClipingRect();
+                cutStartPending = false;
+            }
+            if (cutStartPending && d >= kCutLapseDistance) cutStartPending = false;
+        }
+        return;
+    }
+
+    const size_t n = pathPoints->count();
+    if (n == 0) {
+        if (pathFillNode->isVisible()) pathFillNode->setVisible(false);
+        hideCurrentPathIndicator();
+        return;
+    }
+
+    if (!pathFillNode->isVisible()) pathFillNode->setVisible(true);
+    tern::Vec2 a = pathPoints->getControlPointAtIndex(n - 1);
+    if (n == 1) a = validateAddPaddingPoint(pathPoints->getControlPointAtIndex(0), cutDirection, kFirstSegmentOffset);
+    cpSegmentShapeSetEndpoints(livePathSegment, cpv(a.x, a.y), cpv(p.x, p.y));
+
+    tern::PointArray* outlinePoints = tern::PointArray::create(n + 1);
+    for (const tern::Vec2& v : pathPoints->getControlPoints()) outlinePoints->addControlPoint(v);
+    outlinePoints->addControlPoint(p);
+    GPCPolygonSet* outline = makePoligonsetFromPointArray(outlinePoints, pathDirections);
+    if (!outline) return;
+    if (outline->count() > 0) {
+        int best = 0;
+        if (outline->count() > 1) {
+            float bestArea = -1.f;
+            for (int i = 0; i < outline->count(); ++i) {
+                GPCPolygon* contour = outline->polygonAtIndex(i);
+                const float area = contour->area();
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = i;
+                }
+                delete contour;
+            }
+        }
+        GPCPolygon* contour = outline->polygonAtIndex(best);
+        tern::PointArray* points = contour->toArray();
+        std::vector<Vector2d> vertices;
+        vertices.reserve(points->count());
+        for (const tern::Vec2& v : points->getControlPoints()) vertices.emplace_back(v.x, v.y);
+        pathFillNode->setPoints(vertices);
+        delete contour;
+    }
+    delete outline;
+}

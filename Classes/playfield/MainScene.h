@@ -1,0 +1,16 @@
+// The scene in which one level is played: a patterned background under the playfield.
+#pragma once
+#include "app/BaseScene.h"
+
+class MainGameLayer;
+
+class MainScene : public BaseScene {
+public:
+    static MainScene* create();
+    bool init() override;
+    /// The playfield of this scene.
+    MainGameLayer* getGameLayer() const { return gameLayer_; }
+
+private:
+    MainGameLayer* gameLayer_ = nullptr;
+};

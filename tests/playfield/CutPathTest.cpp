@@ -1,0 +1,171 @@
+// The band a path cuts, the inside test, and the legs a cut lays at its turns.
+#include "PlayfieldFixture.h"
+
+namespace {
+
+tern::PointArray* points(std::initializer_list<tern::Vec2> list) {
+    tern::PointArray* out = tern::PointArray::create(list.size());
+    for (const tern::Vec2& p : list) out->addControlPoint(p);
+    return out;
+}
+
+tern::Array* codes(std::initializer_list<int> list) {
+    tern::Array* out = tern::Array::create();
+    for (int c : list) out->addObject(tern::Integer::create(c));
+    return out;
+}
+
+}  // namespace
+
+TEST(CutPathGeometry, PaddingHelpersMoveAlongOneAxis) {
+    struct Case {
+        int code;
+        tern::Vec2 added, subtracted;
+    };
+    const Case cases[] = {
+        {1, {25, 5}, {-15, 5}}, {2, {-15, 5}, {25, 5}}, {4, {5, 25}, {5, -15}}, {8, {5, -15}, {5, 25}},
+        {3, {5, 5}, {5, 5}},    {0, {5, 5}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(MainGameLayer::validateAddPaddingPoint({5, 5}, c.code, 20), c.added);
+        EXPECT_EQ(MainGameLayer::validateSubPaddingPoint({5, 5}, c.code, 20), c.subtracted);
+    }
+}
+
+TEST(CutPathGeometry, RectangleAroundASegment) {
+    tern::PointArray* r = MainGameLayer::makeRectFromStartPoint({10, 0}, {0, 0});
+    const std::vector<tern::Vec2> expected = {{10, 20}, {10, -20}, {0, -20}, {0, 20}};
+    EXPECT_EQ(r->getControlPoints(), expected);
+    tern::PointArray* thin = MainGameLayer::makeRectFromTwoPointWithDelta({0, 0}, {0, 10}, 5);
+    const std::vector<tern::Vec2> thinExpected = {{2.5f, 0}, {-2.5f, 0}, {-2.5f, 10}, {2.5f, 10}};
+    EXPECT_EQ(thin->getControlPoints(), thinExpected);
+}
+
+TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
+    GPCPolygonSet* band =
+        MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}, {100, 0}, {100, 100}}), codes({1, 4}));
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->count(), 1);
+    // x 0..120, y -20..20 united with x 80..120, y 0..120.
+    EXPECT_FLOAT_EQ(band->area(), 120 * 40 + 40 * 120 - 40 * 20);
+    GPCPolygon* contour = band->polygonAtIndex(0);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const tern::Vec2& p : contour->toArray()->getControlPoints()) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // The start is not extended, the end reaches 20 beyond the last point.
+    EXPECT_FLOAT_EQ(minX, 0);
+    EXPECT_FLOAT_EQ(maxX, 120);
+    EXPECT_FLOAT_EQ(minY, -20);
+    EXPECT_FLOAT_EQ(maxY, 120);
+    EXPECT_TRUE(contour->containtPosition({110, 110}));
+    EXPECT_FALSE(contour->containtPosition({50, 50}));
+    delete contour;
+    delete band;
+
+    EXPECT_EQ(MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}}), codes({1})), nullptr);
+}
+
+TEST_F(PlayfieldTest, InsideTestWithAndWithoutSideProbes) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    struct Case {
+        const char* name;
+        bool armed;
+        int direction;
+        tern::Vec2 runner;
+        bool inside;
+    };
+    // The field is the rectangle (32, 32)-(608, H - 32).
+    const Case cases[] = {
+        {"idle, on a border line 20 below the field", false, 0, {300, 12}, false},
+        {"idle, in the field", false, 0, {300, 300}, true},
+        {"armed, sliding along the bottom border line", true, 1, {300, 12}, false},
+        {"armed up, sliding along the left border line", true, 4, {12, 300}, false},
+        {"armed up, just over the bottom edge", true, 4, {300, 33}, true},
+        {"armed right, side probe over the bottom edge", true, 1, {300, 20}, true},
+        {"armed right, side probe short of the bottom edge", true, 1, {300, 17}, false},
+        {"armed up, side probe past the left edge", true, 4, {20, 300}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->cutStartPending = c.armed;
+        layer->cutDirection = c.direction;
+        placeRunner(c.runner);
+        EXPECT_EQ(layer->myPointInsidePolygon(), c.inside);
+    }
+    layer->cutStartPending = false;
+}
+
+TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    // A cut begun at (200, 13) heading up.
+    layer->cutDirection = 4;
+    layer->cutStartPoint = tern::Vec2(200, 14);
+    placeRunner(tern::Vec2(200, 40));
+    layer->beginClipingRect();
+    ASSERT_EQ(layer->pathPoints->count(), 1u);
+
+    placeRunner(tern::Vec2(200, 300));
+    layer->didSwipe(1);
+    ASSERT_EQ(layer->pathSegmentCount, 1);
+    cpShape* first = layer->pathSegments[0];
+    // Starts 30 after the first point.
+    EXPECT_EQ(cpSegmentShapeGetA(first).x, 200);
+    EXPECT_EQ(cpSegmentShapeGetA(first).y, 43);
+    EXPECT_EQ(cpSegmentShapeGetB(first).y, 300);
+    EXPECT_FLOAT_EQ(cpSegmentShapeGetRadius(first), 1.2f);
+    EXPECT_EQ(cpShapeGetCollisionType(first), 6u);
+    EXPECT_TRUE(cpSpaceContainsShape(layer->space, first));
+
+    placeRunner(tern::Vec2(400, 300));
+    layer->didSwipe(4);
+    ASSERT_EQ(layer->pathSegmentCount, 2);
+    cpShape* second = layer->pathSegments[1];
+    EXPECT_EQ(cpSegmentShapeGetA(second).x, 200);
+    EXPECT_EQ(cpSegmentShapeGetA(second).y, 300);
+    EXPECT_EQ(cpSegmentShapeGetB(second).x, 400);
+    EXPECT_EQ(cpShapeGetCollisionType(second), 6u);
+    EXPECT_EQ(cpShapeGetCollisionType(first), 4u);
+}
+
+TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    layer->cutDirection = 4;
+    layer->cutStartPoint = tern::Vec2(100, 14);
+    placeRunner(tern::Vec2(100, 40));
+    layer->beginClipingRect();
+    // A staircase up and to the right: up, right, up, right...
+    tern::Vec2 p(100, 40);
+    for (int turn = 0; turn < 40; ++turn) {
+        if (turn % 2 == 0) p.y += 20;
+        else p.x += 10;
+        placeRunner(p);
+        layer->didSwipe(turn % 2 == 0 ? 1 : 4);
+    }
+    ASSERT_EQ(layer->pathSegmentCount, 40);
+    ASSERT_EQ(layer->pathSegments.size(), 40u);
+    EXPECT_EQ(layer->pathPoints->count(), 41u);
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[i]), 4u);
+    EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[39]), 6u);
+    std::vector<cpShape*> legs = layer->pathSegments;
+    cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
+
+    // Two frames keep the outline in step with a path of 41 points.
+    tern::TestDriver::runFrames(2);
+    EXPECT_GT(layer->pathFillNode->getVertexCount(), 6);
+
+    placeRunner(tern::Vec2(p.x, 1120));
+    layer->processCuttingRect(nullptr);
+    EXPECT_EQ(layer->pathSegmentCount, 0);
+    EXPECT_TRUE(layer->pathSegments.empty());
+    EXPECT_EQ(layer->pathPoints->count(), 0u);
+    EXPECT_EQ(layer->pathDirections->count(), 0u);
+    for (cpShape* leg : legs) EXPECT_FALSE(cpSpaceContainsShape(layer->space, leg));
+}

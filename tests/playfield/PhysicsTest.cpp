@@ -1,0 +1,173 @@
+// The body-kind filter and the contact call-backs, on the playfield's own space.
+#include "PlayfieldFixture.h"
+
+namespace {
+
+int beginCount = 0;
+
+cpBool countBegin(cpArbiter*, cpSpace*, cpDataPointer) {
+    ++beginCount;
+    return cpTrue;
+}
+
+void stepSeconds(cpSpace* space, double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 120) cpSpaceStep(space, 1.0 / 120);
+}
+
+}  // namespace
+
+class KindFilterTest : public PlayfieldTest {
+protected:
+    void SetUp() override {
+        PlayfieldTest::SetUp();
+        startLevel(1);
+        // Out of the way: the test bodies meet around (300, 600).
+        parkBalls(tern::Vec2(560, 1050));
+        placeRunner(tern::Vec2(80, 1050));
+        beginCount = 0;
+        cpSpaceAddDefaultCollisionHandler(layer->space)->beginFunc = countBegin;
+    }
+
+    /// A free body of the given kind: a ball's circle, or the runner's small one for kind 1.
+    cpBody* addBody(int kind, cpVect at, cpVect velocity) {
+        cpBody* body = cpSpaceAddBody(layer->space, cpBodyNew(1, 1));
+        cpBodySetPosition(body, at);
+        cpBodySetVelocity(body, velocity);
+        layer->setBodyKind(body, kind, nullptr);
+        const bool runnerLike = kind == 1;
+        cpShape* shape = cpSpaceAddShape(layer->space, cpCircleShapeNew(body, runnerLike ? 1 : 24, cpvzero));
+        cpShapeSetCollisionType(shape, runnerLike ? 1 : 5);
+        cpShapeSetElasticity(shape, 1);
+        cpShapeSetFriction(shape, 1);
+        shapes_.push_back(shape);
+        return body;
+    }
+
+    void removeBody(cpBody* body) {
+        for (auto it = shapes_.begin(); it != shapes_.end();) {
+            if (cpShapeGetBody(*it) == body) {
+                cpSpaceRemoveShape(layer->space, *it);
+                cpShapeFree(*it);
+                it = shapes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        cpSpaceRemoveBody(layer->space, body);
+        cpBodyFree(body);
+    }
+
+private:
+    std::vector<cpShape*> shapes_;
+};
+
+TEST_F(KindFilterTest, BodiesBounceOrPassByKind) {
+    struct Case {
+        int mover, still;
+        bool bounce;
+    };
+    const Case cases[] = {
+        {1, 2, false},  {1, 4, false},  {1, 32, false}, {2, 2, false}, {2, 4, true},
+        {4, 2, true},   {2, 32, false}, {4, 4, true},   {4, 32, false}, {32, 32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mover << " meets " << c.still);
+        beginCount = 0;
+        cpBody* mover = addBody(c.mover, cpv(230, 600), cpv(300, 0));
+        cpBody* still = addBody(c.still, cpv(300, 600), cpvzero);
+        stepSeconds(layer->space, 0.25);
+        const bool bounced = cpBodyGetVelocity(still).x > 100;
+        EXPECT_EQ(bounced, c.bounce);
+        if (!c.bounce) {
+            EXPECT_NEAR(cpBodyGetVelocity(mover).x, 300, 1e-6);
+        }
+        // Detected either way: the begin call-back ran once.
+        EXPECT_EQ(beginCount, 1);
+        removeBody(mover);
+        removeBody(still);
+    }
+}
+
+TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
+    // A border line across the test area, and the left frame wall (its face at x 11).
+    cpShape* line = layer->makeSegmentFromTwoPoints(tern::Vec2(300, 400), tern::Vec2(300, 800));
+    struct Case {
+        int kind;
+        cpVect from, velocity;
+        bool bounce;
+    };
+    const Case cases[] = {
+        {2, cpv(240, 600), cpv(300, 0), true},  {4, cpv(240, 600), cpv(300, 0), true},
+        {32, cpv(240, 600), cpv(300, 0), false}, {2, cpv(60, 300), cpv(-300, 0), true},
+        {32, cpv(60, 300), cpv(-300, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        beginCount = 0;
+        cpBody* ball = addBody(c.kind, c.from, c.velocity);
+        stepSeconds(layer->space, 0.25);
+        const bool reversed = cpBodyGetVelocity(ball).x * c.velocity.x < 0;
+        EXPECT_EQ(reversed, c.bounce);
+        EXPECT_EQ(beginCount, 1);
+        removeBody(ball);
+    }
+    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_EQ(cpShapeGetCollisionType(line), 2u);
+}
+
+TEST_F(KindFilterTest, BallThroughThePathLosesEvenWhenItPassesThrough) {
+    // A leg of a cut in progress, and a kind-32 ball heading into it.
+    layer->cutDirection = 4;
+    layer->cutStartPoint = tern::Vec2(300, 14);
+    placeRunner(tern::Vec2(300, 40));
+    layer->beginClipingRect();
+    placeRunner(tern::Vec2(300, 800));
+    layer->didSwipe(1);
+    placeRunner(tern::Vec2(500, 800));
+    tern::PhysicsSprite* ball = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
+    ASSERT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), 32);
+    ball->setPosition(tern::Vec2(240, 600));
+    cpBodySetVelocity(ball->getCPBody(), cpv(300, 0));
+    stepSeconds(layer->space, 0.25);
+    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_FALSE(layer->levelWon);
+    // The culprit stopped where it touched.
+    EXPECT_EQ(cpBodyGetVelocity(ball->getCPBody()).x, 0);
+    EXPECT_NE(layer->getChildByTag(1200), nullptr);
+}
+
+TEST_F(PlayfieldTest, RunnerStopsAtAFrameWallWithNothingElseHappening) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    placeRunner(tern::Vec2(300, 300), cpv(0, -500));
+    const float areaBefore = layer->fieldSet->area();
+    tern::TestDriver::runFrames(60);
+    EXPECT_EQ(runnerVelocity().y, 0);
+    EXPECT_NEAR(layer->runner->getPositionY(), 12, 9);
+    EXPECT_EQ(layer->fieldSet->area(), areaBefore);
+    EXPECT_EQ(layer->borderLines->count(), 0u);
+    EXPECT_FALSE(layer->gameStopped());
+}
+
+TEST_F(PlayfieldTest, RunnerIntoItsOwnOlderLegLoses) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    // Up from the bottom, right, down, then left across the first leg.
+    layer->cutDirection = 4;
+    layer->cutStartPoint = tern::Vec2(200, 14);
+    placeRunner(tern::Vec2(200, 40));
+    layer->beginClipingRect();
+    placeRunner(tern::Vec2(200, 400));
+    layer->didSwipe(1);
+    placeRunner(tern::Vec2(300, 400));
+    layer->didSwipe(8);
+    placeRunner(tern::Vec2(300, 200));
+    layer->didSwipe(2);
+    const unsigned fails = plays("fail.wav");
+    tern::TestDriver::runFrames(30);
+    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_EQ(plays("fail.wav"), fails + 1);
+    EXPECT_NEAR(layer->runner->getPositionX(), 200, 10);
+    // The path stays as it was until the level is replayed.
+    EXPECT_EQ(layer->pathSegmentCount, 3);
+}

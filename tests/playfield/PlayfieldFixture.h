@@ -1,0 +1,125 @@
+// A level on a real headless engine, with helpers to hold the balls still, place the runner,
+// swipe, and read what was played.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "app/GameManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "playfield/SegmentShapeContainer.h"
+#include "tern.h"
+
+class PlayfieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tern::TestDriver::reset();
+        tern::UserDefault* settings = tern::UserDefault::getInstance();
+        settings->setIntegerForKey("bestlevel", 1);
+        settings->setBoolForKey("runatfirsttime", false);
+        settings->flush();
+        GameManager::getInstance()->reloadForTesting();
+        GameManager::getInstance()->setLevelScene(nullptr);
+        tern::AudioEngine::getInstance()->resetPlayCounts();
+        srand48(7);
+    }
+    void TearDown() override { tern::TestDriver::reset(); }
+
+    /// A base scene with a game scene pushed over it, like level selection starting a level.
+    /// The balls are stopped before the first frame unless asked otherwise.
+    MainGameLayer* startLevel(int level, bool freeze = true) {
+        GameManager::getInstance()->selectCurrentLevel(level);
+        base = tern::Scene::create();
+        tern::Director::getInstance()->runWithScene(base);
+        tern::TestDriver::runFrames(1);
+        scene = MainScene::create();
+        layer = scene->getGameLayer();
+        if (freeze) freezeBalls();
+        tern::Director::getInstance()->pushScene(scene);
+        tern::TestDriver::runFrames(1);
+        return layer;
+    }
+
+    /// Every ball sprite, normal or monster, once.
+    std::vector<tern::PhysicsSprite*> allBalls() const {
+        std::vector<tern::PhysicsSprite*> all;
+        for (tern::Array* list : {layer->balls, layer->monsters}) {
+            for (tern::Ref* ref : *list) {
+                auto* sprite = static_cast<tern::PhysicsSprite*>(ref);
+                if (std::find(all.begin(), all.end(), sprite) == all.end()) all.push_back(sprite);
+            }
+        }
+        return all;
+    }
+
+    void freezeBalls() {
+        for (tern::PhysicsSprite* ball : allBalls()) {
+            cpBodySetVelocity(ball->getCPBody(), cpvzero);
+            cpBodySetAngularVelocity(ball->getCPBody(), 0);
+        }
+    }
+
+    /// Puts every ball at p, still.
+    void parkBalls(tern::Vec2 p) {
+        for (tern::PhysicsSprite* ball : allBalls()) {
+            ball->setPosition(p);
+            cpBodySetVelocity(ball->getCPBody(), cpvzero);
+            cpBodySetAngularVelocity(ball->getCPBody(), 0);
+        }
+    }
+
+    void placeRunner(tern::Vec2 p, cpVect velocity = cpvzero) {
+        layer->runner->setPosition(p);
+        cpBodySetVelocity(layer->runner->getCPBody(), velocity);
+    }
+
+    cpVect runnerVelocity() const { return cpBodyGetVelocity(layer->runner->getCPBody()); }
+
+    /// A finger put down at the centre, moved by delta and held for one frame, then lifted.
+    void swipe(tern::Vec2 delta) {
+        const tern::Vec2 from(320, 600);
+        tern::TestDriver::touchBegan(from);
+        tern::TestDriver::touchMoved(from + delta);
+        tern::TestDriver::runFrames(1);
+        tern::TestDriver::touchEnded(from + delta);
+    }
+
+    static unsigned plays(const std::string& file) { return tern::AudioEngine::getInstance()->getPlayCount(file); }
+
+    std::string scoreText() const {
+        return static_cast<tern::LabelTTF*>(layer->getChildByTag(1002))->getString();
+    }
+
+    /// Replaces the field with one contour.
+    void setField(const std::vector<tern::Vec2>& corners) {
+        tern::PointArray* points = tern::PointArray::create(corners.size());
+        for (const tern::Vec2& p : corners) points->addControlPoint(p);
+        GPCPolygon polygon(points);
+        delete layer->fieldSet;
+        layer->fieldSet = new GPCPolygonSet(&polygon);
+    }
+
+    /// Border segments as (x0, y0, x1, y1), sorted, for comparing rings whatever their order.
+    std::vector<std::array<float, 4>> borderSegments() const {
+        std::vector<std::array<float, 4>> out;
+        for (tern::Ref* ref : *layer->borderLines) {
+            cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape;
+            const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
+            out.push_back({float(a.x), float(a.y), float(b.x), float(b.y)});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    tern::Scene* base = nullptr;
+    MainScene* scene = nullptr;
+    MainGameLayer* layer = nullptr;
+};

@@ -1,0 +1,66 @@
+// Level 1 played from its start to the result overlay with nothing but swipes, the way a
+// player would: down to the bottom wall, along it, and one cut up across the whole field.
+#include "PlayfieldFixture.h"
+#include "screens/GameOverLayer.h"
+
+namespace {
+
+template <class Done>
+bool runUntil(Done done, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) return true;
+        tern::TestDriver::runFrames(1);
+    }
+    return done();
+}
+
+void fingerSwipe(tern::Vec2 delta) {
+    const tern::Vec2 from(320, 500);
+    tern::TestDriver::touchBegan(from);
+    tern::TestDriver::touchMoved(from + delta * 0.5f);
+    tern::TestDriver::runFrames(1);
+    tern::TestDriver::touchMoved(from + delta);
+    tern::TestDriver::runFrames(1);
+    tern::TestDriver::touchEnded(from + delta);
+}
+
+}  // namespace
+
+TEST_F(PlayfieldTest, PlaythroughWinsLevelOne) {
+    startLevel(1, /*freeze=*/false);
+    // Chance must not end the run: the balls wait, still, in the top right corner.
+    parkBalls(tern::Vec2(560, 900));
+
+    // The runner starts heading down and stops on the bottom wall, below the field.
+    ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
+    EXPECT_LT(layer->runner->getPositionY(), 32);
+
+    // Along the bottom wall to the right: an armed cut that lapses, since the runner stays out.
+    fingerSwipe(tern::Vec2(80, 0));
+    EXPECT_GT(runnerVelocity().x, 0);
+    ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60));
+    EXPECT_EQ(layer->pathPoints->count(), 0u);
+
+    // Up across the field: the cut begins inside and ends at the top wall.
+    fingerSwipe(tern::Vec2(0, 80));
+    ASSERT_TRUE(runUntil([&] { return layer->pathPoints->count() == 1; }, 10));
+    const unsigned wins = plays("win.wav");
+    ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 200));
+
+    EXPECT_TRUE(layer->levelWon);
+    EXPECT_EQ(plays("win.wav"), wins + 1);
+    EXPECT_EQ(plays("slide.wav"), 1u);
+    ASSERT_EQ(layer->fieldSet->count(), 1);
+    EXPECT_LE(layer->leftPercent(), 20);
+    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(1200));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->getIsWin());
+    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);
+
+    // Let the overlay and the flying piece finish, then keep the picture.
+    tern::TestDriver::runSeconds(2.0f);
+    EXPECT_EQ(layer->removedSet->count(), 0);
+    const std::string docs = std::string(QUILLANE_ASSET_DIR) + "/../docs";
+    tern::FileUtils::createDirectories(docs);
+    EXPECT_TRUE(tern::TestDriver::saveScreenshot(docs + "/playthrough_level1.png"));
+}

@@ -1,0 +1,191 @@
+// The score, the end of a level won or lost, replay, quit and the advertisement cadence.
+#include "PlayfieldFixture.h"
+#include "screens/GameOverLayer.h"
+
+namespace {
+
+size_t overlays(MainGameLayer* layer) {
+    size_t n = 0;
+    for (tern::Node* child : layer->getChildren()) n += child->getTag() == 1200;
+    return n;
+}
+
+}  // namespace
+
+class EndOfLevelTest : public PlayfieldTest {
+protected:
+    /// A cut in progress: up from (300, 13), then right at (300, 800).
+    void cutInProgress() {
+        layer->cutDirection = 4;
+        layer->cutStartPoint = tern::Vec2(300, 14);
+        placeRunner(tern::Vec2(300, 40));
+        layer->beginClipingRect();
+        placeRunner(tern::Vec2(300, 800));
+        layer->didSwipe(1);
+        placeRunner(tern::Vec2(500, 800));
+    }
+};
+
+TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1050));
+    // A corner is cut off first, so that the share left is not the whole field.
+    layer->pathPoints->addControlPoint(tern::Vec2(11, 200));
+    layer->pathDirections->addObject(tern::Integer::create(1));
+    layer->pathPoints->addControlPoint(tern::Vec2(200, 200));
+    layer->pathDirections->addObject(tern::Integer::create(8));
+    layer->runner->setPosition(tern::Vec2(200, 12));
+    layer->processCuttingRect(nullptr);
+    const float left = layer->leftPercent();
+    ASSERT_LT(left, 100);
+
+    cutInProgress();
+    // Both kind-2 balls hit the leg in the same step, from either side.
+    auto* normal = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    auto* monster = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(1));
+    normal->setPosition(tern::Vec2(250, 500));
+    cpBodySetVelocity(normal->getCPBody(), cpv(300, 0));
+    monster->setPosition(tern::Vec2(350, 500));
+    cpBodySetVelocity(monster->getCPBody(), cpv(-300, 0));
+    const unsigned fails = plays("fail.wav");
+    const unsigned wins = plays("win.wav");
+    tern::LogCapture log;
+    tern::TestDriver::runFrames(12);
+
+    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_FALSE(layer->levelWon);
+    EXPECT_EQ(log.countOf("Stop game"), 2u);
+    EXPECT_EQ(overlays(layer), 1u);
+    EXPECT_EQ(plays("fail.wav"), fails + 1);
+    EXPECT_EQ(plays("win.wav"), wins);
+    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(1200));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->getIsWin());
+    EXPECT_FLOAT_EQ(overlay->getCompleteRate(), left);
+    EXPECT_EQ(overlay->getLocalZOrder(), 1003);
+    for (tern::PhysicsSprite* culprit : {normal, monster}) {
+        EXPECT_FLOAT_EQ(culprit->getScale(), 1.0f);
+        EXPECT_EQ(culprit->getLocalZOrder(), 1002);
+        EXPECT_EQ(cpBodyGetVelocity(culprit->getCPBody()).x, 0);
+    }
+    // Play has stopped: the runner and the path stay as they were.
+    const tern::Vec2 runnerAt = layer->runner->getPosition();
+    tern::TestDriver::runFrames(5);
+    EXPECT_EQ(layer->runner->getPosition(), runnerAt);
+    EXPECT_EQ(layer->pathSegmentCount, 1);
+}
+
+TEST_F(EndOfLevelTest, WinsAtTwentyPercentLeftAndNotAbove) {
+    struct Case {
+        float width, height;  // of the field left, against a starting area of 10000
+        bool won;
+    };
+    const Case cases[] = {{20, 100, true}, {30, 67, false}, {10, 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * c.height);
+        startLevel(1);
+        parkBalls(tern::Vec2(560, 1050));
+        const unsigned wins = plays("win.wav");
+        layer->initialFieldArea = 10000;
+        cpSegmentShapeSetEndpoints(layer->livePathSegment, cpv(5, 5), cpv(50, 50));
+        setField({{100, 100}, {100 + c.width, 100}, {100 + c.width, 100 + c.height}, {100, 100 + c.height}});
+        layer->updateScore();
+        EXPECT_EQ(layer->levelWon, c.won);
+        EXPECT_EQ(layer->gameStopped(), c.won);
+        EXPECT_EQ(overlays(layer), c.won ? 1u : 0u);
+        EXPECT_EQ(plays("win.wav"), wins + (c.won ? 1 : 0));
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%.1f", 100 - c.width * c.height / 100);
+        EXPECT_EQ(scoreText(), expected);
+        if (c.won) {
+            auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(1200));
+            EXPECT_TRUE(overlay->getIsWin());
+            EXPECT_FLOAT_EQ(overlay->getCompleteRate(), c.width * c.height / 100);
+            // The live segment is collapsed on a win.
+            EXPECT_EQ(cpSegmentShapeGetB(layer->livePathSegment).x, 0);
+        }
+        tern::TestDriver::reset();
+    }
+}
+
+TEST_F(EndOfLevelTest, NewLevelShowsNumberAndZero) {
+    startLevel(7);
+    EXPECT_EQ(scoreText(), "0.0");
+    EXPECT_EQ(static_cast<tern::LabelTTF*>(layer->getChildByTag(1001))->getString(), "7");
+    EXPECT_EQ(layer->getChildByTag(1001)->getLocalZOrder(), 2000);
+}
+
+TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1050));
+    layer->restructBorderLine();
+    std::vector<cpShape*> gone;
+    for (tern::Ref* ref : *layer->borderLines) gone.push_back(static_cast<SegmentShapeContainer*>(ref)->shape);
+    cutInProgress();
+    gone.insert(gone.end(), layer->pathSegments.begin(), layer->pathSegments.end());
+    auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    layer->processStopGame(ball);
+    ASSERT_TRUE(layer->gameStopped());
+    ASSERT_EQ(overlays(layer), 1u);
+    tern::TestDriver::runFrames(10);
+
+    layer->replayCurrentLevel();
+    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_FALSE(layer->levelWon);
+    EXPECT_FALSE(layer->cutStartPending);
+    EXPECT_EQ(overlays(layer), 0u);
+    EXPECT_EQ(layer->borderLines->count(), 0u);
+    EXPECT_EQ(layer->pathSegmentCount, 0);
+    EXPECT_EQ(layer->pathPoints->count(), 0u);
+    EXPECT_EQ(layer->pathDirections->count(), 0u);
+    for (cpShape* shape : gone) EXPECT_FALSE(cpSpaceContainsShape(layer->space, shape));
+    EXPECT_EQ(scoreText(), "0.0");
+    EXPECT_EQ(layer->fillNodes->count(), 1u);
+    EXPECT_FLOAT_EQ(ball->getScale(), 0.5f);
+    EXPECT_EQ(ball->getLocalZOrder(), 5);
+    EXPECT_NEAR(layer->runner->getPositionX(), 320.73337f, 1e-3);
+    EXPECT_NEAR(runnerVelocity().y, -500, 1e-9);
+    const cpVect v = cpBodyGetVelocity(ball->getCPBody());
+    EXPECT_NEAR(cpvlength(v), 300, 1e-6);
+    // And it plays on.
+    tern::TestDriver::runFrames(3);
+    EXPECT_LT(layer->runner->getPositionY(), 100);
+}
+
+TEST_F(EndOfLevelTest, ReplayButtonOfTheOverlayRemovesItSafely) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1050));
+    layer->processStopGame(static_cast<tern::Sprite*>(layer->balls->objectAtIndex(0)));
+    tern::TestDriver::runFrames(90);
+    const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
+    tern::TestDriver::tap(tern::Vec2(visible.width / 2 - 140, visible.height - 600));
+    EXPECT_EQ(overlays(layer), 0u);
+    EXPECT_FALSE(layer->gameStopped());
+    tern::TestDriver::runFrames(5);
+}
+
+TEST_F(EndOfLevelTest, QuitPopsBackWithOrWithoutASelectionScene) {
+    startLevel(1);
+    tern::LogCapture log;
+    layer->onBackmenuButton();
+    EXPECT_TRUE(layer->gameStopped());
+    tern::TestDriver::runFrames(2);
+    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
+    EXPECT_EQ(tern::Director::getInstance()->getSceneStackSize(), 1u);
+}
+
+TEST_F(EndOfLevelTest, NextLevelReplacesTheSceneMidFadeSafely) {
+    startLevel(1);
+    auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    layer->processStopGame(ball);  // the culprit starts growing
+    layer->playNextLevel();
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
+    // Through the fade and beyond: the old layer and its bodies go while the new level plays.
+    tern::TestDriver::runFrames(60);
+    ASSERT_EQ(tern::Director::getInstance()->getSceneStackSize(), 2u);
+    auto* next = dynamic_cast<MainScene*>(tern::Director::getInstance()->getRunningScene());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, scene);
+    EXPECT_EQ(static_cast<tern::LabelTTF*>(next->getGameLayer()->getChildByTag(1001))->getString(), "2");
+    EXPECT_EQ(next->getGameLayer()->balls->count(), 3u);
+}

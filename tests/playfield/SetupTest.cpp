@@ -1,0 +1,112 @@
+// What a level holds when it starts: balls by place in the round, monsters by round, speeds.
+#include <cmath>
+
+#include "PlayfieldFixture.h"
+
+namespace {
+
+struct MonsterAt {
+    float dx, y;
+    int kind;
+};
+
+struct LevelCase {
+    int level;
+    int normals;
+    double speed;
+    std::vector<MonsterAt> monsters;
+};
+
+const std::vector<MonsterAt> kRound10 = {
+    {100, 368, 32}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
+
+}  // namespace
+
+TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
+    const LevelCase cases[] = {
+        {1, 1, 300, {{0, 168, 32}, {0, 368, 2}}},
+        {6, 6, 300, {{0, 168, 32}, {0, 368, 2}}},
+        {7, 1, 300, {{0, 168, 4}, {0, 368, 2}}},
+        {44, 2, 400, {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}}},
+        {55, 1, 500, kRound10},
+        {61, 7, 500, kRound10},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameManager::getInstance()->selectCurrentLevel(c.level);
+        MainScene* created = MainScene::create();
+        MainGameLayer* level = created->getGameLayer();
+        const float cx = 320, cy = tern::Director::getInstance()->getVisibleSize().height / 2;
+
+        ASSERT_EQ(level->monsters->count(), c.monsters.size());
+        int kept = c.normals;
+        for (size_t i = 0; i < c.monsters.size(); ++i) {
+            auto* monster = level->monsters->at<tern::PhysicsSprite>(i);
+            EXPECT_EQ(MainGameLayer::bodyKind(monster->getCPBody()), c.monsters[i].kind);
+            EXPECT_EQ(monster->getPosition(), tern::Vec2(cx + c.monsters[i].dx, c.monsters[i].y));
+            const bool inBalls = level->balls->containsObject(monster);
+            EXPECT_EQ(inBalls, c.monsters[i].kind != 32);
+            kept += inBalls;
+        }
+        ASSERT_EQ(static_cast<int>(level->balls->count()), kept);
+        // The normal balls come first, scattered at most 200 from the centre.
+        for (int i = 0; i < c.normals; ++i) {
+            auto* ball = level->balls->at<tern::PhysicsSprite>(i);
+            EXPECT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), 2);
+            EXPECT_FALSE(level->monsters->containsObject(ball));
+            EXPECT_LE(std::fabs(ball->getPositionX() - cx), 200);
+            EXPECT_LE(std::fabs(ball->getPositionY() - cy), 200);
+        }
+        std::vector<tern::PhysicsSprite*> every;
+        for (tern::Ref* ref : *level->balls) every.push_back(static_cast<tern::PhysicsSprite*>(ref));
+        for (tern::Ref* ref : *level->monsters)
+            if (!level->balls->containsObject(ref)) every.push_back(static_cast<tern::PhysicsSprite*>(ref));
+        for (tern::PhysicsSprite* ball : every) {
+            const cpVect v = cpBodyGetVelocity(ball->getCPBody());
+            EXPECT_NEAR(cpvlength(v), c.speed, 1e-6);
+            EXPECT_GE(std::fabs(v.x), 20);
+            EXPECT_GE(std::fabs(v.y), 20);
+            EXPECT_EQ(cpBodyGetAngularVelocity(ball->getCPBody()), 3);
+            EXPECT_FLOAT_EQ(ball->getScale(), 0.5f);
+            EXPECT_EQ(ball->getLocalZOrder(), 5);
+        }
+        EXPECT_EQ(level->getChildByTag(100019), nullptr);
+        EXPECT_EQ(level->fillNodes->count(), 1u);
+        tern::AutoreleasePool::getInstance()->clear();
+    }
+}
+
+TEST_F(PlayfieldTest, FillPatternFollowsThePlaceInTheRound) {
+    const char* const expected[] = {"fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png",
+                                    "fill_pattern4.png", "fill_pattern5.png", "fill_pattern1.png",
+                                    "fill_pattern2.png"};
+    for (int place = 1; place <= 7; ++place) EXPECT_STREQ(MainGameLayer::fillTextureForSubLevel(place), expected[place - 1]);
+}
+
+TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
+    startLevel(1);
+    const float h = std::trunc(tern::Director::getInstance()->getVisibleSize().height);
+    ASSERT_EQ(layer->fieldSet->count(), 1);
+    EXPECT_FLOAT_EQ(layer->fieldSet->area(), 576 * (h - 64));
+    EXPECT_FLOAT_EQ(layer->initialFieldArea, 576 * (h - 64));
+    EXPECT_EQ(MainGameLayer::bodyKind(layer->runner->getCPBody()), 1);
+    EXPECT_EQ(MainGameLayer::bodyKind(layer->lineBody), 8);
+    EXPECT_EQ(MainGameLayer::bodyKind(cpSpaceGetStaticBody(layer->space)), 16);
+    EXPECT_EQ(cpBodyGetType(layer->lineBody), CP_BODY_TYPE_KINEMATIC);
+    const cpVect wallEnds[4][2] = {{cpv(6, 6), cpv(634, 6)},
+                                   {cpv(6, h - 6), cpv(634, h - 6)},
+                                   {cpv(6, h - 6), cpv(6, 6)},
+                                   {cpv(634, h - 6), cpv(634, 6)}};
+    for (int i = 0; i < 4; ++i) {
+        cpShape* wall = layer->frameWalls[i];
+        EXPECT_EQ(cpShapeGetBody(wall), cpSpaceGetStaticBody(layer->space));
+        EXPECT_TRUE(cpveql(cpSegmentShapeGetA(wall), wallEnds[i][0]));
+        EXPECT_TRUE(cpveql(cpSegmentShapeGetB(wall), wallEnds[i][1]));
+        EXPECT_EQ(cpSegmentShapeGetRadius(wall), 5);
+        EXPECT_EQ(cpShapeGetCollisionType(wall), 2u);
+    }
+    EXPECT_EQ(cpShapeGetCollisionType(layer->livePathSegment), 6u);
+    EXPECT_EQ(layer->removedSet->count(), 0);
+    EXPECT_FALSE(layer->cutParticles->isVisible());
+    EXPECT_EQ(layer->cutParticles->getTotalParticles(), 1000);
+}
