@@ -174,8 +174,9 @@ void LabelBMFont::layout() {
     float widest = 0;
     for (const Line& l : lines) widest = std::max(widest, l.width / scale);
     const float blockH = lineHeight * static_cast<float>(lines.size());
-    const float width = dimensions_.width > 0 ? dimensions_.width : widest;
-    const float height = dimensions_.height > 0 ? dimensions_.height : blockH;
+    // As with TrueType labels, a box too small for the text grows to hold it.
+    const float width = std::max(dimensions_.width, widest);
+    const float height = std::max(dimensions_.height, blockH);
 
     float blockTop = height;
     if (vAlign_ == TextVAlignment::CENTER) blockTop = (height + blockH) / 2;

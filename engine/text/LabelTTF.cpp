@@ -213,8 +213,10 @@ void LabelTTF::renderText() {
     }
     const int lineSkip = TTF_FontLineSkip(font);
     const int blockH = lines.empty() ? 0 : lineSkip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
-    const int texW = boxW > 0 ? boxW : widest;
-    const int texH = boxH > 0 ? boxH : blockH;
+    // A box is never smaller than its text: the game sets boxes shorter than the font's line
+    // (a title of 88 in a box 50 high) and means the whole text to show, not a slice of it.
+    const int texW = std::max(boxW, widest);
+    const int texH = std::max(boxH, blockH);
 
     int top = 0;  // pixel row of the block's top, from the texture's top
     if (vAlign_ == TextVAlignment::CENTER) top = (texH - blockH) / 2;

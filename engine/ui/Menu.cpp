@@ -81,17 +81,32 @@ void Menu::onEnter() {
 
 void Menu::onExit() {
     // A touch still held when the menu leaves the screen cannot end on it any more.
-    if (state_ == State::TRACKING_TOUCH) {
-        if (selectedItem_) selectedItem_->unselected();
-        selectedItem_ = nullptr;
-        state_ = State::WAITING;
-    }
-    TERN_SAFE_RELEASE_NULL(trackedTouch_);
+    resetTracking();
     if (touchListener_) {
         Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
         TERN_SAFE_RELEASE_NULL(touchListener_);
     }
     Layer::onExit();
+}
+
+void Menu::setSelectedItem(MenuItem* item) {
+    if (item == selectedItem_) return;
+    MenuItem* old = selectedItem_;
+    selectedItem_ = item;
+    if (item) {
+        item->retain();
+        item->selected();
+    }
+    if (old) {
+        old->unselected();
+        old->release();
+    }
+}
+
+void Menu::resetTracking() {
+    setSelectedItem(nullptr);
+    state_ = State::WAITING;
+    TERN_SAFE_RELEASE_NULL(trackedTouch_);
 }
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
@@ -121,17 +136,13 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
         if (touch == trackedTouch_) return false;
         if (!flexible_) return false;
         // Flexible mode: the previous touch's end was never handed over; drop it.
-        if (selectedItem_) selectedItem_->unselected();
-        selectedItem_ = nullptr;
-        state_ = State::WAITING;
-        TERN_SAFE_RELEASE_NULL(trackedTouch_);
+        resetTracking();
     }
     if (!enabled_ || !isRunning() || !visibleChain(this)) return false;
 
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
-    selectedItem_ = item;
-    selectedItem_->selected();
+    setSelectedItem(item);
     state_ = State::TRACKING_TOUCH;
     trackedTouch_ = touch;
     trackedTouch_->retain();
@@ -141,11 +152,7 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
 
 void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
     if (state_ != State::TRACKING_TOUCH || touch != trackedTouch_) return;
-    MenuItem* item = itemForTouch(touch);
-    if (item == selectedItem_) return;
-    if (selectedItem_) selectedItem_->unselected();
-    selectedItem_ = item;
-    if (selectedItem_) selectedItem_->selected();
+    setSelectedItem(itemForTouch(touch));
 }
 
 void Menu::onTouchEnded(Touch* touch, Event* /*event*/) {
@@ -153,29 +160,24 @@ void Menu::onTouchEnded(Touch* touch, Event* /*event*/) {
     if (!flexible_ && touch != trackedTouch_) return;
     MenuItem* item = selectedItem_;
     // A claimed touch activates only where it ends; a flexible menu was told by another handler
-    // that the touch was a tap, so it activates whatever it selected at the start.
-    if (!flexible_ && item && itemForTouch(touch) != item) item = nullptr;
-    if (selectedItem_) selectedItem_->unselected();
-    selectedItem_ = nullptr;
-    state_ = State::WAITING;
-    TERN_SAFE_RELEASE_NULL(trackedTouch_);
+    // that the touch was a tap, so it activates whatever it selected at the start. An item
+    // taken out of the menu meanwhile is not activated.
+    if (item && (item->getParent() != this || (!flexible_ && itemForTouch(touch) != item))) item = nullptr;
+    // The call-back may take the menu off the screen; both stay alive until it returns.
+    retain();
+    TERN_SAFE_RETAIN(item);
+    resetTracking();
     if (item) {
-        // The call-back may take the menu off the screen; both stay alive until it returns.
-        retain();
-        item->retain();
         item->activate();
         item->release();
-        release();
     }
+    release();
 }
 
 void Menu::onTouchCancelled(Touch* touch, Event* /*event*/) {
     if (state_ != State::TRACKING_TOUCH) return;
     if (!flexible_ && touch != trackedTouch_) return;
-    if (selectedItem_) selectedItem_->unselected();
-    selectedItem_ = nullptr;
-    state_ = State::WAITING;
-    TERN_SAFE_RELEASE_NULL(trackedTouch_);
+    resetTracking();
 }
 
 }  // namespace tern

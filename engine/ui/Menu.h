@@ -49,6 +49,13 @@ protected:
     Touch* trackedTouch_ = nullptr;
     bool enabled_ = true;
     bool flexible_ = false;
+
+private:
+    /// Switches the pressed item (null: none). The menu holds a reference to it meanwhile, so
+    /// a list rebuilt under a held touch leaves nothing dangling.
+    void setSelectedItem(MenuItem* item);
+    /// Back to waiting: nothing pressed, no touch followed.
+    void resetTracking();
 };
 
 }  // namespace tern

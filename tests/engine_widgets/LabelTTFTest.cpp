@@ -119,6 +119,18 @@ TEST_F(LabelTTFTest, LinesWiderThanAFixedBoxWrapAndStayInside) {
     EXPECT_GT(wide->getContentSize().width, box.width);
 }
 
+TEST_F(LabelTTFTest, ABoxShorterThanItsTextGrowsToHoldAllOfIt) {
+    // The title screen puts 88-point text in a box 50 high.
+    LabelTTF* fitted = LabelTTF::create("Quillane", kFont, 88);
+    LabelTTF* title = LabelTTF::create("Quillane", kFont, 88, Size(640, 50), TextHAlignment::CENTER, TextVAlignment::TOP);
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_GT(fitted->getContentSize().height, 50);
+    EXPECT_EQ(title->getContentSize().width, 640);
+    EXPECT_EQ(title->getContentSize().height, fitted->getContentSize().height);
+    EXPECT_EQ(title->getTextRect().size.height, fitted->getTextRect().size.height) << "no glyph is cut";
+}
+
 TEST_F(LabelTTFTest, RendersAgainOnlyWhenTextBoxOrAlignmentChanges) {
     LabelTTF* label = LabelTTF::create("0.0", kFont, 44, Size(640, 60), TextHAlignment::RIGHT, TextVAlignment::CENTER);
     ASSERT_NE(label, nullptr);

@@ -183,6 +183,24 @@ TEST_F(MenuTest, ACallBackMayRemoveTheMenuItIsCalledFrom) {
     EXPECT_EQ(below->began, 1);
 }
 
+TEST_F(MenuTest, AnItemRemovedUnderAHeldTouchIsNotActivated) {
+    for (bool flexible : {false, true}) {
+        SCOPED_TRACE(flexible ? "flexible" : "claiming");
+        menu->setFlexibleMode(flexible);
+        MenuItemSprite* item = makeItem("doomed");
+        item->setPosition(300, 700);
+        menu->addChild(item);
+        TestDriver::touchBegan(Vec2(300, 700));
+        ASSERT_EQ(menu->getSelectedItem(), item);
+        menu->removeChild(item);  // a list rebuilt while the finger is down
+        TestDriver::touchEnded(Vec2(300, 700));
+        if (flexible) menu->onTouchEnded(nullptr, nullptr);
+        TestDriver::runFrames(1);
+        EXPECT_TRUE(activations.empty());
+        EXPECT_EQ(menu->getState(), Menu::State::WAITING);
+    }
+}
+
 // The flexible mode: the menu picks the item on begin but lets the touch through, and the
 // handler below decides, by handing it the end or a cancel, whether it was a tap.
 class FlexibleMenuTest : public MenuTest {
