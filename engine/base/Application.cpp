@@ -99,14 +99,13 @@ int Application::run(const RunOptions& options) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 nextFrame = SDL_GetPerformanceCounter();
     long frames = 0;
-    while (!director->isEndRequested()) {
+    while (!director->isEndRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(&event);
         if (director->isEndRequested()) break;
 
         director->mainLoop();
         ++frames;
-        if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
 
         if (!view->isHeadless()) {
             Uint64 interval = static_cast<Uint64>(director->getAnimationInterval() * static_cast<double>(frequency));

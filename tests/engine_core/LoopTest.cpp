@@ -187,6 +187,16 @@ TEST_F(LoopTest, RunLaunchesThenRunsTheRequestedFramesAndCleansUp) {
     if (f) std::fclose(f);
     std::remove(shot.c_str());
 
+    for (long count : {0L, 1L}) {
+        SCOPED_TRACE(count);
+        LoopApp again;
+        options.maxFrames = count;
+        options.screenshotPath.clear();
+        framesBefore = Director::getInstance()->getTotalFrames();
+        EXPECT_EQ(again.run(options), 0);
+        EXPECT_EQ(Director::getInstance()->getTotalFrames() - framesBefore, static_cast<unsigned long>(count));
+    }
+
     LoopApp failing;
     failing.launchSucceeds = false;
     EXPECT_NE(failing.run(options), 0);
