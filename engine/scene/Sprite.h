@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "renderer/QuadCommand.h"
 #include "scene/Node.h"
 
 namespace tern {
@@ -70,6 +71,7 @@ protected:
     bool rectRotated_ = false;
     BlendFunc blendFunc_;
     Quad quad_{};
+    QuadCommand quadCommand_;
 };
 
 }  // namespace tern

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/QuadCommand.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
 
@@ -31,6 +32,7 @@ private:
     Texture2D* texture_ = nullptr;
     BlendFunc blendFunc_;
     std::vector<Quad> quads_;
+    QuadCommand command_;
 };
 
 }  // namespace tern

@@ -1,0 +1,10 @@
+#include "renderer/CustomCommand.h"
+
+namespace tern {
+
+void CustomCommand::init(float globalZOrder, const Mat4& modelView) {
+    globalZOrder_ = globalZOrder;
+    modelView_ = modelView;
+}
+
+}  // namespace tern

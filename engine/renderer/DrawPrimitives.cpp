@@ -1,0 +1,38 @@
+#include "renderer/DrawPrimitives.h"
+
+#include <vector>
+
+#include "base/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+
+namespace tern::DrawPrimitives {
+
+namespace {
+Mat4 g_modelView;
+}
+
+void setModelView(const Mat4& modelView) { g_modelView = modelView; }
+const Mat4& getModelView() { return g_modelView; }
+
+void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color) {
+    if (!points || count < 3) return;
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgramCache::SHADER_NAME_POSITION_U_COLOR);
+    if (!program) return;
+    program->use();
+    program->setUniformsForBuiltins(g_modelView);
+    // The colour is straight alpha; blend it as such whatever the last command left behind.
+    program->setUniformColor(color);
+    GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(count);
+}
+
+}  // namespace tern::DrawPrimitives

@@ -1,0 +1,96 @@
+#include "renderer/GLProgram.h"
+
+#include <vector>
+
+#include "base/Director.h"
+#include "core/Log.h"
+#include "renderer/GLStateCache.h"
+
+namespace tern {
+
+namespace {
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        log("shader does not compile: %s", text.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GLProgram* GLProgram::createWithSources(const char* vertexSource, const char* fragmentSource) {
+    auto* program = new GLProgram();
+    if (program->initWithSources(vertexSource, fragmentSource)) {
+        program->autorelease();
+        return program;
+    }
+    delete program;
+    return nullptr;
+}
+
+bool GLProgram::initWithSources(const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, VERTEX_ATTRIB_POSITION, "a_position");
+    glBindAttribLocation(program_, VERTEX_ATTRIB_COLOR, "a_color");
+    glBindAttribLocation(program_, VERTEX_ATTRIB_TEX_COORD, "a_texCoord");
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        log("shader program does not link");
+        glDeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    mvpLocation_ = glGetUniformLocation(program_, "u_MVPMatrix");
+    colorLocation_ = glGetUniformLocation(program_, "u_color");
+    textureLocation_ = glGetUniformLocation(program_, "u_texture");
+    GL::useProgram(program_);
+    if (textureLocation_ >= 0) glUniform1i(textureLocation_, 0);
+    return true;
+}
+
+GLProgram::~GLProgram() {
+    if (program_) {
+        GL::useProgram(0);
+        glDeleteProgram(program_);
+    }
+}
+
+void GLProgram::use() { GL::useProgram(program_); }
+
+void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
+    const Mat4 mvp = Director::getInstance()->getProjectionMatrix() * modelView;
+    if (mvpLocation_ >= 0) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp.m);
+}
+
+void GLProgram::setUniformColor(const Color4F& color) {
+    if (colorLocation_ >= 0) glUniform4f(colorLocation_, color.r, color.g, color.b, color.a);
+}
+
+GLint GLProgram::getUniformLocation(const char* name) const { return glGetUniformLocation(program_, name); }
+
+}  // namespace tern

@@ -1,0 +1,115 @@
+#include "renderer/Texture2D.h"
+
+#include <vector>
+
+#include "base/Director.h"
+#include "core/Log.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Image.h"
+
+namespace tern {
+
+namespace {
+
+Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
+
+bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// 4x4 Bayer thresholds, centred on zero, in units of one 4-bit step (17 in 8 bits), so that
+// soft gradients survive the trip to 4 bits a channel without visible bands.
+const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+uint16_t to4444(const unsigned char* p, int x, int y) {
+    const int bias = (kBayer[y & 3][x & 3] * 17) / 16 - 8;
+    auto q = [bias](int v) {
+        int d = v + bias;
+        d = d < 0 ? 0 : (d > 255 ? 255 : d);
+        return (d * 15 + 127) / 255;
+    };
+    // Alpha is quantised without dither: a dithered edge would show as speckle.
+    const int a = (p[3] * 15 + 127) / 255;
+    return static_cast<uint16_t>((q(p[0]) << 12) | (q(p[1]) << 8) | (q(p[2]) << 4) | a);
+}
+
+}  // namespace
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { g_defaultFormat = format; }
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() {
+    if (name_) GL::deleteTexture(name_);
+}
+
+bool Texture2D::initWithImage(Image* image) { return initWithImage(image, g_defaultFormat); }
+
+bool Texture2D::initWithImage(Image* image, PixelFormat format) {
+    if (!image || image->getData().empty()) return false;
+    return initWithData(image->getData().data(), image->getWidth(), image->getHeight(), format, true);
+}
+
+bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, PixelFormat format,
+                             bool premultiply) {
+    if (!rgba || width <= 0 || height <= 0) return false;
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<unsigned char> pixels(rgba, rgba + count * 4);
+    if (premultiply) {
+        for (size_t i = 0; i < count; ++i) {
+            unsigned char* p = &pixels[i * 4];
+            const unsigned a = p[3];
+            p[0] = static_cast<unsigned char>((p[0] * a + 127) / 255);
+            p[1] = static_cast<unsigned char>((p[1] * a + 127) / 255);
+            p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
+        }
+    }
+    if (name_) GL::deleteTexture(name_);
+    glGenTextures(1, &name_);
+    GL::bindTexture2D(name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Image rows come top first; GL's first row is v = 0. Sprites map v = 0 to the image's top,
+    // so the data goes up unflipped and texture coordinates do the flipping where needed.
+    if (format == PixelFormat::RGBA4444) {
+        std::vector<uint16_t> packed(count);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                packed[static_cast<size_t>(y) * width + x] = to4444(&pixels[(static_cast<size_t>(y) * width + x) * 4], x, y);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
+                     packed.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    width_ = width;
+    height_ = height;
+    premultiplied_ = premultiply;
+    format_ = format;
+    // ES 2.0 only completes non-power-of-two textures with clamping and no mipmaps.
+    const bool pot = isPowerOfTwo(width) && isPowerOfTwo(height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, pot ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, pot ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+Size Texture2D::getContentSize() const {
+    const float s = Director::getInstance()->getContentScaleFactor();
+    return Size(width_ / s, height_ / s);
+}
+
+void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT) {
+    GL::bindTexture2D(name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    GL::bindTexture2D(name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+}  // namespace tern
