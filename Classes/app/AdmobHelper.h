@@ -2,8 +2,8 @@
 // static method of the host activity; the game never waits for an answer.
 #pragma once
 
-/// JNI class path of the host activity (a build setting of the host application).
-extern const char* const AppActivityClassName;
+/// JNI class path of the host activity, "/"-separated; a build setting (QUILLANE_HOST_ACTIVITY_CLASS).
+extern const char* AppActivityClassName;
 
 class AdmobHelper {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 /// JNI class path of the host activity for these calls; the same class as AppActivityClassName.
-extern const char* const AppActivityClassNameGC;
+extern const char* AppActivityClassNameGC;
 
 class GameCenterHelper {
 public:

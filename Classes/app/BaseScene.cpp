@@ -1,0 +1,21 @@
+#include "app/BaseScene.h"
+
+#include "app/GameManager.h"
+
+namespace {
+constexpr float FADE_SECONDS = 0.5f;
+}
+
+BaseScene::BaseScene() : scaleFactor(GameManager::getInstance()->getScaleFactor()) {}
+
+bool BaseScene::init() { return tern::Scene::init(); }
+
+void BaseScene::moveToNewScene(tern::Scene* scene) {
+    if (!scene) return;
+    tern::Director::getInstance()->pushScene(tern::TransitionFade::create(FADE_SECONDS, scene));
+}
+
+void BaseScene::replaceToNewScene(tern::Scene* scene) {
+    if (!scene) return;
+    tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(FADE_SECONDS, scene));
+}

@@ -1,0 +1,116 @@
+#include "app/GameManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tern.h"
+
+namespace {
+
+constexpr const char* KEY_BEST_LEVEL = "bestlevel";
+constexpr const char* KEY_FIRST_RUN = "runatfirsttime";
+
+std::string starKeyForLevel(int n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "starforlevel%d", n);
+    return key;
+}
+
+}  // namespace
+
+GameManager* GameManager::getInstance() {
+    // Never destroyed: scenes may still ask for it while the process winds down.
+    static GameManager* instance = new GameManager();
+    return instance;
+}
+
+GameManager::GameManager() {
+    loadConfig();
+    playCount = 0;
+    level = 1;
+}
+
+GameManager::~GameManager() = default;
+
+void GameManager::reloadForTesting() {
+    scaleFactor = 1.0f;
+    levelScene = nullptr;
+    loadConfig();
+    playCount = 0;
+    level = 1;
+}
+
+int GameManager::getLevel() { return level; }
+
+void GameManager::selectCurrentLevel(int n) { level = n; }
+
+void GameManager::comeToNextLevel() { ++level; }
+
+int GameManager::getMasterLevelFromLevel(int n) { return std::min(10, (n - 1) / 6 + 1); }
+
+int GameManager::getMasterLevel() { return getMasterLevelFromLevel(level); }
+
+int GameManager::getSubLevel() { return level - 6 * getMasterLevel() + 6; }
+
+int GameManager::getHighestLevel() { return highestLevel; }
+
+bool GameManager::passedCurrentLevel() { return level < highestLevel; }
+
+int GameManager::levelUpAuto() {
+    const int next = level + 1;
+    if (highestLevel >= next) return -1;
+    highestLevel = next;
+    saveConfig();
+    return highestLevel;
+}
+
+int GameManager::starScoreFromLevel(int n) {
+    return tern::UserDefault::getInstance()->getIntegerForKey(starKeyForLevel(n), 0);
+}
+
+void GameManager::setStartScoreForCurrentLevel(int stars) {
+    const int old = starScoreFromLevel(level);
+    if (stars <= old) return;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey(starKeyForLevel(level), stars);
+    settings->flush();
+}
+
+int GameManager::makeStartFromCompleteRate(float leftPercent) {
+    int stars = 1;
+    if (leftPercent <= 16.0f) ++stars;
+    if (leftPercent <= 12.0f) ++stars;
+    return stars;
+}
+
+bool GameManager::gameFirstRun() { return firstRun; }
+
+void GameManager::gameRunAtFirstTime() {
+    firstRun = false;
+    saveConfig();
+}
+
+void GameManager::increasePlayCount() { ++playCount; }
+
+int GameManager::getPlayCountForAd() { return playCount; }
+
+void GameManager::setScaleFactor(float f) { scaleFactor = f; }
+
+float GameManager::getScaleFactor() { return scaleFactor; }
+
+void GameManager::setLevelScene(LevelScene* scene) { levelScene = scene; }
+
+LevelScene* GameManager::getLevelScene() { return levelScene; }
+
+void GameManager::loadConfig() {
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    highestLevel = settings->getIntegerForKey(KEY_BEST_LEVEL, 1);
+    firstRun = settings->getBoolForKey(KEY_FIRST_RUN, true);
+}
+
+void GameManager::saveConfig() {
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey(KEY_BEST_LEVEL, highestLevel);
+    settings->setBoolForKey(KEY_FIRST_RUN, firstRun);
+    settings->flush();
+}

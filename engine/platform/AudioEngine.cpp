@@ -1,0 +1,120 @@
+#include "platform/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include "core/Log.h"
+#include "platform/FileUtils.h"
+
+namespace tern {
+
+namespace {
+
+AudioEngine* instance = nullptr;
+
+constexpr int FIRST_CHANNELS = 16;
+// Beyond this many simultaneous effects a new one is dropped rather than growing without end.
+constexpr int MAX_CHANNELS = 256;
+
+Mix_Chunk* asChunk(void* chunk) { return static_cast<Mix_Chunk*>(chunk); }
+
+int mixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() {
+    if (!instance) instance = new AudioEngine();
+    return instance;
+}
+
+void AudioEngine::end() {
+    delete instance;
+    instance = nullptr;
+}
+
+AudioEngine::AudioEngine() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("No audio device (%s); sound effects are silent", SDL_GetError());
+        return;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("No audio device (%s); sound effects are silent", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(FIRST_CHANNELS);
+    available_ = true;
+}
+
+AudioEngine::~AudioEngine() {
+    if (!available_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : chunks_) Mix_FreeChunk(asChunk(chunk));
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void* AudioEngine::chunkFor(const std::string& file) {
+    auto it = chunks_.find(file);
+    if (it != chunks_.end()) return it->second;
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) {
+        log("Sound effect \"%s\" not found", file.c_str());
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("Sound effect \"%s\" could not be loaded: %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_[file] = chunk;
+    return chunk;
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    if (!available_) return;
+    chunkFor(file);
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
+    // Counted before anything can fail, so tests see what the game asked for even when silent.
+    ++plays_[file];
+    if (!available_) return 0;
+    Mix_Chunk* chunk = asChunk(chunkFor(file));
+    if (!chunk) return 0;
+
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        int channels = Mix_AllocateChannels(-1);
+        if (channels >= MAX_CHANNELS) return 0;
+        Mix_AllocateChannels(std::min(MAX_CHANNELS, channels * 2));
+        channel = Mix_GroupAvailable(-1);
+        if (channel < 0) return 0;
+    }
+    // The volume and pan belong to the channel, set before it starts so no sample plays at
+    // the previous effect's level. SDL_mixer has no pitch control; every effect plays at 1.0.
+    Mix_Volume(channel, mixerVolume(volume_ * gain));
+    pan = std::clamp(pan, -1.f, 1.f);
+    Uint8 left = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f - pan)));
+    Uint8 right = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f + pan)));
+    Mix_SetPanning(channel, left, right);
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return 0;
+    return nextId_++;
+}
+
+void AudioEngine::stopAllEffects() {
+    if (available_) Mix_HaltChannel(-1);
+}
+
+void AudioEngine::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.f, 1.f); }
+
+unsigned AudioEngine::getPlayCount(const std::string& file) const {
+    auto it = plays_.find(file);
+    return it == plays_.end() ? 0 : it->second;
+}
+
+}  // namespace tern

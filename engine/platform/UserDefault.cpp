@@ -1,0 +1,204 @@
+#include "platform/UserDefault.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include "core/Log.h"
+#include "platform/FileUtils.h"
+
+// The file holds one <entry key="..." value="..."/> per setting under a <settings> root. Keys and
+// values live in attributes, never in element names, so any text (angle brackets, quotes,
+// control characters) survives through the XML escapes.
+
+namespace tern {
+
+namespace {
+
+UserDefault* instance = nullptr;
+
+constexpr const char* ROOT = "settings";
+constexpr const char* ENTRY = "entry";
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A rename is only durable once the directory entry itself has reached the disk.
+void syncDirectory(const std::string& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Moves a file we could not read out of the way, so that the next flush does not destroy what
+// might still be recovered by hand.
+std::string moveAside(const std::string& path) {
+    std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) return "";
+    return target;
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    if (!instance) instance = new UserDefault();
+    return instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+std::string UserDefault::getFilePath() const {
+    const std::string& dir = FileUtils::getInstance()->getWritablePath();
+    if (dir.empty()) return FILE_NAME;
+    if (dir.back() == '/') return dir + FILE_NAME;
+    return dir + "/" + FILE_NAME;
+}
+
+void UserDefault::load() {
+    loaded_ = true;
+    values_.clear();
+    const std::string path = getFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+
+    std::string problem;
+    pugi::xml_document doc;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        problem = "not a regular file";
+    } else {
+        pugi::xml_parse_result result = doc.load_file(path.c_str());
+        if (!result) problem = result.description();
+        else if (!doc.child(ROOT)) problem = "no <settings> root";
+    }
+    if (!problem.empty()) {
+        std::string kept = moveAside(path);
+        if (kept.empty())
+            log("Settings file \"%s\" could not be read (%s); using defaults", path.c_str(), problem.c_str());
+        else
+            log("Settings file \"%s\" could not be read (%s); using defaults, the old file is kept as \"%s\"",
+                path.c_str(), problem.c_str(), kept.c_str());
+        return;
+    }
+    for (pugi::xml_node entry : doc.child(ROOT).children(ENTRY)) {
+        pugi::xml_attribute key = entry.attribute("key");
+        pugi::xml_attribute value = entry.attribute("value");
+        if (key && value) values_[key.value()] = value.value();
+    }
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    if (!loaded_) load();
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const std::string& text = it->second;
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return defaultValue;
+    return value;
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
+    if (!loaded_) load();
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (it->second == "true" || it->second == "1") return true;
+    if (it->second == "false" || it->second == "0") return false;
+    return defaultValue;
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    if (!loaded_) load();
+    values_[key] = std::to_string(value);
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    if (!loaded_) load();
+    values_[key] = value ? "true" : "false";
+}
+
+bool UserDefault::flush() {
+    // Writing before the first read would replace the saved values with this run's few.
+    if (!loaded_) load();
+    const std::string path = getFilePath();
+    const std::string directory = directoryOf(path);
+    if (!FileUtils::createDirectories(directory)) {
+        log("Settings could not be saved: directory \"%s\" could not be created", directory.c_str());
+        return false;
+    }
+
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(ROOT);
+    for (const auto& [key, value] : values_) {
+        // XML attributes cannot hold a NUL; such a key could never be read back as itself.
+        if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) continue;
+        pugi::xml_node entry = root.append_child(ENTRY);
+        entry.append_attribute("key").set_value(key.c_str());
+        entry.append_attribute("value").set_value(value.c_str());
+    }
+    std::ostringstream text;
+    doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+
+    // Same directory as the target, so the rename never crosses file systems.
+    const std::string temporary = path + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("Settings could not be saved to \"%s\": %s", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, text.str()) && ::fsync(fd) == 0;
+    int writeError = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok) {
+        log("Settings could not be saved to \"%s\": %s", temporary.c_str(), std::strerror(writeError));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        log("Settings could not be saved to \"%s\": %s", path.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectory(directory);
+    return true;
+}
+
+}  // namespace tern
