@@ -329,12 +329,15 @@ void RepeatForever::step(float dt) {
     Node* target = target_;
     if (!target) return;
     inner_->step(dt);
-    if (!target_ || !inner_->isDone()) return;
-    // Carry the time past the end into the next round so that the period stays exact.
-    float over = inner_->getElapsed() - inner_->getDuration();
-    inner_->stop();
-    inner_->startWithTarget(target);
-    if (over > TIME_EPSILON && inner_->getDuration() > TIME_EPSILON) inner_->step(over);
+    // Carry the time past the end into the next rounds so that the period stays exact, even
+    // when several short rounds fit in one frame. A zero-length round runs once a frame.
+    while (target_ && inner_->isDone()) {
+        float over = inner_->getElapsed() - inner_->getDuration();
+        inner_->stop();
+        inner_->startWithTarget(target);
+        if (over <= TIME_EPSILON || inner_->getDuration() <= TIME_EPSILON) return;
+        inner_->step(over);
+    }
 }
 
 RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }

@@ -119,10 +119,16 @@ TEST_F(ActionTest, RepeatForeverKeepsAnExactPeriod) {
     node->runAction(RepeatForever::create(
         Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++beats; }), nullptr)));
     node->runAction(RepeatForever::create(RotateBy::create(0.5f, 90.f)));
+    int quickBeats = 0, everyFrame = 0;
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.005f), CallFunc::create([&] { ++quickBeats; }), nullptr)));
+    node->runAction(RepeatForever::create(Sequence::create(CallFunc::create([&] { ++everyFrame; }), nullptr)));
     TestDriver::runFrames(60);
     EXPECT_EQ(beats, 4);
     EXPECT_NEAR(node->getRotation(), 180.f, 1e-2f);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 2u) << "a repeat never ends by itself";
+    EXPECT_EQ(quickBeats, 200) << "rounds shorter than a frame are not lost";
+    EXPECT_EQ(everyFrame, 60);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 4u) << "a repeat never ends by itself";
 }
 
 TEST_F(ActionTest, ActionStartedFromACallBackRuns) {
