@@ -1,0 +1,190 @@
+// The result overlay: what a win or a loss shows and records, and how it comes in.
+#include <string>
+#include <vector>
+
+#include "ScreensFixture.h"
+#include "screens/GameOverLayer.h"
+
+using namespace tern;
+
+namespace {
+
+class ResultOverlayTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        scene = Scene::create();
+        holder = Layer::create();
+        scene->addChild(holder);
+        runScene(scene);
+    }
+
+    /// As the playfield does it: tag 1200, z 1003, the appearance started at once.
+    GameOverLayer* showOverlay(bool win, float rate) {
+        GameOverLayer* overlay = GameOverLayer::init(win, rate);
+        holder->addChild(overlay, 1003, 1200);
+        overlay->startAction();
+        return overlay;
+    }
+
+    static MenuItem* button(GameOverLayer* overlay, int indexInMenu) {
+        Node* menu = overlay->getChildByName("menu");
+        return dynamic_cast<MenuItem*>(menu->getChildren().at(indexInMenu));
+    }
+    static MenuItemSprite* nextButton(GameOverLayer* overlay) {
+        return dynamic_cast<MenuItemSprite*>(button(overlay, 2));
+    }
+
+    Scene* scene = nullptr;
+    Layer* holder = nullptr;
+};
+
+struct ResultCase {
+    const char* name;
+    bool win;
+    float rate;
+    int level, highestBefore, starsBefore;
+    // What the overlay shows.
+    std::vector<std::string> starImages;  // left, middle, right; empty on a loss
+    const char* nextImage;
+    // What is saved and sent to the leaderboard afterwards (0: nothing sent).
+    int starsAfter, highestAfter, submitted;
+};
+
+TEST_F(ResultOverlayTest, ShowsAndRecordsTheResult) {
+    const std::vector<ResultCase> cases = {
+        {"loss on a new level", false, 60, 3, 3, 0, {}, "btn_next_disable.png", 0, 3, 0},
+        {"loss on an old level", false, 60, 2, 5, 2, {}, "btn_next.png", 2, 5, 0},
+        {"one star", true, 18, 3, 3, 0, {"start_small.png", "start_dim.png", "start_small_dim.png"}, "btn_next.png", 1,
+         4, 4},
+        {"two stars", true, 16, 3, 3, 0, {"start_small.png", "start.png", "start_small_dim.png"}, "btn_next.png", 2, 4, 4},
+        {"three stars", true, 12, 3, 3, 0, {"start_small.png", "start.png", "start_small.png"}, "btn_next.png", 3, 4, 4},
+        {"better stars on an old level", true, 5, 2, 6, 1, {"start_small.png", "start.png", "start_small.png"},
+         "btn_next.png", 3, 6, 0},
+        {"worse stars on an old level", true, 19, 2, 6, 3, {"start_small.png", "start_dim.png", "start_small_dim.png"},
+         "btn_next.png", 3, 6, 0},
+    };
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setProgress(c.highestBefore, {{c.level, c.starsBefore}});
+        GameManager::getInstance()->selectCurrentLevel(c.level);
+        LogCapture log;
+
+        GameOverLayer* overlay = showOverlay(c.win, c.rate);
+
+        Array* stars = overlay->getStarList();
+        if (c.starImages.empty()) {
+            EXPECT_EQ(stars, nullptr);
+            EXPECT_EQ(overlay->getChildrenCount(), 3u);
+        } else {
+            ASSERT_NE(stars, nullptr);
+            ASSERT_EQ(stars->count(), 3u);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_TRUE(usesTexture(stars->at<Node>(i), c.starImages[i])) << "star " << i;
+        }
+        EXPECT_TRUE(usesTexture(nextButton(overlay)->getNormalImage(), c.nextImage));
+        EXPECT_TRUE(usesTexture(overlay->getChildByName("text_gameover"),
+                                c.win ? "text_you_win.png" : "text_game_over.png"));
+
+        EXPECT_EQ(GameManager::getInstance()->starScoreFromLevel(c.level), c.starsAfter);
+        EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.highestAfter);
+        // Saved, not only held in memory.
+        UserDefault::destroyInstance();
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("bestlevel", -1), c.highestAfter);
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey(starKey(c.level), -1), c.starsAfter);
+
+        size_t submissions = 0;
+        for (const std::string& line : log.lines())
+            if (line.rfind("Host request: submitScore", 0) == 0) ++submissions;
+        if (c.submitted > 0) {
+            EXPECT_EQ(submissions, 1u);
+            EXPECT_TRUE(log.contains("Host request: submitScore " + std::to_string(c.submitted)));
+        } else {
+            EXPECT_EQ(submissions, 0u);
+        }
+
+        overlay->removeFromParent();
+    }
+}
+
+TEST_F(ResultOverlayTest, ButtonsSitOnTheirRowFromTheStart) {
+    GameOverLayer* overlay = showOverlay(true, 10);
+    const float H = Director::getInstance()->getVisibleSize().height;
+    const std::vector<Vec2> expected = {{320, H - 550}, {180, H - 600}, {460, H - 600}, {320, H - 660}};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(button(overlay, i)->getPosition(), expected[i]) << i;
+    EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), Vec2(280, H - 600));
+    EXPECT_EQ(overlay->getChildByName("menu")->getOpacity(), 0);
+}
+
+TEST_F(ResultOverlayTest, AppearanceTimings) {
+    GameOverLayer* overlay = showOverlay(true, 10);
+    const float H = Director::getInstance()->getVisibleSize().height;
+    Node* title = overlay->getChildByName("text_gameover");
+    Node* background = overlay->getChildByName("button_bg");
+    Node* menu = overlay->getChildByName("menu");
+    Array* stars = overlay->getStarList();
+
+    // Nothing moves for the first half second.
+    TestDriver::runSeconds(0.45f);
+    EXPECT_EQ(title->getPosition(), Vec2(320, H));
+    EXPECT_EQ(title->getOpacity(), 0);
+    EXPECT_EQ(stars->at<Node>(0)->getPosition(), Vec2(-80, H + 200));
+    EXPECT_EQ(background->getOpacity(), 0);
+
+    // 0.8 s: the title is under way, the background has not started.
+    TestDriver::runSeconds(0.35f);
+    EXPECT_GT(title->getOpacity(), 0);
+    EXPECT_LT(title->getOpacity(), 255);
+    EXPECT_GT(background->getOpacity(), 0);  // started at 0.7 s
+    EXPECT_EQ(menu->getOpacity(), 0);        // starts at 0.9 s
+
+    // 1.05 s: the menu is half way in.
+    TestDriver::runSeconds(0.25f);
+    EXPECT_GT(menu->getOpacity(), 0);
+    EXPECT_LT(menu->getOpacity(), 255);
+
+    // 1.25 s: the menu is in and the background has reached its place.
+    TestDriver::runSeconds(0.2f);
+    EXPECT_EQ(menu->getOpacity(), 255);
+    EXPECT_NEAR(background->getPositionX(), 320, 0.01);
+
+    // 1.55 s: everything has landed.
+    TestDriver::runSeconds(0.3f);
+    EXPECT_NEAR(title->getPositionY(), H - 340, 0.01);
+    EXPECT_EQ(title->getOpacity(), 255);
+    EXPECT_EQ(background->getOpacity(), 255);
+    const std::vector<Vec2> places = {{230, H - 460}, {320, H - 440}, {410, H - 460}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(stars->at<Node>(i)->getPositionX(), places[i].x, 0.01) << i;
+        EXPECT_NEAR(stars->at<Node>(i)->getPositionY(), places[i].y, 0.01) << i;
+        EXPECT_EQ(stars->at<Node>(i)->getOpacity(), 255);
+    }
+}
+
+TEST_F(ResultOverlayTest, StarsLandLeftFirst) {
+    GameOverLayer* overlay = showOverlay(true, 10);
+    const float H = Director::getInstance()->getVisibleSize().height;
+    Array* stars = overlay->getStarList();
+    // 1.35 s: 0.85 s into the flight, past the left star's 0.8 s only.
+    TestDriver::runSeconds(1.35f);
+    EXPECT_NEAR(stars->at<Node>(0)->getPositionY(), H - 460, 0.01);
+    EXPECT_GT(stars->at<Node>(1)->getPositionY(), H - 440 + 1);
+    EXPECT_GT(stars->at<Node>(2)->getPositionY(), H - 460 + 1);
+}
+
+TEST_F(ResultOverlayTest, ButtonsActBeforeTheyHaveFadedIn) {
+    GameOverLayer* overlay = showOverlay(false, 50);
+    const float H = Director::getInstance()->getVisibleSize().height;
+    TestDriver::runFrames(2);
+    ASSERT_EQ(overlay->getChildByName("menu")->getOpacity(), 0);
+    const std::vector<std::pair<Vec2, std::string>> taps = {{{180, H - 600}, "onReplayMenu"},
+                                                            {{460, H - 600}, "onNextMenu"},
+                                                            {{320, H - 550}, "onHighScoreMenu"}};
+    for (const auto& [where, line] : taps) {
+        LogCapture log;
+        TestDriver::tap(where);
+        EXPECT_EQ(log.countOf(line), 1u) << line;
+    }
+}
+
+}  // namespace

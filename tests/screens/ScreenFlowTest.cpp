@@ -1,0 +1,63 @@
+// The whole way through the screens: title, level selection, a level, and back again.
+#include "ScreensFixture.h"
+#include "playfield/MainScene.h"
+#include "screens/LevelScene.h"
+#include "screens/WelcomScene.h"
+
+using namespace tern;
+
+namespace {
+
+class ScreenFlowTest : public ScreensTest {
+protected:
+    static Scene* running() { return Director::getInstance()->getRunningScene(); }
+    /// A scene change takes a 0.5 s fade.
+    static void waitForFade() { TestDriver::runSeconds(0.6f); }
+};
+
+TEST_F(ScreenFlowTest, TitleToALevelAndBack) {
+    setProgress(30, {});
+    const float H = Director::getInstance()->getVisibleSize().height;
+    runScene(WelcomScene::create());
+
+    TestDriver::tap(Vec2(460, 464));
+    TestDriver::runSeconds(0.9f);
+    waitForFade();
+    auto* selection = dynamic_cast<LevelScene*>(running());
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(Director::getInstance()->getSceneStackSize(), 1u);
+
+    // Scroll most of the way down and open the highest level.
+    TestDriver::drag(Vec2(320, 150), Vec2(320, 1050), 9);
+    const float offset = selection->getListScroller()->getContentOffset().y;
+    ASSERT_FLOAT_EQ(offset, H - selection->getListContainer()->getContentSize().height + 900);
+    Node* level30 = selection->getLevelMenu()->getChildByTag(30);
+    const Vec2 at = level30->getParent()->convertToWorldSpace(level30->getPosition());
+    ASSERT_GT(at.y, 64);
+    ASSERT_LT(at.y, H - 164);
+    TestDriver::tap(at);
+    waitForFade();
+    ASSERT_NE(dynamic_cast<MainScene*>(running()), nullptr);
+    EXPECT_EQ(Director::getInstance()->getSceneStackSize(), 2u);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 30);
+    EXPECT_EQ(GameManager::getInstance()->getLevelScene(), selection);
+
+    // As if level 30 had been won elsewhere; then the playfield's quit button.
+    ASSERT_EQ(GameManager::getInstance()->levelUpAuto(), 31);
+    TestDriver::runFrames(10);
+    TestDriver::tap(Vec2(320, H - 40));
+    waitForFade();
+    ASSERT_EQ(running(), selection);
+    EXPECT_EQ(Director::getInstance()->getSceneStackSize(), 1u);
+    EXPECT_EQ(selection->getLevelMenu()->getChildrenCount(), 31u);
+    EXPECT_FLOAT_EQ(selection->getListScroller()->getContentOffset().y, offset);
+
+    TestDriver::tap(Vec2(60, H - 50));
+    waitForFade();
+    EXPECT_NE(dynamic_cast<WelcomScene*>(running()), nullptr);
+    EXPECT_EQ(Director::getInstance()->getSceneStackSize(), 1u);
+    // The selection scene is gone, and so is the record of it.
+    EXPECT_EQ(GameManager::getInstance()->getLevelScene(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// The title screen: its start animation, its buttons and keys, and the tutorial it plays.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "ScreensFixture.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "screens/LevelScene.h"
+#include "screens/WelcomScene.h"
+
+using namespace tern;
+
+namespace {
+
+struct Box {
+    float minX, minY, maxX, maxY;
+};
+
+Box boxOf(const std::vector<Vec2>& points) {
+    Box b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const Vec2& p : points) {
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+std::vector<Vec2> pointsOf(const GPCPolygon* polygon) {
+    std::vector<Vec2> out;
+    for (int i = 0; i < polygon->count(); ++i) out.push_back(polygon->pointAtIndex(i));
+    return out;
+}
+
+/// The extent of one piece of a polygon set.
+Box pieceBox(const GPCPolygonSet* set, int index) {
+    GPCPolygon* piece = set->polygonAtIndex(index);
+    Box box = boxOf(pointsOf(piece));
+    delete piece;
+    return box;
+}
+
+/// The extent of what a filled polygon node draws.
+Box drawnBox(const PRFilledPolygon* node) {
+    std::vector<Vec2> points;
+    const float* v = node->getTriangleVertices();
+    for (int i = 0; v && i < node->getVertexCount(); ++i) points.emplace_back(v[2 * i], v[2 * i + 1]);
+    return boxOf(points);
+}
+
+void expectBox(const Box& actual, const Box& expected) {
+    EXPECT_NEAR(actual.minX, expected.minX, 0.01);
+    EXPECT_NEAR(actual.minY, expected.minY, 0.01);
+    EXPECT_NEAR(actual.maxX, expected.maxX, 0.01);
+    EXPECT_NEAR(actual.maxY, expected.maxY, 0.01);
+}
+
+class TitleScreenTest : public ScreensTest {
+protected:
+    WelcomScene* openTitle() {
+        WelcomScene* title = WelcomScene::create();
+        runScene(title);
+        return title;
+    }
+
+    /// Runs until the tutorial has finished its step number `step` on the current map.
+    static bool runPastStep(WelcomScene* title, int step) {
+        return runUntil([&] { return title->getGuideStepCount() == step && title->getGuidePathPoints()->count() == 0; },
+                        600);
+    }
+
+    const Vec2 startButton{460, 464};
+};
+
+TEST_F(TitleScreenTest, LayoutOnATallScreen) {
+    WelcomScene* title = openTitle();
+    EXPECT_EQ(title->getIndicatorAnchor(), Vec2(280, 934));
+    EXPECT_EQ(title->getChildByTag(100)->getPosition(), Vec2(280, 954));
+    EXPECT_EQ(title->getChildByTag(100)->getOpacity(), 0);
+    EXPECT_NE(title->getChildByTag(1000000), nullptr);
+    Node* menu = title->getChildByName("menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getChildrenCount(), 3u);
+    EXPECT_EQ(menu->getChildren()[0]->getPosition(), Vec2(180, 464));
+    EXPECT_EQ(menu->getChildren()[1]->getPosition(), Vec2(460, 464));
+    EXPECT_EQ(menu->getChildren()[2]->getPosition(), Vec2(320, 464));
+}
+
+TEST_F(TitleScreenTest, StartAnimationTimings) {
+    WelcomScene* title = openTitle();
+    Node* comeIn = title->getChildByTag(100);
+    LogCapture log;
+    TestDriver::tap(startButton);  // pressed one frame in
+    ASSERT_TRUE(title->isStartPressed());
+
+    TestDriver::runSeconds(0.2f - 3.f / 60);
+    EXPECT_EQ(comeIn->getOpacity(), 0) << "before 0.2 s";
+    TestDriver::runSeconds(0.3f + 2.f / 60);
+    EXPECT_EQ(comeIn->getOpacity(), 255) << "at 0.5 s";
+    EXPECT_EQ(log.countOf("close welcome page"), 0u);
+
+    // The band runs from the anchor to the indicator's end place.
+    Box band = drawnBox(title->getStartPathNode());
+    expectBox(band, {280, 904, 520, 964});
+    EXPECT_EQ(title->getIndicatorSprite()->getPosition(), Vec2(520, 934));
+
+    TestDriver::runSeconds(0.35f);  // 0.85 s
+    EXPECT_EQ(log.countOf("close welcome page"), 0u);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), title);
+    TestDriver::runSeconds(0.1f);  // 0.95 s
+    EXPECT_EQ(log.countOf("close welcome page"), 1u);
+    TestDriver::runSeconds(0.6f);
+    EXPECT_NE(dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()), nullptr);
+}
+
+TEST_F(TitleScreenTest, ADoublePressStartsOneAnimation) {
+    WelcomScene* title = openTitle();
+    LogCapture log;
+    TestDriver::tap(startButton);
+    TestDriver::tap(startButton);
+    EXPECT_EQ(log.countOf("onStart"), 2u);
+    EXPECT_EQ(AudioEngine::getInstance()->getPlayCount("tap.wav"), 1u);
+    EXPECT_EQ(title->getIndicatorSprite()->getNumberOfRunningActions(), 1u);
+    TestDriver::runSeconds(1.0f);
+    EXPECT_EQ(log.countOf("close welcome page"), 1u);
+}
+
+TEST_F(TitleScreenTest, HighScoreRateAndBackOnlyCallTheHost) {
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started ? "during the start animation" : "idle");
+        TestDriver::reset();
+        WelcomScene* title = openTitle();
+        if (started) TestDriver::tap(startButton);
+        int quitQuestions = 0;
+        Dialog::setAnswerHook([&](const std::string&, const std::string&) {
+            ++quitQuestions;
+            return false;
+        });
+        LogCapture log;
+        TestDriver::tap(Vec2(180, 464));
+        TestDriver::tap(Vec2(320, 464));
+        TestDriver::keyReleased(KeyCode::KEY_BACK);
+        TestDriver::runFrames(1);
+        EXPECT_EQ(log.countOf("onHighScoreMenu"), 1u);
+        EXPECT_EQ(log.countOf("Host request: showLeaderBoard"), 1u);
+        EXPECT_EQ(log.countOf("onRateMenu"), 1u);
+        EXPECT_EQ(log.countOf("Host request: openRatePage"), 1u);
+        EXPECT_EQ(quitQuestions, 1);
+        EXPECT_FALSE(Director::getInstance()->isEndRequested());
+        EXPECT_EQ(log.countOf("onStart"), 0u);
+        EXPECT_EQ(Director::getInstance()->getRunningScene(), title);
+        EXPECT_EQ(title->isStartPressed(), started);
+    }
+}
+
+TEST_F(TitleScreenTest, TutorialMapOneShavesCutsAndKeepsTheBall) {
+    WelcomScene* title = openTitle();
+    ASSERT_EQ(title->getGuideBalls()->count(), 1u);
+    const Vec2 ball = title->getGuideBalls()->at<Node>(0)->getPosition();
+    EXPECT_EQ(ball, Vec2(320, 224));
+
+    struct Expected {
+        Box field;           // extent of the one piece left
+        int removedPieces;   // pieces cut off by this step
+        float removalSignX;  // which way they fly: -1 left, +1 right
+    };
+    const std::vector<Expected> steps = {
+        {{32, 130, 608, 318}, 0, 0},   // the bottom strip x 32..232 is shaved off
+        {{252, 130, 608, 318}, 1, -1}, // the band x 212..252 cuts off the left piece
+        {{252, 130, 608, 318}, 0, 0},  // the top strip x 252..432 is shaved
+        {{252, 130, 412, 298}, 1, +1}, // the band x 412..452 cuts off the right piece
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        ASSERT_TRUE(runPastStep(title, static_cast<int>(i) + 1));
+        const GPCPolygonSet* field = title->getFieldSet();
+        ASSERT_EQ(field->count(), 1);
+        GPCPolygon* piece = field->polygonAtIndex(0);
+        expectBox(boxOf(pointsOf(piece)), steps[i].field);
+        EXPECT_TRUE(piece->containtPosition(ball));
+        delete piece;
+        EXPECT_EQ(title->getFillNodes()->count(), 1u);
+        const GPCPolygonSet* removed = title->getRemovedSet();
+        if (steps[i].removedPieces > 0) {
+            ASSERT_EQ(removed->count(), steps[i].removedPieces);
+            EXPECT_GT(removed->removalVectorAtIndex(0).x * steps[i].removalSignX, 0);
+            EXPECT_GT(title->getRemovalColor().a, 0.9f) << "the fade restarts with every piece cut off";
+        }
+    }
+    // The pieces fade out within 20 frames and the set is emptied.
+    EXPECT_TRUE(runUntil([&] { return title->getRemovedSet()->count() == 0; }, 21));
+}
+
+TEST_F(TitleScreenTest, TutorialFirstStepShavesTheBottomStrip) {
+    WelcomScene* title = openTitle();
+    ASSERT_TRUE(runPastStep(title, 1));
+    GPCPolygon* field = title->getFieldSet()->polygonAtIndex(0);
+    // The strip x 32..232, y 130..150 is out; the rest of the bottom edge is still at 130.
+    EXPECT_FALSE(field->containtPosition(Vec2(100, 140)));
+    EXPECT_TRUE(field->containtPosition(Vec2(100, 160)));
+    EXPECT_TRUE(field->containtPosition(Vec2(300, 140)));
+    delete field;
+    EXPECT_EQ(title->getRemovedSet()->count(), 0);
+}
+
+TEST_F(TitleScreenTest, HandHintOnlyOnTheFirstAndThirdStep) {
+    WelcomScene* title = openTitle();
+    std::vector<bool> hinted;
+    int seen = 0;
+    // Map 1 has four steps, map 2 six: ten step starts in all.
+    runUntil(
+        [&] {
+            const int count = title->getGuideStepCount();
+            if (count != seen && count > 0 && title->getGuidePathPoints()->count() == 1) {
+                seen = count;
+                hinted.push_back(title->getGuideHand()->getNumberOfRunningActions() > 0 &&
+                                 title->getGuideHand()->getOpacity() > 200);
+            }
+            return hinted.size() == 10;
+        },
+        1200);
+    const std::vector<bool> expected = {true, false, true, false, true, false, true, false, false, false};
+    EXPECT_EQ(hinted, expected);
+}
+
+TEST_F(TitleScreenTest, BandNodeIsHiddenBetweenStepsAndFollowsTheRunner) {
+    WelcomScene* title = openTitle();
+    TestDriver::runFrames(2);
+    EXPECT_FALSE(title->getGuidePathNode()->isVisible()) << "before the first step";
+    // Half way through step 1: the runner left (32, 130) going right.
+    ASSERT_TRUE(runUntil([&] { return title->getGuideRunner()->getPositionX() > 130; }, 120));
+    TestDriver::runFrames(1);
+    ASSERT_TRUE(title->getGuidePathNode()->isVisible());
+    const float runnerX = title->getGuideRunner()->getPositionX();
+    const Box band = drawnBox(title->getGuidePathNode());
+    // The band may trail the runner by the one frame it moved since.
+    expectBox({band.minX, band.minY, runnerX, band.maxY}, {32, 110, runnerX, 150});
+    EXPECT_NEAR(band.maxX, runnerX, 400.f / 60 + 0.01f);
+    ASSERT_TRUE(runPastStep(title, 1));
+    TestDriver::runFrames(1);
+    EXPECT_FALSE(title->getGuidePathNode()->isVisible()) << "between steps";
+}
+
+TEST_F(TitleScreenTest, TutorialCyclesBackToMapOne) {
+    WelcomScene* title = openTitle();
+    LogCapture log;
+    ASSERT_TRUE(runUntil([&] { return log.contains("load step guide 0"); }, 60 * 25));
+    std::vector<std::string> loads;
+    for (const std::string& line : log.lines())
+        if (line.rfind("load step guide", 0) == 0) loads.push_back(line);
+    const std::vector<std::string> expected = {"load step guide 1", "load step guide 2", "load step guide 3",
+                                               "load step guide 0"};
+    EXPECT_EQ(loads, expected);
+    // Map 1 again: its field, its one ball, its four moves waiting.
+    EXPECT_EQ(title->getGuideMapIndex(), 0);
+    EXPECT_EQ(title->getGuideBalls()->count(), 1u);
+    EXPECT_EQ(title->getGuideSteps()->count(), 4u);
+    expectBox(pieceBox(title->getFieldSet(), 0), {32, 130, 608, 318});
+    EXPECT_EQ(title->getGuideRunner()->getPosition(), Vec2(32, 130));
+}
+
+TEST_F(TitleScreenTest, NextMapLoadsAtOnceWhileOldPiecesStillFly) {
+    WelcomScene* title = openTitle();
+    LogCapture log;
+    ASSERT_TRUE(runUntil([&] { return log.contains("load step guide 1"); }, 60 * 5));
+    // Map 2's balls and field at once, while the last piece of map 1 is still fading.
+    EXPECT_EQ(title->getGuideBalls()->count(), 2u);
+    ASSERT_EQ(title->getFieldSet()->count(), 1);
+    expectBox(pieceBox(title->getFieldSet(), 0), {32, 130, 608, 318});
+    EXPECT_EQ(title->getRemovedSet()->count(), 1);
+    EXPECT_GT(title->getRemovalColor().a, 0);
+}
+
+TEST_F(TitleScreenTest, StartLeavesTheTutorialRunningButStopsItsBand) {
+    WelcomScene* title = openTitle();
+    ASSERT_TRUE(runUntil([&] { return title->getGuideRunner()->getPositionX() > 130; }, 120));
+    TestDriver::runFrames(1);
+    ASSERT_TRUE(title->getGuidePathNode()->isVisible());
+    TestDriver::touchBegan(startButton);
+    TestDriver::runFrames(1);
+    TestDriver::touchEnded(startButton);
+    ASSERT_TRUE(title->isStartPressed());
+    const Box before = drawnBox(title->getGuidePathNode());
+    TestDriver::runFrames(10);
+    // The runner goes on, the band it had stays as it was.
+    EXPECT_GT(title->getGuideRunner()->getPositionX(), before.maxX);
+    EXPECT_TRUE(title->getGuidePathNode()->isVisible());
+    expectBox(drawnBox(title->getGuidePathNode()), before);
+}
+
+TEST_F(TitleScreenTest, BandRectangle) {
+    struct Case {
+        Vec2 a, b;
+        std::vector<Vec2> corners;
+    };
+    const std::vector<Case> cases = {
+        {{232, 130}, {32, 130}, {{232, 150}, {232, 110}, {32, 110}, {32, 150}}},
+        {{232, 318}, {232, 130}, {{212, 318}, {252, 318}, {252, 130}, {212, 130}}},
+        // A step that has not moved yet draws nothing rather than a band of NaNs.
+        {{40, 40}, {40, 40}, {{40, 40}, {40, 40}, {40, 40}, {40, 40}}},
+    };
+    for (const Case& c : cases) {
+        PointArray* corners = WelcomScene::makeRectFromStartPoint(c.a, c.b);
+        ASSERT_EQ(corners->count(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(corners->getControlPointAtIndex(i).x, c.corners[i].x, 1e-4) << i;
+            EXPECT_NEAR(corners->getControlPointAtIndex(i).y, c.corners[i].y, 1e-4) << i;
+        }
+    }
+}
+
+}  // namespace
