@@ -20,6 +20,9 @@ TEST_F(LifetimeTest, UnkeptCreateResultIsFreedAtTheEndOfTheFrame) {
     EXPECT_FALSE(retained);
     held->release();
     EXPECT_TRUE(retained);
+    // The flags live on this stack: the attached node must go before the test returns.
+    scene->removeAllChildren();
+    EXPECT_TRUE(attached);
 }
 
 TEST_F(LifetimeTest, LiveCountReturnsToItsStartWhenEverythingIsReleased) {
