@@ -12,7 +12,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
-#include "app/PlaceholderScene.h"
+#include "playfield/MainScene.h"
+#include "screens/LevelScene.h"
+#include "screens/WelcomScene.h"
 #include "tern.h"
 
 namespace {
@@ -125,10 +127,21 @@ int main(int argc, char** argv) {
 
     setUpFiles(argv[0]);
 
+    // --level N opens level selection and plays level N straight over it, so that quitting the
+    // level lands on the list as it would after choosing the level by hand.
     const int level = options.level;
     AppDelegate app([level]() -> tern::Scene* {
-        if (level > 0) GameManager::getInstance()->selectCurrentLevel(level);
-        return PlaceholderScene::create();
+        if (level <= 0) return WelcomScene::create();
+        LevelScene* selection = LevelScene::create();
+        if (!selection) return nullptr;
+        selection->scheduleOnce(
+            [selection, level](float) {
+                GameManager::getInstance()->selectCurrentLevel(level);
+                GameManager::getInstance()->setLevelScene(selection);
+                if (tern::Scene* game = MainScene::create()) tern::Director::getInstance()->pushScene(game);
+            },
+            0.f, "start-level");
+        return selection;
     });
 
     tern::RunOptions run;
