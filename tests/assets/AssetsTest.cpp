@@ -1,0 +1,399 @@
+// Every picture, sheet, font and sound the game names loads through the engine, and the ones
+// with shape rules keep them: balls fill 96 x 96, tiles repeat without seams, sounds are short
+// mono 16-bit 44.1 kHz WAV.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tern.h"
+
+namespace {
+
+using tern::Director;
+using tern::FileUtils;
+
+const char* const kImages[] = {
+    "ball1.png", "ball2.png", "ball3.png",
+    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png", "fill_pattern5.png",
+    "bg_pattern_1.png", "item_particle.png", "img_center_flower_bg.png", "btn_menu_text.png",
+    "btn_quit_empty.png", "img_point_to_guide.png", "img_point_to_guide_home.png", "img_barrier.png",
+    "img_splash_bg_item.png", "gameover_button_bg.png", "btn_hight_score_big.png", "btn_hight_score.png",
+    "btn_replay.png", "btn_next.png", "btn_next_disable.png", "btn_rate.png", "btn_quit.png",
+    "text_you_win.png", "text_game_over.png", "start.png", "start_dim.png", "start_small.png",
+    "start_small_dim.png",
+};
+
+const char* const kTiles[] = {
+    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png", "fill_pattern5.png",
+    "bg_pattern_1.png",
+};
+
+std::string fullPath(const std::string& name) { return FileUtils::getInstance()->fullPathForFilename(name); }
+
+// Decoded pixels of an asset, through the engine's own PNG reader.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    int at(int x, int y, int channel) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + channel]; }
+};
+
+bool loadPixels(const std::string& name, Pixels* out) {
+    tern::Image* image = tern::Image::create();
+    if (!image || !image->initWithImageFile(fullPath(name))) return false;
+    out->width = image->getWidth();
+    out->height = image->getHeight();
+    out->rgba = image->getData();
+    return true;
+}
+
+// Mean colour step between two columns (x1 may wrap round to 0) or, transposed, two rows.
+double stepBetween(const Pixels& p, int a, int b, bool columns) {
+    const int n = columns ? p.height : p.width;
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c)
+            sum += std::abs(columns ? p.at(a, i, c) - p.at(b, i, c) : p.at(i, a, c) - p.at(i, b, c));
+    return sum / n;
+}
+
+// A tile repeats without a visible seam when the step across the wrap (last column to first, last
+// row to first) is no bigger than the biggest step between neighbours inside the tile: a motif cut
+// by an edge, or a gradient, makes the wrap step stand out.
+std::string seamProblem(const Pixels& p) {
+    for (bool columns : {true, false}) {
+        const int n = columns ? p.width : p.height;
+        double inner = 0;
+        for (int i = 0; i + 1 < n; ++i) inner = std::max(inner, stepBetween(p, i, i + 1, columns));
+        const double wrap = stepBetween(p, n - 1, 0, columns);
+        if (wrap > inner + 1.0)
+            return std::string(columns ? "left/right" : "top/bottom") + " edges differ by " + std::to_string(wrap) +
+                   " (largest inner step " + std::to_string(inner) + ")";
+    }
+    return "";
+}
+
+bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+class AssetsTest : public ::testing::Test {
+protected:
+    void TearDown() override { tern::TestDriver::reset(); }
+};
+
+TEST_F(AssetsTest, EveryImageLoadsAsATexture) {
+    for (const char* name : kImages) {
+        SCOPED_TRACE(name);
+        tern::Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_GT(texture->getPixelsWide(), 0);
+        EXPECT_GT(texture->getPixelsHigh(), 0);
+        EXPECT_NE(tern::Sprite::create(name), nullptr);
+    }
+}
+
+TEST_F(AssetsTest, BallsAre96SquareAndFillTheirPicture) {
+    // Balls are drawn at half size over a collision circle of radius 24, so the disc must reach
+    // the picture's edges: opaque at the middle of each side, clear in the corners.
+    for (const char* name : {"ball1.png", "ball2.png", "ball3.png"}) {
+        SCOPED_TRACE(name);
+        Pixels p;
+        ASSERT_TRUE(loadPixels(name, &p));
+        ASSERT_EQ(p.width, 96);
+        ASSERT_EQ(p.height, 96);
+        EXPECT_GT(p.at(48, 3, 3), 0);
+        EXPECT_GT(p.at(48, 92, 3), 0);
+        EXPECT_GT(p.at(3, 48, 3), 0);
+        EXPECT_GT(p.at(92, 48, 3), 0);
+        EXPECT_EQ(p.at(2, 2, 3), 0);
+        EXPECT_EQ(p.at(93, 93, 3), 0);
+    }
+}
+
+TEST_F(AssetsTest, TilesArePowerOfTwoAndSeamless) {
+    for (const char* name : kTiles) {
+        SCOPED_TRACE(name);
+        Pixels p;
+        ASSERT_TRUE(loadPixels(name, &p));
+        EXPECT_TRUE(isPowerOfTwo(p.width)) << p.width;
+        EXPECT_TRUE(isPowerOfTwo(p.height)) << p.height;
+        EXPECT_EQ(seamProblem(p), "");
+        // Fills are drawn opaque: a see-through tile would let the cleared ground show through.
+        for (size_t i = 3; i < p.rgba.size(); i += 4) ASSERT_EQ(p.rgba[i], 255);
+    }
+}
+
+TEST_F(AssetsTest, TheFillPatternsDifferFromEachOtherAndFromTheGround) {
+    std::vector<std::array<double, 3>> means;
+    for (const char* name : kTiles) {
+        Pixels p;
+        ASSERT_TRUE(loadPixels(name, &p)) << name;
+        std::array<double, 3> mean{};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                for (int c = 0; c < 3; ++c) mean[c] += p.at(x, y, c);
+        for (double& m : mean) m /= p.width * p.height;
+        means.push_back(mean);
+    }
+    for (size_t i = 0; i < means.size(); ++i)
+        for (size_t j = i + 1; j < means.size(); ++j) {
+            double d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(means[i][c] - means[j][c]);
+            EXPECT_GT(d, 60.0) << kTiles[i] << " and " << kTiles[j] << " look alike";
+        }
+}
+
+// The seam check itself, on tiles made for the purpose: it must pass a wrapped motif and
+// catch a cut one and a gradient.
+TEST(SeamCheck, TellsSeamlessTilesFromCutOnes) {
+    struct Case {
+        const char* what;
+        bool wrapped;    // the disc is drawn again across the opposite edge
+        bool gradient;
+        bool seamless;
+    };
+    const Case cases[] = {
+        {"disc wrapped across the edge", true, false, true},
+        {"disc cut by the edge", false, false, false},
+        {"left-to-right gradient", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pixels p;
+        p.width = p.height = 32;
+        p.rgba.assign(32 * 32 * 4, 255);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                unsigned char* px = &p.rgba[(y * 32 + x) * 4];
+                if (c.gradient) {
+                    px[0] = static_cast<unsigned char>(x * 8);
+                    continue;
+                }
+                auto inDisc = [&](int cx) { return (x - cx) * (x - cx) + (y - 16) * (y - 16) <= 64; };
+                if (inDisc(0) || (c.wrapped && inDisc(32))) px[0] = px[1] = 0;
+            }
+        EXPECT_EQ(seamProblem(p).empty(), c.seamless) << seamProblem(p);
+    }
+}
+
+TEST_F(AssetsTest, SheetsLoadWithTheirNamedFrames) {
+    struct Sheet {
+        const char* plist;
+        const char* texture;
+        std::vector<const char*> frames;
+        float width, height;  // of every frame
+    };
+    const Sheet sheets[] = {
+        {"my_pointer_frame_sheet.plist", "my_pointer_frame_sheet.png", {"frame0", "frame1"}, 48, 48},
+        {"level_status_frame_sheet.plist",
+         "level_status_frame_sheet.png",
+         {"frame_level_0", "frame_level_1", "frame_level_2", "frame_level_3"},
+         140,
+         128},
+    };
+    auto* cache = tern::SpriteFrameCache::getInstance();
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.plist);
+        ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet.plist));
+        tern::Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(sheet.texture);
+        ASSERT_NE(texture, nullptr);
+        for (const char* name : sheet.frames) {
+            SCOPED_TRACE(name);
+            tern::SpriteFrame* frame = cache->getSpriteFrameByName(name);
+            ASSERT_NE(frame, nullptr);
+            const tern::Rect& r = frame->getRect();
+            EXPECT_FLOAT_EQ(r.size.width, sheet.width);
+            EXPECT_FLOAT_EQ(r.size.height, sheet.height);
+            EXPECT_GE(r.origin.x, 0);
+            EXPECT_GE(r.origin.y, 0);
+            EXPECT_LE(r.origin.x + r.size.width, texture->getPixelsWide());
+            EXPECT_LE(r.origin.y + r.size.height, texture->getPixelsHigh());
+            EXPECT_NE(tern::Sprite::createWithSpriteFrameName(name), nullptr);
+        }
+    }
+}
+
+TEST_F(AssetsTest, FramesOfASheetArePicturesOfTheirOwn) {
+    // The runner's cutting frame must look different from its running frame, and each star
+    // count its own level picture; a sheet listing one rectangle twice would pass every load.
+    struct Group {
+        const char* plist;
+        const char* texture;
+        std::vector<const char*> frames;
+    };
+    const Group groups[] = {
+        {"my_pointer_frame_sheet.plist", "my_pointer_frame_sheet.png", {"frame0", "frame1"}},
+        {"level_status_frame_sheet.plist",
+         "level_status_frame_sheet.png",
+         {"frame_level_0", "frame_level_1", "frame_level_2", "frame_level_3"}},
+    };
+    auto* cache = tern::SpriteFrameCache::getInstance();
+    for (const Group& g : groups) {
+        ASSERT_TRUE(cache->addSpriteFramesWithFile(g.plist));
+        Pixels page;
+        ASSERT_TRUE(loadPixels(g.texture, &page));
+        auto crop = [&](const char* name) {
+            tern::SpriteFrame* f = cache->getSpriteFrameByName(name);
+            std::vector<unsigned char> out;
+            if (!f) return out;
+            const tern::Rect& r = f->getRect();
+            for (int y = 0; y < static_cast<int>(r.size.height); ++y)
+                for (int x = 0; x < static_cast<int>(r.size.width); ++x)
+                    for (int c = 0; c < 4; ++c)
+                        out.push_back(static_cast<unsigned char>(
+                            page.at(static_cast<int>(r.origin.x) + x, static_cast<int>(r.origin.y) + y, c)));
+            return out;
+        };
+        for (size_t i = 0; i < g.frames.size(); ++i)
+            for (size_t j = i + 1; j < g.frames.size(); ++j) {
+                std::vector<unsigned char> a = crop(g.frames[i]), b = crop(g.frames[j]);
+                ASSERT_FALSE(a.empty());
+                EXPECT_NE(a, b) << g.frames[i] << " and " << g.frames[j] << " are the same picture";
+            }
+    }
+}
+
+TEST_F(AssetsTest, TrueTypeFontRendersText) {
+    tern::LabelTTF* label = tern::LabelTTF::create("Quillane 0123", "OptimaExtraBlack.ttf", 44);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->getTextRect().size.width, 100);
+    EXPECT_GT(label->getTextRect().size.height, 20);
+    // The font is a copy of a free font; its licence travels with it.
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist("OptimaExtraBlack-LICENSE.txt"));
+}
+
+TEST_F(AssetsTest, BitmapFontCoversPrintableAsciiOnItsPage) {
+    tern::BMFontConfiguration* font = tern::BMFontConfiguration::getOrLoad("defaultfont.fnt");
+    ASSERT_NE(font, nullptr);
+    EXPECT_GE(font->getLineHeight(), 36);
+    EXPECT_LE(font->getLineHeight(), 64);
+    EXPECT_GT(font->getBase(), 0);
+    EXPECT_LE(font->getBase(), font->getLineHeight());
+
+    Pixels page;
+    ASSERT_TRUE(loadPixels(font->getPageFile(), &page));
+    ASSERT_NE(Director::getInstance()->getTextureCache()->addImage(font->getPageFile()), nullptr);
+    for (unsigned ch = 32; ch < 127; ++ch) {
+        SCOPED_TRACE(static_cast<char>(ch));
+        const tern::BMFontGlyph* g = font->glyph(ch);
+        ASSERT_NE(g, nullptr);
+        EXPECT_GT(g->xAdvance, 0);
+        EXPECT_LE(g->rect.origin.x + g->rect.size.width, page.width);
+        EXPECT_LE(g->rect.origin.y + g->rect.size.height, page.height);
+        if (ch == ' ') continue;
+        // Some ink inside the glyph's rectangle, and the face is white so that labels can tint it.
+        int inked = 0, white = 0;
+        for (int y = 0; y < static_cast<int>(g->rect.size.height); ++y)
+            for (int x = 0; x < static_cast<int>(g->rect.size.width); ++x) {
+                const int px = static_cast<int>(g->rect.origin.x) + x, py = static_cast<int>(g->rect.origin.y) + y;
+                if (page.at(px, py, 3) == 255) {
+                    ++inked;
+                    if (page.at(px, py, 0) == 255 && page.at(px, py, 1) == 255 && page.at(px, py, 2) == 255) ++white;
+                }
+            }
+        EXPECT_GT(inked, 0);
+        EXPECT_GT(white, 0);
+    }
+    tern::LabelBMFont* label = tern::LabelBMFont::create("Select Level", "defaultfont.fnt");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->getTexture(), nullptr);
+}
+
+// The parts of a WAV file the game relies on.
+struct WavInfo {
+    bool ok = false;
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    double seconds = 0;
+    int peak = 0;
+    std::string problem;
+};
+
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+WavInfo readWav(const std::string& path) {
+    WavInfo info;
+    std::string bytes;
+    if (!FileUtils::getInstance()->getContents(path, &bytes)) {
+        info.problem = "unreadable";
+        return info;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) {
+        info.problem = "not RIFF/WAVE";
+        return info;
+    }
+    bool sawFormat = false;
+    for (size_t pos = 12; pos + 8 <= bytes.size();) {
+        const uint32_t size = le32(b + pos + 4);
+        const unsigned char* body = b + pos + 8;
+        if (pos + 8 + size > bytes.size()) {
+            info.problem = "chunk runs past the end";
+            return info;
+        }
+        if (std::memcmp(b + pos, "fmt ", 4) == 0 && size >= 16) {
+            info.format = le16(body);
+            info.channels = le16(body + 2);
+            info.rate = static_cast<int>(le32(body + 4));
+            info.bits = le16(body + 14);
+            sawFormat = true;
+        } else if (std::memcmp(b + pos, "data", 4) == 0) {
+            if (!sawFormat || info.bits != 16 || info.channels != 1 || size < 2) {
+                info.problem = "data without a 16-bit mono format";
+                return info;
+            }
+            for (uint32_t i = 0; i + 1 < size; i += 2)
+                info.peak = std::max(info.peak, std::abs(static_cast<int>(static_cast<int16_t>(le16(body + i)))));
+            info.seconds = static_cast<double>(size / 2) / info.rate;
+            info.ok = true;
+            return info;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    info.problem = "no data chunk";
+    return info;
+}
+
+TEST_F(AssetsTest, SoundsAreShortCleanMonoWav) {
+    struct Sound {
+        const char* name;
+        double maxSeconds;
+    };
+    // swipe2 plays at every turn of a cut, so it must be over almost at once.
+    const Sound sounds[] = {
+        {"slide.wav", 1.0}, {"fail.wav", 1.5}, {"win.wav", 1.5}, {"swipe2.wav", 0.12}, {"tap.wav", 0.2},
+    };
+    auto* audio = tern::AudioEngine::getInstance();
+    for (const Sound& s : sounds) {
+        SCOPED_TRACE(s.name);
+        const std::string path = fullPath(s.name);
+        ASSERT_FALSE(path.empty());
+        WavInfo wav = readWav(path);
+        ASSERT_TRUE(wav.ok) << wav.problem;
+        EXPECT_EQ(wav.format, 1);  // plain PCM
+        EXPECT_EQ(wav.rate, 44100);
+        EXPECT_GT(wav.seconds, 0.02);
+        EXPECT_LE(wav.seconds, s.maxSeconds);
+        // Loud enough to hear, and never clipped.
+        EXPECT_GT(wav.peak, 1000);
+        EXPECT_LT(wav.peak, 32000);
+        audio->preloadEffect(s.name);
+        if (audio->isAvailable()) {
+            EXPECT_TRUE(audio->isPreloaded(s.name));
+        }
+    }
+}
+
+TEST_F(AssetsTest, SwipeIsTheSoftestSound) {
+    const int swipe = readWav(fullPath("swipe2.wav")).peak;
+    for (const char* name : {"slide.wav", "fail.wav", "win.wav", "tap.wav"}) {
+        EXPECT_LT(swipe, readWav(fullPath(name)).peak) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Renders every picture, sheet frame and font of the game through the engine, headless, into one
+// contact sheet with each name under its picture, so the whole look can be judged at a glance.
+//
+//   contact_sheet [OUT.png]     (default: docs/contact_sheet.png of the source tree)
+//
+// Pictures are drawn on a checkerboard so that transparency shows; tiles are drawn 2 x 2 so that
+// a seam would show.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tern.h"
+
+using namespace tern;
+
+namespace {
+
+constexpr float kWidth = 640;
+constexpr float kMargin = 8;
+constexpr float kCaption = 21;
+constexpr float kMaxW = 624, kMaxH = 150;
+// The offscreen window cannot grow once open, so it opens tall enough and the shot is cropped.
+constexpr int kWindowHeight = 2400;
+
+struct Entry {
+    std::string caption;
+    Node* content = nullptr;  // anchored bottom left, already scaled
+    Size size;                // of the content as drawn
+    bool checker = true;
+};
+
+const char* const kImages[] = {
+    "ball1.png", "ball2.png", "ball3.png", "item_particle.png", "start.png", "start_dim.png", "start_small.png",
+    "start_small_dim.png", "btn_hight_score_big.png", "btn_hight_score.png", "btn_replay.png", "btn_next.png",
+    "btn_next_disable.png", "btn_rate.png", "btn_quit.png", "btn_quit_empty.png", "btn_menu_text.png",
+    "img_center_flower_bg.png", "img_point_to_guide.png", "img_point_to_guide_home.png", "text_you_win.png",
+    "text_game_over.png", "gameover_button_bg.png", "img_splash_bg_item.png", "img_barrier.png",
+};
+const char* const kTiles[] = {
+    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png", "fill_pattern5.png",
+    "bg_pattern_1.png",
+};
+const char* const kFrames[] = {
+    "frame0", "frame1", "frame_level_0", "frame_level_1", "frame_level_2", "frame_level_3",
+};
+
+float fitScale(const Size& s) { return std::min({1.f, kMaxW / s.width, kMaxH / s.height}); }
+
+Entry pictureEntry(const std::string& caption, Sprite* sprite) {
+    Entry e;
+    e.caption = caption;
+    if (!sprite) return e;
+    const float scale = fitScale(sprite->getContentSize());
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setScale(scale);
+    e.content = sprite;
+    e.size = Size(sprite->getContentSize().width * scale, sprite->getContentSize().height * scale);
+    return e;
+}
+
+Entry tileEntry(const std::string& name) {
+    Entry e;
+    e.caption = name + " (2 x 2)";
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(name);
+    if (!texture) return e;
+    const Size tile = texture->getContentSize();
+    const float scale = std::min(1.f, 72.f / tile.width);
+    Node* group = Node::create();
+    for (int i = 0; i < 4; ++i) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setScale(scale);
+        s->setPosition(Vec2((i % 2) * tile.width * scale, (i / 2) * tile.height * scale));
+        group->addChild(s);
+    }
+    e.content = group;
+    e.size = Size(2 * tile.width * scale, 2 * tile.height * scale);
+    return e;
+}
+
+// A light checkerboard of the given size, made in memory.
+Sprite* checkerboard(const Size& size) {
+    const int w = std::max(1, static_cast<int>(size.width)), h = std::max(1, static_cast<int>(size.height));
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char v = ((x / 8 + y / 8) % 2) ? 0xC8 : 0xE6;
+            unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    auto* texture = new Texture2D();
+    if (!texture->initWithData(rgba.data(), w, h, Texture2D::PixelFormat::RGBA8888, false)) {
+        texture->release();
+        return nullptr;
+    }
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    texture->release();
+    if (sprite) sprite->setAnchorPoint(Vec2(0, 0));
+    return sprite;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string out = argc > 1 ? argv[1] : std::string(QUILLANE_ASSET_DIR) + "/../docs/contact_sheet.png";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
+    if (!TestDriver::setUpHeadless(static_cast<int>(kWidth), kWindowHeight)) {
+        std::fprintf(stderr, "contact_sheet: no headless display\n");
+        return 1;
+    }
+
+    std::vector<Entry> entries;
+    for (const char* name : kImages) entries.push_back(pictureEntry(name, Sprite::create(name)));
+    for (const char* name : kTiles) entries.push_back(tileEntry(name));
+    auto* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("my_pointer_frame_sheet.plist");
+    frames->addSpriteFramesWithFile("level_status_frame_sheet.plist");
+    for (const char* name : kFrames)
+        entries.push_back(pictureEntry(name, Sprite::createWithSpriteFrameName(name)));
+    {
+        LabelTTF* ttf = LabelTTF::create("Quillane gjpq 0123", "OptimaExtraBlack.ttf", 44);
+        ttf->setColor(Color3B(255, 255, 0));
+        entries.push_back(pictureEntry("OptimaExtraBlack.ttf, 44", ttf));
+        entries.back().checker = false;
+        const struct {
+            const char* text;
+            Color3B tint;
+        } samples[] = {{"Select Level", Color3B(255, 255, 0)}, {"Move 12", Color3B(69, 20, 69)},
+                       {"SWIPE TO RUN", Color3B(255, 255, 255)}, {"345", Color3B(255, 0, 0)}};
+        for (const auto& sample : samples) {
+            LabelBMFont* bm = LabelBMFont::create(sample.text, "defaultfont.fnt");
+            bm->setColor(sample.tint);
+            Entry e;
+            e.caption = "defaultfont.fnt";
+            e.content = bm;
+            bm->setAnchorPoint(Vec2(0, 0));
+            e.size = bm->getContentSize();
+            e.checker = false;
+            entries.push_back(e);
+        }
+    }
+
+    // Shelf layout from the top: first find every place, then size the window to fit.
+    struct Place {
+        float x, top, rowHeight;
+    };
+    std::vector<Place> places;
+    float x = kMargin, top = kMargin, row = 0;
+    for (Entry& e : entries) {
+        LabelTTF* caption = LabelTTF::create(e.caption, "OptimaExtraBlack.ttf", 14);
+        const float w = std::max(e.size.width, caption ? caption->getContentSize().width : 0.f);
+        if (x + w + kMargin > kWidth && x > kMargin) {
+            x = kMargin;
+            top += row + kCaption + kMargin;
+            row = 0;
+        }
+        places.push_back({x, top, 0});
+        x += w + 2 * kMargin;
+        row = std::max(row, e.size.height);
+    }
+    const int used = std::min(kWindowHeight, static_cast<int>(top + row + kCaption + kMargin));
+    const float H = Director::getInstance()->getVisibleSize().height;
+
+    Scene* scene = Scene::create();
+    Sprite* ground = checkerboard(Size(kWidth, H));
+    if (ground) {
+        ground->setColor(Color3B(120, 124, 150));
+        scene->addChild(ground, -1);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const Place& p = places[i];
+        const float bottom = H - p.top - e.size.height;
+        if (e.checker) {
+            if (Sprite* back = checkerboard(e.size)) {
+                back->setPosition(Vec2(p.x, bottom));
+                scene->addChild(back, 0);
+            }
+        }
+        if (e.content) {
+            e.content->setPosition(Vec2(p.x, bottom));
+            scene->addChild(e.content, 1);
+        }
+        LabelTTF* caption = LabelTTF::create(e.content ? e.caption : e.caption + " MISSING", "OptimaExtraBlack.ttf", 14);
+        if (caption) {
+            caption->setAnchorPoint(Vec2(0, 1));
+            caption->setPosition(Vec2(p.x, bottom - 3));
+            caption->setColor(e.content ? Color3B(255, 255, 255) : Color3B(255, 60, 60));
+            scene->addChild(caption, 2);
+        }
+    }
+    Director::getInstance()->runWithScene(scene);
+    TestDriver::runFrames(2);
+    int fw = 0, fh = 0;
+    std::vector<uint8_t> pixels = TestDriver::readFramebuffer(&fw, &fh);
+    bool saved = false;
+    if (!pixels.empty() && fw == static_cast<int>(kWidth)) {
+        Image* shot = Image::create();
+        saved = shot && shot->initWithRawData(pixels.data(), fw, std::min(fh, used)) && shot->saveToPNG(out);
+    }
+    TestDriver::reset();
+    if (!saved) {
+        std::fprintf(stderr, "contact_sheet: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("contact_sheet: wrote %s (%zu entries)\n", out.c_str(), entries.size());
+    return 0;
+}
