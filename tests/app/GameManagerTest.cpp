@@ -1,0 +1,155 @@
+// Level arithmetic, stars, and the saved progress as a launch of the game sees it.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FreshDataDirectory.h"
+#include "app/GameManager.h"
+#include "tern.h"
+
+namespace {
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { launch(); }
+    void TearDown() override {
+        data_.reset();
+        // Leave the singleton as a fresh process would have it for the next test.
+        GameManager::getInstance()->reloadForTesting();
+    }
+
+    // A new launch: settings read again from disk, the manager constructed afresh.
+    GameManager* launch() {
+        tern::UserDefault::destroyInstance();
+        GameManager* manager = GameManager::getInstance();
+        manager->reloadForTesting();
+        return manager;
+    }
+
+    tern::UserDefault* settings() { return tern::UserDefault::getInstance(); }
+
+    std::unique_ptr<FreshDataDirectory> data_ = std::make_unique<FreshDataDirectory>();
+};
+
+}  // namespace
+
+TEST_F(GameManagerTest, AFreshInstallStartsAtLevelOneWithNothingWon) {
+    GameManager* manager = GameManager::getInstance();
+    EXPECT_EQ(manager->getLevel(), 1);
+    EXPECT_EQ(manager->getHighestLevel(), 1);
+    EXPECT_TRUE(manager->gameFirstRun());
+    EXPECT_EQ(manager->getPlayCountForAd(), 0);
+    EXPECT_EQ(manager->getLevelScene(), nullptr);
+    for (int level : {1, 2, 6, 60, 61}) EXPECT_EQ(manager->starScoreFromLevel(level), 0) << "level " << level;
+    EXPECT_FALSE(manager->passedCurrentLevel());
+}
+
+TEST_F(GameManagerTest, RoundAndPlaceInTheRound) {
+    struct Case {
+        int level, round, place;
+    };
+    const Case cases[] = {
+        {1, 1, 1},   {6, 1, 6},   {7, 2, 1},    {12, 2, 6},    {13, 3, 1},  {54, 9, 6},
+        {55, 10, 1}, {60, 10, 6}, {61, 10, 7},  {62, 10, 8},   {1000, 10, 946},
+    };
+    GameManager* manager = GameManager::getInstance();
+    for (const Case& c : cases) {
+        EXPECT_EQ(manager->getMasterLevelFromLevel(c.level), c.round) << "level " << c.level;
+        manager->selectCurrentLevel(c.level);
+        EXPECT_EQ(manager->getMasterLevel(), c.round) << "level " << c.level;
+        EXPECT_EQ(manager->getSubLevel(), c.place) << "level " << c.level;
+    }
+}
+
+TEST_F(GameManagerTest, StarsFromTheShareOfFieldLeft) {
+    struct Case {
+        float left;
+        int stars;
+    };
+    const Case cases[] = {{20.0f, 1}, {16.01f, 1}, {16.0f, 2}, {15.9f, 2}, {12.01f, 2}, {12.0f, 3}, {0.0f, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameManager::getInstance()->makeStartFromCompleteRate(c.left), c.stars) << "left " << c.left;
+}
+
+TEST_F(GameManagerTest, WinningTheHighestOpenLevelOpensTheNextAndSavesIt) {
+    GameManager* manager = GameManager::getInstance();
+    manager->selectCurrentLevel(1);
+    EXPECT_EQ(manager->levelUpAuto(), 2);
+    EXPECT_EQ(manager->getHighestLevel(), 2);
+    EXPECT_TRUE(manager->passedCurrentLevel());
+    EXPECT_EQ(settings()->getIntegerForKey("bestlevel", 0), 2);
+
+    manager = launch();
+    EXPECT_EQ(manager->getHighestLevel(), 2);
+    EXPECT_EQ(manager->getLevel(), 1) << "every launch starts at level 1";
+}
+
+TEST_F(GameManagerTest, ReplayingAnOldLevelOpensNothingAndDoesNotRewriteTheBestLevel) {
+    GameManager* manager = GameManager::getInstance();
+    manager->selectCurrentLevel(5);
+    ASSERT_EQ(manager->levelUpAuto(), 6);
+    // Someone else's later write to "bestlevel" must not be overwritten by a replay.
+    settings()->setIntegerForKey("bestlevel", 40);
+    ASSERT_TRUE(settings()->flush());
+
+    manager->selectCurrentLevel(3);
+    EXPECT_EQ(manager->levelUpAuto(), -1);
+    EXPECT_EQ(manager->getHighestLevel(), 6);
+    manager->selectCurrentLevel(5);
+    EXPECT_EQ(manager->levelUpAuto(), -1) << "level 6 is already open";
+    EXPECT_EQ(launch()->getHighestLevel(), 40);
+}
+
+TEST_F(GameManagerTest, StarsAreSavedOnlyWhenTheyImprove) {
+    GameManager* manager = GameManager::getInstance();
+    manager->selectCurrentLevel(4);
+    struct Step {
+        int stars, saved;
+    };
+    const Step steps[] = {{0, 0}, {2, 2}, {1, 2}, {2, 2}, {3, 3}, {1, 3}};
+    for (const Step& s : steps) {
+        manager->setStartScoreForCurrentLevel(s.stars);
+        EXPECT_EQ(manager->starScoreFromLevel(4), s.saved) << "after recording " << s.stars;
+    }
+    EXPECT_EQ(manager->starScoreFromLevel(3), 0);
+    EXPECT_EQ(manager->starScoreFromLevel(5), 0);
+    EXPECT_EQ(launch()->starScoreFromLevel(4), 3);
+    EXPECT_EQ(settings()->getIntegerForKey("starforlevel%d", -1), -1) << "the key carries the level number";
+}
+
+TEST_F(GameManagerTest, TheFirstRunFlagIsClearedOnceAndStaysClearedAcrossLaunches) {
+    GameManager* manager = GameManager::getInstance();
+    ASSERT_TRUE(manager->gameFirstRun());
+    manager->gameRunAtFirstTime();
+    EXPECT_FALSE(manager->gameFirstRun());
+    EXPECT_FALSE(launch()->gameFirstRun());
+    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 1) << "saving the flag writes the best level as it was";
+}
+
+TEST_F(GameManagerTest, LevelCountingIsUnboundedAndPlayCountsRestartWithEachLaunch) {
+    GameManager* manager = GameManager::getInstance();
+    manager->selectCurrentLevel(1000);
+    manager->comeToNextLevel();
+    EXPECT_EQ(manager->getLevel(), 1001);
+    EXPECT_EQ(settings()->getIntegerForKey("bestlevel", 0), 0) << "moving on is not saved";
+
+    for (int i = 0; i < 5; ++i) manager->increasePlayCount();
+    EXPECT_EQ(manager->getPlayCountForAd(), 5);
+    EXPECT_EQ(launch()->getPlayCountForAd(), 0);
+}
+
+TEST_F(GameManagerTest, ProgressWrittenByAnEarlierVersionIsRead) {
+    settings()->setIntegerForKey("bestlevel", 23);
+    settings()->setBoolForKey("runatfirsttime", false);
+    settings()->setIntegerForKey("starforlevel22", 2);
+    ASSERT_TRUE(settings()->flush());
+    GameManager* manager = launch();
+    EXPECT_EQ(manager->getHighestLevel(), 23);
+    EXPECT_FALSE(manager->gameFirstRun());
+    EXPECT_EQ(manager->starScoreFromLevel(22), 2);
+    manager->selectCurrentLevel(22);
+    EXPECT_TRUE(manager->passedCurrentLevel());
+    manager->selectCurrentLevel(23);
+    EXPECT_FALSE(manager->passedCurrentLevel());
+}

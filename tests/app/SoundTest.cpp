@@ -1,0 +1,119 @@
+// The game's sound effects over the engine's effect player, and the player itself: channels,
+// volume, missing files and a machine without an audio device.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "app/SoundManager.h"
+#include "tern.h"
+
+namespace {
+
+// The channels playing right now.
+std::vector<int> playingChannels() {
+    std::vector<int> channels;
+    for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+        if (Mix_Playing(c)) channels.push_back(c);
+    return channels;
+}
+
+}  // namespace
+
+TEST(SoundManager, PreloadsTheFiveEffectsAtEightTenthsVolume) {
+    SoundManager::getInstance();
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isAvailable()) << "the test audio driver should open";
+    for (const char* file : {"slide.wav", "fail.wav", "win.wav", "swipe2.wav", "tap.wav"})
+        EXPECT_TRUE(audio->isPreloaded(file)) << file;
+    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.8f);
+}
+
+TEST(SoundManager, EachOperationPlaysItsOwnFileOnce) {
+    struct Case {
+        void (SoundManager::*play)();
+        const char* file;
+    };
+    const Case cases[] = {
+        {&SoundManager::tabSound, "tap.wav"},     {&SoundManager::slideSound, "slide.wav"},
+        {&SoundManager::winSound, "win.wav"},     {&SoundManager::failSound, "fail.wav"},
+        {&SoundManager::swipeSound, "swipe2.wav"},
+    };
+    SoundManager* sound = SoundManager::getInstance();
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    for (const Case& c : cases) {
+        audio->resetPlayCounts();
+        (sound->*c.play)();
+        for (const Case& other : cases)
+            EXPECT_EQ(audio->getPlayCount(other.file), other.file == c.file ? 1u : 0u)
+                << "playing " << c.file << ", count of " << other.file;
+    }
+    audio->stopAllEffects();
+}
+
+TEST(AudioEngine, AnEffectPlaysAtTheEffectsVolumeTimesItsGain) {
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isAvailable());
+    struct Case {
+        float volume, gain;
+        int mixerVolume;
+    };
+    const Case cases[] = {{0.8f, 1.0f, 102}, {0.8f, 0.5f, 51}, {1.0f, 1.0f, 128}, {0.5f, 0.0f, 0}, {2.0f, 1.0f, 128}};
+    for (const Case& c : cases) {
+        audio->stopAllEffects();
+        audio->setEffectsVolume(c.volume);
+        EXPECT_NE(audio->playEffect("tap.wav", true, 1.0f, 0.0f, c.gain), 0u);
+        std::vector<int> channels = playingChannels();
+        ASSERT_EQ(channels.size(), 1u);
+        EXPECT_EQ(Mix_Volume(channels[0], -1), c.mixerVolume) << "volume " << c.volume << " gain " << c.gain;
+    }
+    audio->stopAllEffects();
+    audio->setEffectsVolume(SoundManager::EFFECTS_VOLUME);
+}
+
+TEST(AudioEngine, MoreEffectsThanChannelsAllPlay) {
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isAvailable());
+    audio->stopAllEffects();
+    const int before = Mix_AllocateChannels(-1);
+    const int wanted = before + 10;
+    // A looped effect holds its channel until stopped, however slowly the test runs.
+    for (int i = 0; i < wanted; ++i) EXPECT_NE(audio->playEffect("tap.wav", true), 0u) << "effect " << i;
+    EXPECT_EQ(static_cast<int>(playingChannels().size()), wanted);
+    audio->stopAllEffects();
+    EXPECT_TRUE(playingChannels().empty());
+}
+
+TEST(AudioEngine, AMissingFileIsOneLogLineAndIsStillCounted) {
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    audio->resetPlayCounts();
+    tern::LogCapture log;
+    audio->preloadEffect("no-such-effect.wav");
+    EXPECT_FALSE(audio->isPreloaded("no-such-effect.wav"));
+    EXPECT_EQ(audio->playEffect("no-such-effect.wav"), 0u);
+    EXPECT_EQ(audio->getPlayCount("no-such-effect.wav"), 1u);
+    EXPECT_EQ(log.lines().size(), 2u) << "one line for each attempt to load it";
+    EXPECT_TRUE(log.contains("Sound effect \"no-such-effect.wav\" not found"));
+}
+
+// Run in a child process: the player is a process singleton that the game keeps a pointer to.
+TEST(AudioEngineDeathTest, WithoutAnAudioDeviceItIsSilentAfterOneLogLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            tern::AudioEngine::end();
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            tern::LogCapture log;
+            tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+            audio->preloadEffect("tap.wav");
+            const unsigned id = audio->playEffect("tap.wav");
+            const bool ok = !audio->isAvailable() && id == 0 && !audio->isPreloaded("tap.wav") &&
+                            audio->getPlayCount("tap.wav") == 1 && log.lines().size() == 1 &&
+                            log.lines()[0].rfind("No audio device", 0) == 0;
+            tern::AudioEngine::end();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,106 @@
+// The launch sequence on screens of many shapes, and the pause while in the background.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "app/GameManager.h"
+#include "app/SoundManager.h"
+#include "tern.h"
+
+namespace {
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        tern::TestDriver::reset();
+        tern::TestDriver::setUpHeadless();
+        tern::Texture2D::setDefaultAlphaPixelFormat(tern::Texture2D::PixelFormat::RGBA8888);
+        GameManager::getInstance()->setScaleFactor(1.0f);
+    }
+};
+
+}  // namespace
+
+TEST_F(StartUpTest, EveryWindowShapeGivesAVisibleWidthOf640AndScaleOne) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{640, 1136}, {320, 480}, {1080, 1920}, {1440, 3200}, {768, 1024}, {1200, 800}, {333, 999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        tern::TestDriver::reset();
+        ASSERT_TRUE(tern::TestDriver::setUpHeadless(c.width, c.height));
+        // Whatever an earlier launch left behind must not decide this one.
+        tern::Director::getInstance()->setContentScaleFactor(3.0f);
+        tern::Director::getInstance()->setAnimationInterval(1.0 / 30.0);
+        tern::Texture2D::setDefaultAlphaPixelFormat(tern::Texture2D::PixelFormat::RGBA8888);
+        GameManager::getInstance()->setScaleFactor(0.25f);
+
+        tern::Scene* first = nullptr;
+        AppDelegate app([&first]() {
+            first = tern::Scene::create();
+            return first;
+        });
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        tern::TestDriver::runFrames(1);
+
+        tern::Director* director = tern::Director::getInstance();
+        const tern::Size visible = director->getVisibleSize();
+        EXPECT_FLOAT_EQ(visible.width, 640.f);
+        EXPECT_NEAR(visible.height, 640.f * static_cast<float>(c.height) / static_cast<float>(c.width), 0.01f);
+        EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 1.0f);
+        EXPECT_FLOAT_EQ(GameManager::getInstance()->getScaleFactor(), 1.0f);
+        EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+        EXPECT_EQ(tern::Texture2D::getDefaultAlphaPixelFormat(), tern::Texture2D::PixelFormat::RGBA4444);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(director->getRunningScene(), first);
+        EXPECT_EQ(director->getSceneStackSize(), 1u);
+        EXPECT_TRUE(tern::AudioEngine::getInstance()->isPreloaded("tap.wav")) << "the sound singleton exists";
+    }
+}
+
+TEST_F(StartUpTest, TallerScreensGiveATallerVisibleArea) {
+    float previous = 0.f;
+    for (int height : {800, 1136, 1400, 2000}) {
+        ASSERT_TRUE(tern::TestDriver::setUpHeadless(640, height));
+        AppDelegate app([] { return tern::Scene::create(); });
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        const float visibleHeight = tern::Director::getInstance()->getVisibleSize().height;
+        EXPECT_GT(visibleHeight, previous) << "height " << height;
+        previous = visibleHeight;
+        tern::TestDriver::reset();
+    }
+}
+
+TEST_F(StartUpTest, NoFirstSceneFailsTheLaunchWithOneLogLine) {
+    tern::LogCapture log;
+    AppDelegate app([]() -> tern::Scene* { return nullptr; });
+    EXPECT_FALSE(app.applicationDidFinishLaunching());
+    EXPECT_TRUE(log.contains("No first scene to run"));
+    EXPECT_EQ(tern::Director::getInstance()->getSceneStackSize(), 0u);
+}
+
+TEST_F(StartUpTest, TheBackgroundStopsTheLoopAndTheForegroundRestartsIt) {
+    AppDelegate app([] { return tern::Scene::create(); });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    tern::TestDriver::runFrames(1);
+    tern::Scene* scene = tern::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    int ticks = 0;
+    scene->schedule([&ticks](float) { ++ticks; }, 0.f, "tick");
+    tern::TestDriver::runFrames(3);
+    ASSERT_EQ(ticks, 3);
+
+    app.enterBackground();
+    EXPECT_FALSE(tern::Director::getInstance()->isAnimating());
+    tern::TestDriver::runFrames(5);
+    EXPECT_EQ(ticks, 3) << "no updates while in the background";
+    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
+
+    app.enterForeground();
+    EXPECT_TRUE(tern::Director::getInstance()->isAnimating());
+    tern::TestDriver::runFrames(2);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
+}

@@ -1,0 +1,296 @@
+// The settings store: defaults, values surviving a restart, keys of any text, corrupt files kept
+// aside, and a process killed in the middle of writing.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "FreshDataDirectory.h"
+#include "tern.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Simulates the next launch: the values are read from disk again.
+tern::UserDefault* relaunch() {
+    tern::UserDefault::destroyInstance();
+    return tern::UserDefault::getInstance();
+}
+
+}  // namespace
+
+TEST(UserDefault, MissingFileReadsDefaultsQuietlyAndWritesNothing) {
+    FreshDataDirectory data;
+    tern::LogCapture log;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 1);
+    EXPECT_EQ(settings->getIntegerForKey("starforlevel3", 0), 0);
+    EXPECT_TRUE(settings->getBoolForKey("runatfirsttime", true));
+    EXPECT_FALSE(settings->getBoolForKey("other", false));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(filesIn(data.path()).empty());
+    EXPECT_EQ(settings->getFilePath(), data.settingsFile());
+}
+
+TEST(UserDefault, FlushedValuesSurviveARestartAndLeaveNoTemporaryFile) {
+    FreshDataDirectory data;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 17);
+    settings->setIntegerForKey("negative", -2147483647 - 1);
+    settings->setBoolForKey("runatfirsttime", false);
+    settings->setBoolForKey("sound", true);
+    ASSERT_TRUE(settings->flush());
+
+    settings = relaunch();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 17);
+    EXPECT_EQ(settings->getIntegerForKey("negative", 0), -2147483647 - 1);
+    EXPECT_FALSE(settings->getBoolForKey("runatfirsttime", true));
+    EXPECT_TRUE(settings->getBoolForKey("sound", false));
+    EXPECT_EQ(filesIn(data.path()), std::vector<std::string>{"settings.xml"});
+
+    // A later run that changes one value keeps the others it never touched.
+    settings->setIntegerForKey("bestlevel", 18);
+    ASSERT_TRUE(settings->flush());
+    settings = relaunch();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 18);
+    EXPECT_FALSE(settings->getBoolForKey("runatfirsttime", true));
+}
+
+TEST(UserDefault, FlushBeforeAnyReadKeepsTheSavedValues) {
+    FreshDataDirectory data;
+    tern::UserDefault::getInstance()->setIntegerForKey("bestlevel", 9);
+    ASSERT_TRUE(tern::UserDefault::getInstance()->flush());
+    tern::UserDefault* settings = relaunch();
+    settings->setIntegerForKey("starforlevel1", 3);
+    ASSERT_TRUE(settings->flush());
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 9);
+}
+
+TEST(UserDefault, CreatesAMissingDataDirectory) {
+    FreshDataDirectory data;
+    const std::string nested = data.path() + "/deeper/quillane";
+    tern::FileUtils::getInstance()->setWritablePath(nested);
+    tern::UserDefault::destroyInstance();
+    tern::UserDefault::getInstance()->setIntegerForKey("bestlevel", 4);
+    ASSERT_TRUE(tern::UserDefault::getInstance()->flush());
+    EXPECT_TRUE(fs::is_regular_file(nested + "/settings.xml"));
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 4);
+}
+
+TEST(UserDefault, KeysAndValuesOfAnyTextRoundTrip) {
+    FreshDataDirectory data;
+    const std::vector<std::string> keys = {
+        "starforlevel%d", "a<b>&\"c'd", "</settings>", "]]><!--", "line\nbreak\ttab\rreturn",
+        "  padded  ",     "",          "caf\xc3\xa9 \xe2\x98\x85", "\x01\x1f control", "entry key=\"x\"",
+    };
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    for (size_t i = 0; i < keys.size(); ++i) settings->setIntegerForKey(keys[i], static_cast<int>(i) + 100);
+    ASSERT_TRUE(settings->flush());
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(data.settingsFile().c_str())) << readFile(data.settingsFile());
+
+    settings = relaunch();
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(settings->getIntegerForKey(keys[i], -1), static_cast<int>(i) + 100) << "key \"" << keys[i] << "\"";
+}
+
+TEST(UserDefault, ValuesOfTheWrongKindReadAsTheDefault) {
+    FreshDataDirectory data;
+    writeFile(data.settingsFile(),
+              "<settings><entry key=\"word\" value=\"twelve\"/><entry key=\"partial\" value=\"12abc\"/>"
+              "<entry key=\"huge\" value=\"99999999999\"/><entry key=\"flag\" value=\"maybe\"/>"
+              "<entry key=\"nokey\"/><entry value=\"3\"/><entry key=\"ok\" value=\"5\"/></settings>");
+    tern::LogCapture log;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    EXPECT_EQ(settings->getIntegerForKey("word", 7), 7);
+    EXPECT_EQ(settings->getIntegerForKey("partial", 7), 7);
+    EXPECT_EQ(settings->getIntegerForKey("huge", 7), 7);
+    EXPECT_TRUE(settings->getBoolForKey("flag", true));
+    EXPECT_FALSE(settings->getBoolForKey("flag", false));
+    EXPECT_EQ(settings->getIntegerForKey("ok", 0), 5);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+struct CorruptCase {
+    const char* name;
+    std::string contents;
+};
+
+class UserDefaultCorruptFile : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(UserDefaultCorruptFile, ReadsDefaultsWithOneLogLineAndKeepsTheFileAside) {
+    FreshDataDirectory data;
+    writeFile(data.settingsFile(), GetParam().contents);
+
+    tern::LogCapture log;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 1);
+    EXPECT_TRUE(settings->getBoolForKey("runatfirsttime", true));
+    EXPECT_EQ(settings->getIntegerForKey("starforlevel1", 0), 0);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(data.settingsFile()), std::string::npos) << log.lines()[0];
+
+    // The next save writes a new file and leaves the unreadable one untouched beside it.
+    settings->setIntegerForKey("bestlevel", 2);
+    ASSERT_TRUE(settings->flush());
+    std::vector<std::string> files = filesIn(data.path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "settings.xml");
+    EXPECT_EQ(files[1].rfind("settings.xml.corrupt-", 0), 0u) << files[1];
+    EXPECT_NE(log.lines()[0].find(files[1]), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(readFile(data.path() + "/" + files[1]), GetParam().contents);
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 2);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserDefaultCorruptFile,
+    ::testing::Values(CorruptCase{"Garbage", "\x89PNG not settings at all"},
+                      CorruptCase{"Truncated", "<settings><entry key=\"bestlevel\" val"},
+                      CorruptCase{"Empty", ""},
+                      CorruptCase{"OtherRoot", "<preferences><entry key=\"bestlevel\" value=\"5\"/></preferences>"},
+                      CorruptCase{"ZeroBytes", std::string(64, '\0')}),
+    [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+TEST(UserDefault, TwoCorruptFilesInOneSecondAreBothKept) {
+    FreshDataDirectory data;
+    for (int i = 0; i < 2; ++i) {
+        writeFile(data.settingsFile(), "broken " + std::to_string(i));
+        tern::UserDefault::destroyInstance();
+        tern::LogCapture log;
+        EXPECT_EQ(tern::UserDefault::getInstance()->getIntegerForKey("bestlevel", 1), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    std::vector<std::string> files = filesIn(data.path());
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> kept = {readFile(data.path() + "/" + files[0]), readFile(data.path() + "/" + files[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"broken 0", "broken 1"}));
+}
+
+TEST(UserDefault, AnUnwritableDirectoryFailsTheFlushWithOneLogLine) {
+    FreshDataDirectory data;
+    // A plain file where the directory should be: even root cannot create anything below it.
+    writeFile(data.path() + "/blocker", "");
+    tern::FileUtils::getInstance()->setWritablePath(data.path() + "/blocker/quillane");
+    tern::UserDefault::destroyInstance();
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 3);
+    tern::LogCapture log;
+    EXPECT_FALSE(settings->flush());
+    EXPECT_EQ(log.lines().size(), 1u);
+    // The value is still there for the rest of this run.
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 3);
+}
+
+// What a reader finds in the settings file right now: "" when it parses and every one of the
+// expected entries holds the same generation, else what is wrong with it.
+std::string checkSnapshot(const std::string& path, size_t entries) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+    if (!parsed) return std::string("does not parse: ") + parsed.description();
+    size_t count = 0;
+    std::string generation;
+    for (pugi::xml_node entry : doc.child("settings").children()) {
+        std::string value = entry.attribute("value").value();
+        if (count++ == 0) generation = value;
+        else if (value != generation) return "mixes generations " + generation + " and " + value;
+    }
+    if (count != entries) return "holds " + std::to_string(count) + " entries";
+    return "";
+}
+
+// A child process rewrites the settings in a loop, alternating two complete generations of
+// values, while this process keeps reading the file; then the child is killed at a random
+// moment. Every read, and the file the kill leaves behind, must parse and hold one whole
+// generation: the one before, or one the child wrote.
+TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
+    FreshDataDirectory data;
+    constexpr int KEYS = 3000;  // a file of a few hundred kilobytes, so kills land mid-write
+    auto writeGeneration = [](int generation) {
+        tern::UserDefault* settings = tern::UserDefault::getInstance();
+        for (int k = 0; k < KEYS; ++k) settings->setIntegerForKey("starforlevel" + std::to_string(k), generation);
+        settings->setIntegerForKey("generation", generation);
+        return settings->flush();
+    };
+    ASSERT_TRUE(writeGeneration(0));
+
+    std::mt19937 random(12345);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            tern::setLogToStderr(false);
+            bool told = false;
+            for (int generation = 1;; generation = generation % 2 + 1) {
+                if (!writeGeneration(generation)) _exit(3);
+                if (!told) told = write(ready[1], "x", 1) == 1;
+            }
+        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
+        close(ready[0]);
+
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
+        std::string torn;
+        while (torn.empty() && std::chrono::steady_clock::now() < until)
+            torn = checkSnapshot(data.settingsFile(), KEYS + 1);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with status " << status;
+        EXPECT_EQ(torn, "") << "a reader saw a half-written file";
+
+        EXPECT_EQ(checkSnapshot(data.settingsFile(), KEYS + 1), "");
+        tern::LogCapture log;
+        tern::UserDefault* settings = relaunch();
+        const int generation = settings->getIntegerForKey("generation", -1);
+        EXPECT_TRUE(generation == 1 || generation == 2) << "generation " << generation;
+        int mismatched = 0;
+        for (int k = 0; k < KEYS; ++k)
+            if (settings->getIntegerForKey("starforlevel" + std::to_string(k), -1) != generation) ++mismatched;
+        EXPECT_EQ(mismatched, 0);
+        EXPECT_TRUE(log.lines().empty());
+        tern::UserDefault::destroyInstance();
+        if (HasFailure()) break;
+    }
+}
