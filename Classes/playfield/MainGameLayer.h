@@ -150,6 +150,7 @@ public:
 private:
     MainGameLayer() = default;
     void resetPath();
+    tern::PhysicsSprite* addBall(int kind, tern::Vec2 p);
     void removeBorderLines();
     void stepSpaceOneFrame();
     void releasePhysics();

@@ -153,9 +153,21 @@ void MainGameLayer::initMyLocation() {
     if (sheet) sheet->addChild(runner);
 }
 
-tern::PhysicsSprite* MainGameLayer::addNormalObjectToPos(tern::Vec2 p) { return addMonsterObject(2, p); }
+tern::PhysicsSprite* MainGameLayer::addNormalObjectToPos(tern::Vec2 p) {
+    tern::PhysicsSprite* ball = addBall(2, p);
+    balls->addObject(ball);
+    return ball;
+}
 
 tern::PhysicsSprite* MainGameLayer::addMonsterObject(int kind, tern::Vec2 p) {
+    tern::PhysicsSprite* monster = addBall(kind, p);
+    // A kind-32 ball holds no field: it never saves a closed-off piece.
+    if (kind != 32) balls->addObject(monster);
+    monsters->addObject(monster);
+    return monster;
+}
+
+tern::PhysicsSprite* MainGameLayer::addBall(int kind, tern::Vec2 p) {
     cpBody* body = cpBodyNew(1, 1);
     cpSpaceAddBody(space, body);
     cpBodySetPosition(body, cpv(p.x, p.y));
@@ -176,8 +188,6 @@ tern::PhysicsSprite* MainGameLayer::addMonsterObject(int kind, tern::Vec2 p) {
     cpBodySetVelocity(body, makeRandomVeclocity());
     cpBodySetAngularVelocity(body, 3);
     addChild(sprite, kBallZ);
-    if (kind != 32) balls->addObject(sprite);
-    monsters->addObject(sprite);
     return sprite;
 }
 

@@ -61,9 +61,9 @@ TEST_F(PlayfieldTest, ShortClosingEdgeStillGetsALine) {
 
 TEST_F(PlayfieldTest, RebuildingReplacesEveryLineAndTwoContoursGiveTwoRings) {
     startLevel(1);
+    const size_t withoutLines = shapesInSpace();
     layer->restructBorderLine();
-    std::vector<cpShape*> old;
-    for (tern::Ref* ref : *layer->borderLines) old.push_back(static_cast<SegmentShapeContainer*>(ref)->shape);
+    EXPECT_EQ(shapesInSpace(), withoutLines + 4);
 
     tern::PointArray* left = tern::PointArray::create(4);
     for (tern::Vec2 p : {tern::Vec2(32, 32), tern::Vec2(200, 32), tern::Vec2(200, 500), tern::Vec2(32, 500)})
@@ -78,7 +78,8 @@ TEST_F(PlayfieldTest, RebuildingReplacesEveryLineAndTwoContoursGiveTwoRings) {
     layer->fieldSet = new GPCPolygonSet(lists);
     layer->restructBorderLine();
     EXPECT_EQ(layer->borderLines->count(), 8u);
-    for (cpShape* shape : old) EXPECT_FALSE(cpSpaceContainsShape(layer->space, shape));
+    // The four old lines are gone from the space, the eight new ones are in it.
+    EXPECT_EQ(shapesInSpace(), withoutLines + 8);
     const std::vector<Segment> segments = borderSegments();
     EXPECT_NE(std::find(segments.begin(), segments.end(), Segment{220, 12, 220, 520}), segments.end());
     EXPECT_NE(std::find(segments.begin(), segments.end(), Segment{280, 12, 280, 520}), segments.end());

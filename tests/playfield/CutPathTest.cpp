@@ -154,7 +154,7 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     EXPECT_EQ(layer->pathPoints->count(), 41u);
     for (int i = 0; i < 39; ++i) EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[i]), 4u);
     EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[39]), 6u);
-    std::vector<cpShape*> legs = layer->pathSegments;
+    const size_t withLegs = shapesInSpace();
     cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
 
     // Two frames keep the outline in step with a path of 41 points.
@@ -167,5 +167,6 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     EXPECT_TRUE(layer->pathSegments.empty());
     EXPECT_EQ(layer->pathPoints->count(), 0u);
     EXPECT_EQ(layer->pathDirections->count(), 0u);
-    for (cpShape* leg : legs) EXPECT_FALSE(cpSpaceContainsShape(layer->space, leg));
+    // Every leg left the space; the border lines around the new field came in.
+    EXPECT_EQ(shapesInSpace(), withLegs - 40 + layer->borderLines->count());
 }

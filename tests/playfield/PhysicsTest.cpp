@@ -24,6 +24,8 @@ protected:
         // Out of the way: the test bodies meet around (300, 600).
         parkBalls(tern::Vec2(560, 1050));
         placeRunner(tern::Vec2(80, 1050));
+        // Let the parked balls' own contacts begin before counting.
+        stepSeconds(layer->space, 0.05);
         beginCount = 0;
         cpSpaceAddDefaultCollisionHandler(layer->space)->beginFunc = countBegin;
     }

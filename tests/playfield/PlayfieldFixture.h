@@ -92,6 +92,13 @@ protected:
         tern::TestDriver::touchEnded(from + delta);
     }
 
+    /// Shapes in the layer's space: freed shapes cannot be asked about, but they no longer count.
+    size_t shapesInSpace() const {
+        size_t n = 0;
+        cpSpaceEachShape(layer->space, [](cpShape*, void* count) { ++*static_cast<size_t*>(count); }, &n);
+        return n;
+    }
+
     static unsigned plays(const std::string& file) { return tern::AudioEngine::getInstance()->getPlayCount(file); }
 
     std::string scoreText() const {

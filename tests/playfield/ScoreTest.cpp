@@ -118,11 +118,10 @@ TEST_F(EndOfLevelTest, NewLevelShowsNumberAndZero) {
 TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1050));
+    const size_t atStart = shapesInSpace();
     layer->restructBorderLine();
-    std::vector<cpShape*> gone;
-    for (tern::Ref* ref : *layer->borderLines) gone.push_back(static_cast<SegmentShapeContainer*>(ref)->shape);
     cutInProgress();
-    gone.insert(gone.end(), layer->pathSegments.begin(), layer->pathSegments.end());
+    ASSERT_EQ(shapesInSpace(), atStart + 4 + 1);
     auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
     layer->processStopGame(ball);
     ASSERT_TRUE(layer->gameStopped());
@@ -138,7 +137,7 @@ TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
     EXPECT_EQ(layer->pathSegmentCount, 0);
     EXPECT_EQ(layer->pathPoints->count(), 0u);
     EXPECT_EQ(layer->pathDirections->count(), 0u);
-    for (cpShape* shape : gone) EXPECT_FALSE(cpSpaceContainsShape(layer->space, shape));
+    EXPECT_EQ(shapesInSpace(), atStart);
     EXPECT_EQ(scoreText(), "0.0");
     EXPECT_EQ(layer->fillNodes->count(), 1u);
     EXPECT_FLOAT_EQ(ball->getScale(), 0.5f);
@@ -188,4 +187,31 @@ TEST_F(EndOfLevelTest, NextLevelReplacesTheSceneMidFadeSafely) {
     EXPECT_NE(next, scene);
     EXPECT_EQ(static_cast<tern::LabelTTF*>(next->getGameLayer()->getChildByTag(1001))->getString(), "2");
     EXPECT_EQ(next->getGameLayer()->balls->count(), 3u);
+}
+
+TEST_F(EndOfLevelTest, FullScreenAdvertisementEveryFourthStartOnceLevelThreeIsReached) {
+    struct Case {
+        int highestLevel;
+        std::vector<int> adsAfterEachStart;  // cumulative count after starts 1, 2, ...
+    };
+    const Case cases[] = {
+        {3, {0, 0, 0, 1, 1, 1, 1, 2, 2}},
+        {2, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.highestLevel);
+        // A fresh process: the count of level starts begins again at 0.
+        tern::UserDefault::getInstance()->setIntegerForKey("bestlevel", c.highestLevel);
+        GameManager::getInstance()->reloadForTesting();
+        tern::LogCapture log;
+        startLevel(1);
+        for (size_t start = 0; start < c.adsAfterEachStart.size(); ++start) {
+            SCOPED_TRACE(start + 1);
+            // Starts after the first are replays, which count the same.
+            if (start > 0) layer->replayCurrentLevel();
+            EXPECT_EQ(log.countOf("Host request: showFullAd"), static_cast<size_t>(c.adsAfterEachStart[start]));
+        }
+        EXPECT_EQ(GameManager::getInstance()->getPlayCountForAd(), static_cast<int>(c.adsAfterEachStart.size()));
+        tern::TestDriver::reset();
+    }
 }
