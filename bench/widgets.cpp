@@ -2,8 +2,11 @@
 // screen of 50 TrueType labels, alone and together; and proof that a label renders its text
 // again only when the text changes (the "renders/frame" counter).
 //
-// Mesa's software renderer is asked to draw on the calling thread (LP_NUM_THREADS=0), so the
-// CPU time reported is the whole frame on one core.
+// Two measures. "Frame": a whole frame as the game runs it, with Mesa's software rasteriser
+// drawing on the calling thread (LP_NUM_THREADS=0), so the CPU time is everything on one core,
+// pixel filling included. "Engine": the engine's own work in a frame (updates, particle
+// simulation, the scene walk that builds every quad and command) without handing anything to
+// GL, which is what a phone's CPU pays while its GPU draws.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +40,7 @@ Screen buildScreen(bool particles, bool labels) {
         s.flower->setPosition(320, 568);
         // Emit fast enough to keep the pool full once warmed up.
         s.flower->setEmissionRate(kParticles / s.flower->getLife() * 1.5f);
+        s.flower->setTexture(tern::Director::getInstance()->getTextureCache()->addImage("item_particle.png"));
         s.scene->addChild(s.flower);
     }
     if (labels) {
@@ -63,8 +67,16 @@ unsigned totalRenders(const Screen& s) {
     return n;
 }
 
+void engineFrame() {
+    tern::Director* director = tern::Director::getInstance();
+    director->getScheduler()->update(static_cast<float>(director->getAnimationInterval()));
+    director->getRunningScene()->visit(director->getRenderer(), tern::Mat4(), 0);
+    director->getRenderer()->clearCommands();
+    tern::AutoreleasePool::getInstance()->clear();
+}
+
 // changeEveryFrame: one label shows a new number every frame, as a score does during play.
-void runScreen(benchmark::State& state, bool particles, bool labels, bool changeEveryFrame) {
+void runScreen(benchmark::State& state, bool particles, bool labels, bool changeEveryFrame, bool wholeFrame) {
     Screen s = buildScreen(particles, labels);
     const unsigned rendersBefore = totalRenders(s);
     int frame = 0;
@@ -74,25 +86,37 @@ void runScreen(benchmark::State& state, bool particles, bool labels, bool change
             std::snprintf(text, sizeof text, "%.1f", frame * 0.1);
             s.labels[0]->setString(text);
         }
-        tern::TestDriver::runFrames(1);
+        if (wholeFrame)
+            tern::TestDriver::runFrames(1);
+        else
+            engineFrame();
         ++frame;
     }
     state.counters["renders/frame"] =
         benchmark::Counter(static_cast<double>(totalRenders(s) - rendersBefore) / static_cast<double>(frame));
     if (s.flower) state.counters["particles"] = s.flower->getParticleCount();
-    state.counters["draw calls"] = static_cast<double>(tern::Director::getInstance()->getRenderer()->getDrawnBatches());
+    if (wholeFrame)
+        state.counters["draw calls"] = static_cast<double>(tern::Director::getInstance()->getRenderer()->getDrawnBatches());
     tern::TestDriver::reset();
 }
 
-void BM_FlowerEmitter1000(benchmark::State& state) { runScreen(state, true, false, false); }
-void BM_FiftyLabels(benchmark::State& state) { runScreen(state, false, true, false); }
-void BM_FlowerAndFiftyLabels(benchmark::State& state) { runScreen(state, true, true, false); }
-void BM_FlowerAndFiftyLabelsOneChangingEveryFrame(benchmark::State& state) { runScreen(state, true, true, true); }
+void BM_Frame_Flower1000(benchmark::State& state) { runScreen(state, true, false, false, true); }
+void BM_Frame_FiftyLabels(benchmark::State& state) { runScreen(state, false, true, false, true); }
+void BM_Frame_FlowerAndFiftyLabels(benchmark::State& state) { runScreen(state, true, true, false, true); }
+void BM_Frame_FlowerAndFiftyLabels_OneChanging(benchmark::State& state) { runScreen(state, true, true, true, true); }
+void BM_Engine_Flower1000(benchmark::State& state) { runScreen(state, true, false, false, false); }
+void BM_Engine_FiftyLabels(benchmark::State& state) { runScreen(state, false, true, false, false); }
+void BM_Engine_FlowerAndFiftyLabels(benchmark::State& state) { runScreen(state, true, true, false, false); }
+void BM_Engine_FlowerAndFiftyLabels_OneChanging(benchmark::State& state) { runScreen(state, true, true, true, false); }
 
-BENCHMARK(BM_FlowerEmitter1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FiftyLabels)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlowerAndFiftyLabels)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlowerAndFiftyLabelsOneChangingEveryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Flower1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_FiftyLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_FlowerAndFiftyLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_FlowerAndFiftyLabels_OneChanging)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_Flower1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_FiftyLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_FlowerAndFiftyLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_FlowerAndFiftyLabels_OneChanging)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -253,19 +253,25 @@ void LabelTTF::renderText() {
         SDL_FreeSurface(s);
     }
 
+    textRect_ = Rect();
     if (inkMaxX >= 0) {
         textRect_ = Rect(inkMinX / scale, (texH - 1 - inkMaxY) / scale, (inkMaxX - inkMinX + 1) / scale,
                          (inkMaxY - inkMinY + 1) / scale);
-    } else {
-        textRect_ = Rect();
-    }
-
-    if (texW > 0 && texH > 0) {
+        // Upload only the inked part, with one clear pixel round it so that filtering at its
+        // edges fades to nothing rather than smearing the edge pixels.
+        const int x0 = std::max(0, inkMinX - 1), y0 = std::max(0, inkMinY - 1);
+        const int x1 = std::min(texW - 1, inkMaxX + 1), y1 = std::min(texH - 1, inkMaxY + 1);
+        const int cropW = x1 - x0 + 1, cropH = y1 - y0 + 1;
+        std::vector<unsigned char> crop(static_cast<size_t>(cropW) * cropH * 4);
+        for (int y = 0; y < cropH; ++y)
+            std::copy_n(&pixels[(static_cast<size_t>(y0 + y) * texW + x0) * 4], static_cast<size_t>(cropW) * 4,
+                        &crop[static_cast<size_t>(y) * cropW * 4]);
         auto* texture = new Texture2D();
-        if (texture->initWithData(pixels.data(), texW, texH, Texture2D::PixelFormat::RGBA8888, true)) {
+        if (texture->initWithData(crop.data(), cropW, cropH, Texture2D::PixelFormat::RGBA8888, true)) {
             setTexture(texture);
-            setTextureRect(Rect(0, 0, static_cast<float>(texW), static_cast<float>(texH)));
+            setTextureRect(Rect(0, 0, static_cast<float>(cropW), static_cast<float>(cropH)));
             setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+            inkOrigin_ = Vec2(x0 / scale, (texH - 1 - y1) / scale);
         } else {
             textRect_ = Rect();
         }
@@ -278,7 +284,7 @@ void LabelTTF::renderText() {
 void LabelTTF::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // No ink (missing font, empty text): nothing to draw, not even the box.
     if (!texture_ || textRect_.size.width <= 0 || textRect_.size.height <= 0) return;
-    Sprite::draw(renderer, transform, flags);
+    Sprite::draw(renderer, transform * Mat4::translation(inkOrigin_.x, inkOrigin_.y), flags);
 }
 
 }  // namespace tern

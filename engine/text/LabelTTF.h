@@ -42,6 +42,9 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Rect textRect_;
+    /// Where the texture's lower-left corner sits in the box: the texture holds only the ink
+    /// (and a pixel of clear border), so a label in a wide box blends no empty pixels.
+    Vec2 inkOrigin_;
     bool dirty_ = true;
     unsigned renderCount_ = 0;
 };
