@@ -83,7 +83,10 @@ bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 class AssetsTest : public ::testing::Test {
 protected:
-    void TearDown() override { tern::TestDriver::reset(); }
+    void TearDown() override {
+        tern::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        tern::TestDriver::reset();
+    }
 };
 
 TEST_F(AssetsTest, EveryImageLoadsAsATexture) {
