@@ -133,6 +133,22 @@ TEST_F(LabelBMFontTest, LinesAlignWithinTheWidestLine) {
     }
 }
 
+TEST_F(LabelBMFontTest, AMaximumLineWidthWrapsAtSpaces) {
+    // "A A" is 25 wide: with at most 20, every word gets a line of its own; 30 keeps two together.
+    struct Case {
+        float maxWidth;
+        Size content;
+    };
+    const Case cases[] = {{0, Size(40, 12)}, {20, Size(10, 36)}, {30, Size(25, 24)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxWidth);
+        LabelBMFont* label = LabelBMFont::create("A A A", fnt, TextHAlignment::LEFT, c.maxWidth);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->getContentSize() == c.content)
+            << label->getContentSize().width << " x " << label->getContentSize().height;
+    }
+}
+
 TEST_F(LabelBMFontTest, TextSitsInABoxByBothAlignments) {
     const Size box(100, 40);  // "A" is a 10 x 12 block: 90 and 28 to spare
     struct Case {
@@ -201,6 +217,17 @@ TEST_F(LabelBMFontTest, BadFontFilesAreOneLogLineAndTheLabelDrawsNothing) {
         EXPECT_EQ(litArea().size.width, 0);
         label->removeFromParent();
     }
+}
+
+TEST_F(LabelBMFontTest, TheGamesOwnFontDrawsItsTitle) {
+    LabelBMFont* title = LabelBMFont::create("Select Level", "defaultfont.fnt");
+    ASSERT_NE(title, nullptr);
+    title->setPosition(320, 1086);
+    scene->addChild(title);
+    tern::TestDriver::runFrames(1);
+    const Rect lit = litArea();
+    EXPECT_GT(lit.size.width, 150);
+    EXPECT_NEAR(lit.getMidX(), 320, 10);
 }
 
 }  // namespace

@@ -213,4 +213,14 @@ TEST_F(LabelTTFTest, MissingFontIsOneLogLineAndDrawsNothing) {
     EXPECT_EQ(litArea().size.width, 0);
 }
 
+TEST_F(LabelTTFTest, TheGamesOwnFontRendersTheScore) {
+    LabelTTF* score = LabelTTF::create("25.0", "OptimaExtraBlack.ttf", 44, Size(640, 60), TextHAlignment::RIGHT,
+                                       TextVAlignment::CENTER);
+    ASSERT_NE(score, nullptr);
+    const Rect ink = score->getTextRect();
+    EXPECT_GT(ink.size.width, 40);
+    EXPECT_NEAR(ink.getMaxX(), 640, 6);
+    EXPECT_NEAR(ink.getMidY(), 30, 6);
+}
+
 }  // namespace
