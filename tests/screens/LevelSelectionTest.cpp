@@ -73,6 +73,8 @@ TEST_F(LevelSelectionTest, ListLayoutFollowsTheHighestLevel) {
          1276,
          {{"Start", {10, 1136}}, {"Move", {10, 776}}},
          {{3, {520, 1056}}, {4, {120, 916}}, {6, {520, 916}}, {7, {120, 696}}}},
+        // The extra 80 comes only from level 12 on.
+        {11, 1276, {{"Start", {10, 1136}}, {"Move", {10, 776}}}, {{10, {120, 556}}, {11, {320, 556}}}},
         {12,
          1356,
          {{"Start", {10, 1216}}, {"Move", {10, 856}}},

@@ -1,7 +1,10 @@
 // The title screen: its start animation, its buttons and keys, and the tutorial it plays.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "PRKit/PRFilledPolygon.h"
 #include "ScreensFixture.h"
@@ -289,6 +292,42 @@ TEST_F(TitleScreenTest, StartLeavesTheTutorialRunningButStopsItsBand) {
     EXPECT_GT(title->getGuideRunner()->getPositionX(), before.maxX);
     EXPECT_TRUE(title->getGuidePathNode()->isVisible());
     expectBox(drawnBox(title->getGuidePathNode()), before);
+}
+
+TEST_F(TitleScreenTest, WithoutTheRunnerSheetTheScreenStillWorks) {
+    // Every asset but the runner's sheet, in a folder of its own.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("quillane-nosheet-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(QUILLANE_ASSET_DIR))
+        if (entry.path().filename() != "my_pointer_frame_sheet.plist")
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    FileUtils::getInstance()->setSearchPaths({folder.string()});
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    // Put the real assets back whatever happens below.
+    struct Restore {
+        fs::path folder;
+        ~Restore() {
+            TestDriver::reset();
+            FileUtils::getInstance()->setSearchPaths({QUILLANE_ASSET_DIR});
+            SpriteFrameCache::getInstance()->removeSpriteFrames();
+            fs::remove_all(folder);
+        }
+    } restore{folder};
+
+    LogCapture log;
+    WelcomScene* title = openTitle();
+    EXPECT_EQ(log.countOf("Your device memory can not render animation graphic."), 1u);
+    EXPECT_EQ(title->getChildByTag(1000000), nullptr);
+    EXPECT_FALSE(title->getIndicatorSprite()->isVisible());
+    EXPECT_FALSE(title->getGuideRunner()->isVisible());
+
+    // The tutorial still cuts, and start still leads on to level selection.
+    EXPECT_TRUE(runPastStep(title, 2));
+    EXPECT_EQ(title->getRemovedSet()->count(), 1);
+    TestDriver::tap(startButton);
+    TestDriver::runSeconds(1.6f);
+    EXPECT_NE(dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()), nullptr);
 }
 
 TEST_F(TitleScreenTest, BandRectangle) {
