@@ -14,7 +14,10 @@
 #include "playfield/MainScene.h"
 #include "tern.h"
 
-// Every allocation of the process is counted, so that a frame's heap traffic can be read.
+// Every C++ allocation of the process is counted, so that a frame's heap traffic can be read.
+// (C allocations, such as Chipmunk's and the GL driver's, go to malloc and are not seen here.)
+// GCC pairs its own new and delete when it inlines these; ours are malloc and free throughout.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long> allocations{0};
 }
@@ -137,18 +140,25 @@ void BM_WholeFrameOfABusyLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeFrameOfABusyLevel)->Unit(benchmark::kMicrosecond);
 
-// No cut in progress and no piece fading: a frame should not touch the heap.
+// No cut in progress and no piece fading: a frame should not touch the heap. The whole frame
+// and the playfield's own update are counted apart, so that the engine's share shows.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
-    startLevel(60, false);
+    MainGameLayer* layer = startLevel(60, false);
     tern::TestDriver::runFrames(30);
+    const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
     long frames = 0;
+    long inUpdate = 0;
     const long before = allocations.load();
     for (auto _ : state) {
         tern::TestDriver::runFrames(1);
+        const long start = allocations.load();
+        layer->update(dt);
+        inUpdate += allocations.load() - start;
         ++frames;
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - before - inUpdate) / n;
+    state.counters["update_allocations_per_frame"] = static_cast<double>(inUpdate) / n;
     tern::TestDriver::reset();
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
