@@ -2,7 +2,6 @@
 
 #include <chipmunk/chipmunk.h>
 
-#include <climits>
 #include <cmath>
 
 #include "core/PointArray.h"
