@@ -14,7 +14,8 @@
 
 // The VM relies on its own SIGSEGV handler (null checks, safepoints), and what it allocates for
 // its lifetime is no leak of ours; under AddressSanitizer both need saying.
-extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0"; }
+extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so\n"; }
 
 namespace {
 
