@@ -122,3 +122,17 @@ TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
     EXPECT_EQ(layer->borderLines->count(), 4u);
     EXPECT_EQ(layer->pathSegmentCount, 0);
 }
+
+TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
+    startLevel(1);
+    parkBalls(tern::Vec2(400, 700));
+    layPath(layer, {{{11, 200}, 1}, {{200, 200}, 8}}, {200, 12});
+    // A ball touched the path earlier in the same step.
+    layer->processStopGame(static_cast<tern::Sprite*>(layer->balls->objectAtIndex(0)));
+    const float area = layer->fieldSet->area();
+    layer->processCuttingRect(nullptr);
+    EXPECT_EQ(layer->fieldSet->area(), area);
+    EXPECT_EQ(layer->removedSet->count(), 0);
+    EXPECT_EQ(layer->pathPoints->count(), 2u);
+    EXPECT_FALSE(layer->levelWon);
+}

@@ -110,3 +110,32 @@ TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
     EXPECT_FALSE(layer->cutParticles->isVisible());
     EXPECT_EQ(layer->cutParticles->getTotalParticles(), 1000);
 }
+
+TEST_F(PlayfieldTest, LevelPlaysOnWithEveryPictureMissing) {
+    tern::FileUtils* files = tern::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    auto forgetPictures = [] {
+        tern::Director::getInstance()->getTextureCache()->removeAllTextures();
+        tern::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    };
+    forgetPictures();
+    files->setSearchPaths({"/nonexistent-quillane-assets"});
+    tern::LogCapture log;
+    startLevel(1);
+    EXPECT_TRUE(log.contains("Your device memory can not render animation graphic."));
+    ASSERT_NE(layer->runner, nullptr);
+    EXPECT_EQ(layer->runner->getParent(), nullptr);
+    EXPECT_EQ(layer->monsters->count(), 2u);
+
+    // The invisible runner still steers and cuts.
+    parkBalls(tern::Vec2(500, 900));
+    placeRunner(tern::Vec2(200, 14));
+    layer->didSwipe(4);
+    for (int frame = 0; frame < 200 && layer->removedSet->count() == 0; ++frame) tern::TestDriver::runFrames(1);
+    EXPECT_EQ(layer->removedSet->count(), 1);
+    EXPECT_EQ(layer->fieldSet->count(), 1);
+    tern::TestDriver::runFrames(25);
+    tern::TestDriver::reset();
+    files->setSearchPaths(searchPaths);
+    forgetPictures();
+}
