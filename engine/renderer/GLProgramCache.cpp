@@ -87,6 +87,9 @@ void main() {
 
 }  // namespace
 
+// The cache lives until the process ends; the programs go with it (the context outlives it).
+GLProgramCache::~GLProgramCache() { purge(); }
+
 GLProgramCache* GLProgramCache::getInstance() {
     static GLProgramCache instance;
     return &instance;

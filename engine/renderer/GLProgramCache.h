@@ -16,6 +16,7 @@ public:
     static constexpr const char* SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 
     static GLProgramCache* getInstance();
+    ~GLProgramCache();
     /// Null before a GL context exists.
     GLProgram* getGLProgram(const std::string& name);
     void loadDefaultPrograms();
