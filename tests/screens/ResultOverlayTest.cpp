@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
 #include "screens/GameOverLayer.h"
 
 using namespace tern;
@@ -185,6 +187,72 @@ TEST_F(ResultOverlayTest, ButtonsActBeforeTheyHaveFadedIn) {
         TestDriver::tap(where);
         EXPECT_EQ(log.countOf(line), 1u) << line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Over a real playfield: replay and next are handed to the layer that holds the overlay.
+class ResultOverPlayfieldTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        setProgress(3, {});
+        GameManager::getInstance()->selectCurrentLevel(3);
+        game = MainScene::create();
+        runScene(game);
+        for (Node* child : game->getChildren())
+            if (auto* layer = dynamic_cast<MainGameLayer*>(child)) playfield = layer;
+        ASSERT_NE(playfield, nullptr);
+    }
+
+    GameOverLayer* showOverlay(bool win, float rate) {
+        GameOverLayer* overlay = GameOverLayer::init(win, rate);
+        playfield->addChild(overlay, 1003, 1200);
+        overlay->startAction();
+        return overlay;
+    }
+
+    float H() const { return Director::getInstance()->getVisibleSize().height; }
+
+    MainScene* game = nullptr;
+    MainGameLayer* playfield = nullptr;
+};
+
+TEST_F(ResultOverPlayfieldTest, ReplayTakesTheOverlayAwayAtOnce) {
+    showOverlay(false, 70);
+    TestDriver::runFrames(3);
+    LogCapture log;
+    TestDriver::tap(Vec2(180, H() - 600));
+    EXPECT_EQ(log.countOf("onReplayMenu"), 1u);
+    EXPECT_EQ(playfield->getChildByTag(1200), nullptr);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), game);
+    TestDriver::runSeconds(1.0f);  // nothing of the removed overlay may still run
+    EXPECT_EQ(playfield->getChildByTag(1200), nullptr);
+}
+
+TEST_F(ResultOverPlayfieldTest, NextAfterAWinPlaysTheNextLevel) {
+    showOverlay(true, 15);
+    LogCapture log;
+    TestDriver::tap(Vec2(460, H() - 600));
+    EXPECT_EQ(log.countOf("onNextMenu"), 1u);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 4);
+    TestDriver::runSeconds(0.6f);
+    Scene* running = Director::getInstance()->getRunningScene();
+    EXPECT_NE(dynamic_cast<MainScene*>(running), nullptr);
+    EXPECT_NE(running, game);
+}
+
+TEST_F(ResultOverPlayfieldTest, NextAfterALossOnANewLevelDoesNothing) {
+    showOverlay(false, 70);
+    LogCapture log;
+    TestDriver::tap(Vec2(460, H() - 600));
+    EXPECT_EQ(log.countOf("onNextMenu"), 1u);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 3);
+    TestDriver::runSeconds(0.6f);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), game);
+    EXPECT_NE(playfield->getChildByTag(1200), nullptr);
 }
 
 }  // namespace
