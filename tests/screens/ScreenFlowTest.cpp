@@ -52,6 +52,19 @@ TEST_F(ScreenFlowTest, TitleToALevelAndBack) {
     EXPECT_EQ(selection->getLevelMenu()->getChildrenCount(), 31u);
     EXPECT_FLOAT_EQ(selection->getListScroller()->getContentOffset().y, offset);
 
+    // The list still answers taps: the level opened just now, then back with the back key.
+    Node* level31 = selection->getLevelMenu()->getChildByTag(31);
+    {
+        LogCapture log;
+        TestDriver::tap(level31->getParent()->convertToWorldSpace(level31->getPosition()));
+        EXPECT_EQ(log.countOf("On menu button 31"), 1u);
+    }
+    waitForFade();
+    ASSERT_NE(dynamic_cast<MainScene*>(running()), nullptr);
+    TestDriver::keyReleased(KeyCode::KEY_BACK);
+    waitForFade();
+    ASSERT_EQ(running(), selection);
+
     TestDriver::tap(Vec2(60, H - 50));
     waitForFade();
     EXPECT_NE(dynamic_cast<WelcomScene*>(running()), nullptr);
