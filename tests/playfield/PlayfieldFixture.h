@@ -35,9 +35,9 @@ protected:
 
     /// A base scene with a game scene pushed over it, like level selection starting a level.
     /// The balls are stopped before the first frame unless asked otherwise.
-    MainGameLayer* startLevel(int level, bool freeze = true) {
+    MainGameLayer* startLevel(int level, bool freeze = true, tern::Scene* below = nullptr) {
         GameManager::getInstance()->selectCurrentLevel(level);
-        base = tern::Scene::create();
+        base = below ? below : tern::Scene::create();
         tern::Director::getInstance()->runWithScene(base);
         tern::TestDriver::runFrames(1);
         scene = MainScene::create();

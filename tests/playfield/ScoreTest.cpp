@@ -1,6 +1,7 @@
 // The score, the end of a level won or lost, replay, quit and the advertisement cadence.
 #include "PlayfieldFixture.h"
 #include "screens/GameOverLayer.h"
+#include "screens/LevelScene.h"
 
 namespace {
 
@@ -163,14 +164,48 @@ TEST_F(EndOfLevelTest, ReplayButtonOfTheOverlayRemovesItSafely) {
     tern::TestDriver::runFrames(5);
 }
 
-TEST_F(EndOfLevelTest, QuitPopsBackWithOrWithoutASelectionScene) {
-    startLevel(1);
-    tern::LogCapture log;
-    layer->onBackmenuButton();
-    EXPECT_TRUE(layer->gameStopped());
-    tern::TestDriver::runFrames(2);
-    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
-    EXPECT_EQ(tern::Director::getInstance()->getSceneStackSize(), 1u);
+TEST_F(EndOfLevelTest, QuitButtonAndBackKeyReturnToTheSceneBelow) {
+    struct Case {
+        const char* name;
+        bool backKey;
+        bool fromLevelSelection;
+    };
+    const Case cases[] = {
+        {"quit button, started from level selection", false, true},
+        {"back key, started from level selection", true, true},
+        {"back key, started with no selection scene recorded", true, false},
+        {"quit button, started with no selection scene recorded", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tern::UserDefault::getInstance()->setIntegerForKey("bestlevel", 1);
+        GameManager::getInstance()->reloadForTesting();
+        LevelScene* selection = c.fromLevelSelection ? LevelScene::create() : nullptr;
+        GameManager::getInstance()->setLevelScene(selection);
+        startLevel(1, true, selection);
+        const size_t levelsShown = selection ? selection->getLevelMenu()->getChildrenCount() : 0;
+        // Level 2 was opened meanwhile: the list shows it once the player is back.
+        GameManager::getInstance()->levelUpAuto();
+        const unsigned taps = plays("tap.wav");
+        tern::LogCapture log;
+        if (c.backKey) {
+            tern::TestDriver::keyReleased(tern::KeyCode::KEY_BACK);
+        } else {
+            tern::TestDriver::tap(tern::Vec2(320, tern::Director::getInstance()->getVisibleSize().height - 40));
+        }
+        EXPECT_TRUE(layer->gameStopped());
+        EXPECT_EQ(plays("tap.wav"), taps + 1);
+        EXPECT_TRUE(log.contains("Host request: showAd"));
+        EXPECT_EQ(overlays(layer), 0u);
+        tern::TestDriver::runFrames(40);
+        EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
+        EXPECT_EQ(tern::Director::getInstance()->getSceneStackSize(), 1u);
+        if (selection) {
+            EXPECT_EQ(selection->getLevelMenu()->getChildrenCount(), levelsShown + 1);
+        }
+        GameManager::getInstance()->setLevelScene(nullptr);
+        tern::TestDriver::reset();
+    }
 }
 
 TEST_F(EndOfLevelTest, NextLevelReplacesTheSceneMidFadeSafely) {
