@@ -185,6 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"ZeroBytes", std::string(64, '\0')}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
+TEST(UserDefault, ADirectoryInPlaceOfTheFileIsMovedAsideSoProgressCanBeSaved) {
+    FreshDataDirectory data;
+    fs::create_directories(data.settingsFile() + "/inside");
+    tern::LogCapture log;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    settings->setIntegerForKey("bestlevel", 6);
+    ASSERT_TRUE(settings->flush());
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 6);
+    std::vector<std::string> files = filesIn(data.path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(fs::is_directory(data.path() + "/" + files[1] + "/inside")) << files[1];
+}
+
 TEST(UserDefault, TwoCorruptFilesInOneSecondAreBothKept) {
     FreshDataDirectory data;
     for (int i = 0; i < 2; ++i) {
