@@ -149,6 +149,8 @@ struct CorruptCase {
     std::string contents;
 };
 
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+
 class UserDefaultCorruptFile : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(UserDefaultCorruptFile, ReadsDefaultsWithOneLogLineAndKeepsTheFileAside) {
