@@ -170,3 +170,43 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     // Every leg left the space; the border lines around the new field came in.
     EXPECT_EQ(shapesInSpace(), withLegs - 40 + layer->borderLines->count());
 }
+
+TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    // Right, up, left, then down across the first leg: the band is a ring with a hole.
+    for (const auto& [point, code] : {std::pair{tern::Vec2(100, 300), 1}, {tern::Vec2(400, 300), 4},
+                                      {tern::Vec2(400, 600), 2}, {tern::Vec2(100, 600), 8}}) {
+        layer->pathPoints->addControlPoint(point);
+        layer->pathDirections->addObject(tern::Integer::create(code));
+    }
+    placeRunner(tern::Vec2(100, 250));
+    GPCPolygonSet* band = MainGameLayer::makePoligonsetFromPointArray(
+        [&] {
+            tern::PointArray* all = tern::PointArray::create(5);
+            for (const tern::Vec2& p : layer->pathPoints->getControlPoints()) all->addControlPoint(p);
+            all->addControlPoint(tern::Vec2(100, 250));
+            return all;
+        }(),
+        layer->pathDirections);
+    ASSERT_EQ(band->count(), 2);
+    delete band;
+
+    layer->update(1.0f / 60);
+    ASSERT_TRUE(layer->pathFillNode->isVisible());
+    const int n = layer->pathFillNode->getVertexCount();
+    ASSERT_GT(n, 0);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0; i < n; ++i) {
+        const float x = layer->pathFillNode->getTriangleVertices()[2 * i];
+        const float y = layer->pathFillNode->getTriangleVertices()[2 * i + 1];
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    EXPECT_FLOAT_EQ(minX, 80);
+    EXPECT_FLOAT_EQ(maxX, 420);
+    EXPECT_FLOAT_EQ(minY, 230);
+    EXPECT_FLOAT_EQ(maxY, 620);
+}
