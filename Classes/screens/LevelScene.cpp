@@ -227,7 +227,10 @@ MenuItem* LevelScene::createItemAtPosition(Vec2 position, bool passed, int level
     Node* picture = Sprite::createWithSpriteFrameName(frame);
     if (!picture) picture = Node::create();
     picture->setContentSize(Size(140, 128));
-    picture->setPosition(70, 56);
+    // The item draws its picture from the lower-left corner; at (0, 0) the picture covers
+    // exactly the item's tap area. Further in, it would hang over the next column (off the
+    // screen for the third) and over the item above, whose level a tap there would start.
+    picture->setPosition(0, 0);
 
     char number[16];
     std::snprintf(number, sizeof number, "%d", level);

@@ -143,13 +143,32 @@ TEST_F(LevelSelectionTest, PassedLevelsShowTheirStars) {
     for (const auto& [level, frame] : expected) EXPECT_TRUE(showsFrame(item(scene, level), frame)) << level;
 }
 
-TEST_F(LevelSelectionTest, ItemsAreSizedAndNumberedAsTheirPictures) {
-    LevelScene* scene = openList(2);
-    MenuItemSprite* first = item(scene, 1);
-    EXPECT_EQ(first->getContentSize(), Size(140, 128));
-    EXPECT_EQ(first->getNormalImage()->getPosition(), Vec2(70, 56));
-    EXPECT_EQ(first->getNormalImage()->getAnchorPoint(), Vec2(0, 0));
+TEST_F(LevelSelectionTest, EachPictureIsDrawnWhereItsLevelIsTapped) {
+    LevelScene* scene = openList(12);
     EXPECT_TRUE(scene->getLevelMenu()->isFlexibleMode());
+    const float width = Director::getInstance()->getVisibleSize().width;
+    for (int level = 1; level <= 12; ++level) {
+        MenuItemSprite* levelItem = item(scene, level);
+        EXPECT_EQ(levelItem->getContentSize(), Size(140, 128));
+        const Rect tapArea = levelItem->getBoundingBox();
+        const Rect picture = levelItem->getNormalImage()->getBoundingBox();
+        // The picture in the item's own frame: the item's box is (0, 0) to its content size.
+        EXPECT_EQ(picture, Rect(0, 0, 140, 128)) << "level " << level;
+        EXPECT_GE(tapArea.getMinX(), 0) << "level " << level;
+        EXPECT_LE(tapArea.getMaxX(), width) << "level " << level;
+    }
+    // A finger anywhere on a drawn picture picks that picture's level, not a neighbour's.
+    for (int level : {1, 2, 4, 5, 9}) {
+        Node* picture = item(scene, level)->getNormalImage();
+        const Vec2 lo = picture->convertToWorldSpace(Vec2(3, 3));
+        const Vec2 hi = picture->convertToWorldSpace(Vec2(137, 125));
+        for (const Vec2& corner : {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)}) {
+            TestDriver::touchBegan(corner);
+            MenuItem* picked = scene->getLevelMenu()->getSelectedItem();
+            EXPECT_EQ(picked ? picked->getTag() : 0, level) << "at " << corner.x << ", " << corner.y;
+            TestDriver::touchCancelled(corner);
+        }
+    }
 }
 
 TEST_F(LevelSelectionTest, RoundNames) {
