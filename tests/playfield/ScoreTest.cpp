@@ -191,7 +191,10 @@ TEST_F(EndOfLevelTest, QuitButtonAndBackKeyReturnToTheSceneBelow) {
         if (c.backKey) {
             tern::TestDriver::keyReleased(tern::KeyCode::KEY_BACK);
         } else {
-            tern::TestDriver::tap(tern::Vec2(320, tern::Director::getInstance()->getVisibleSize().height - 40));
+            // Down and up without a frame between: the layer is still there to look at after.
+            const tern::Vec2 quit(320, tern::Director::getInstance()->getVisibleSize().height - 40);
+            tern::TestDriver::touchBegan(quit);
+            tern::TestDriver::touchEnded(quit);
         }
         EXPECT_TRUE(layer->gameStopped());
         EXPECT_EQ(plays("tap.wav"), taps + 1);
