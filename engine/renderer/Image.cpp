@@ -9,6 +9,11 @@
 
 namespace tern {
 
+namespace {
+// Above what any GL ES device takes as a texture side.
+constexpr png_uint_32 kMaxSide = 16384;
+}  // namespace
+
 Image* Image::create() {
     auto* image = new Image();
     image->autorelease();
@@ -33,7 +38,12 @@ bool Image::initWithImageData(const unsigned char* data, size_t length) {
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, length)) return false;
+    if (!data || length == 0 || !png_image_begin_read_from_memory(&image, data, length)) return false;
+    // The header alone can claim a picture far larger than any texture; refuse it before allocating.
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+        png_image_free(&image);
+        return false;
+    }
     hasAlpha_ = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
     std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));

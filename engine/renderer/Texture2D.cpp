@@ -1,5 +1,6 @@
 #include "renderer/Texture2D.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/Director.h"
@@ -19,7 +20,7 @@ bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 // soft gradients survive the trip to 4 bits a channel without visible bands.
 const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-uint16_t to4444(const unsigned char* p, int x, int y) {
+uint16_t to4444(const unsigned char* p, int x, int y, bool premultiplied) {
     const int bias = (kBayer[y & 3][x & 3] * 17) / 16 - 8;
     auto q = [bias](int v) {
         int d = v + bias;
@@ -28,7 +29,9 @@ uint16_t to4444(const unsigned char* p, int x, int y) {
     };
     // Alpha is quantised without dither: a dithered edge would show as speckle.
     const int a = (p[3] * 15 + 127) / 255;
-    return static_cast<uint16_t>((q(p[0]) << 12) | (q(p[1]) << 8) | (q(p[2]) << 4) | a);
+    // Premultiplied colour may never exceed its alpha, or blending would add light at soft edges.
+    auto c = [&](int v) { return premultiplied ? std::min(q(v), a) : q(v); };
+    return static_cast<uint16_t>((c(p[0]) << 12) | (c(p[1]) << 8) | (c(p[2]) << 4) | a);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, P
         std::vector<uint16_t> packed(count);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                packed[static_cast<size_t>(y) * width + x] = to4444(&pixels[(static_cast<size_t>(y) * width + x) * 4], x, y);
+                packed[static_cast<size_t>(y) * width + x] = to4444(&pixels[(static_cast<size_t>(y) * width + x) * 4], x, y, premultiply);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
                      packed.data());
@@ -99,6 +102,15 @@ Size Texture2D::getContentSize() const {
 }
 
 void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT) {
+    if (!name_) return;
+    // ES 2.0 leaves a non-power-of-two texture incomplete (it samples black) unless it clamps and
+    // has no mipmaps, so such a texture clamps whatever is asked.
+    if (!isPowerOfTwo(width_) || !isPowerOfTwo(height_)) {
+        if (wrapS != GL_CLAMP_TO_EDGE || wrapT != GL_CLAMP_TO_EDGE)
+            log("texture %dx%d is not a power of two: it clamps instead of repeating", width_, height_);
+        wrapS = wrapT = GL_CLAMP_TO_EDGE;
+        if (minFilter != GL_NEAREST) minFilter = GL_LINEAR;
+    }
     GL::bindTexture2D(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
@@ -107,6 +119,7 @@ void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, 
 }
 
 void Texture2D::setAntiAliasTexParameters() {
+    if (!name_) return;
     GL::bindTexture2D(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -13,6 +13,13 @@ namespace tern {
 
 namespace {
 constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
+
+// Static and sleeping bodies keep stale shape bounds until reindexed. A locked space (inside a
+// collision call-back) refuses reindexing outright, and its next step refreshes moving shapes anyway.
+void reindex(cpBody* body) {
+    cpSpace* space = cpBodyGetSpace(body);
+    if (space && !cpSpaceIsLocked(space)) cpSpaceReindexShapesForBody(space, body);
+}
 }
 
 PhysicsSprite* PhysicsSprite::create(const std::string& filename) {
@@ -37,10 +44,13 @@ PhysicsSprite* PhysicsSprite::createWithSpriteFrameName(const std::string& frame
     return nullptr;
 }
 
+// A null texture makes an empty sprite, which still follows its body (a stand-in for a missing picture).
 PhysicsSprite* PhysicsSprite::createWithTexture(Texture2D* texture) {
     auto* sprite = new PhysicsSprite();
-    if (texture && sprite->initWithTexture(texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
-                                                         static_cast<float>(texture->getPixelsHigh())))) {
+    const Rect rect = texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                                     static_cast<float>(texture->getPixelsHigh()))
+                              : Rect();
+    if (sprite->initWithTexture(texture, rect)) {
         sprite->autorelease();
         return sprite;
     }
@@ -63,7 +73,7 @@ const Vec2& PhysicsSprite::getPosition() const {
 void PhysicsSprite::setPosition(const Vec2& position) {
     if (body_) {
         cpBodySetPosition(body_, cpv(position.x, position.y));
-        if (cpSpace* space = cpBodyGetSpace(body_)) cpSpaceReindexShapesForBody(space, body_);
+        reindex(body_);
     }
     Node::setPosition(position);
 }
@@ -76,7 +86,7 @@ float PhysicsSprite::getRotation() const {
 void PhysicsSprite::setRotation(float degrees) {
     if (body_) {
         cpBodySetAngle(body_, -degrees / kRadiansToDegrees);
-        if (cpSpace* space = cpBodyGetSpace(body_)) cpSpaceReindexShapesForBody(space, body_);
+        reindex(body_);
     }
     Node::setRotation(degrees);
 }

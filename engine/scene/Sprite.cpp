@@ -29,10 +29,12 @@ Sprite* Sprite::create(const std::string& filename) {
     return nullptr;
 }
 
+// A null texture makes an empty sprite: it draws nothing but takes part in the scene like any other.
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    if (!texture) return nullptr;
-    return createWithTexture(texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
-                                           static_cast<float>(texture->getPixelsHigh())));
+    const Rect rect = texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                                     static_cast<float>(texture->getPixelsHigh()))
+                              : Rect();
+    return createWithTexture(texture, rect);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
@@ -103,6 +105,7 @@ void Sprite::setTexture(Texture2D* texture) {
 
 void Sprite::setTextureRect(const Rect& rect) {
     textureRect_ = rect;
+    rectRotated_ = false;
     const float s = Director::getInstance()->getContentScaleFactor();
     setContentSize(Size(rect.size.width / s, rect.size.height / s));
 }
@@ -113,8 +116,12 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     TERN_SAFE_RELEASE(spriteFrame_);
     spriteFrame_ = frame;
     setTexture(frame->getTexture());
+    textureRect_ = frame->getRect();
     rectRotated_ = frame->isRotated();
-    setTextureRect(frame->getRect());
+    // A trimmed frame keeps the size of the picture it was cut from.
+    const float s = Director::getInstance()->getContentScaleFactor();
+    const Size& original = frame->getOriginalSize();
+    setContentSize(Size(original.width / s, original.height / s));
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -135,10 +142,16 @@ void Sprite::updateQuad(const Mat4& transform) {
     const float s = Director::getInstance()->getContentScaleFactor();
     const float w = textureRect_.size.width / s;
     const float h = textureRect_.size.height / s;
-    const Vec2 bl = transform.transformPoint(Vec2(0, 0));
-    const Vec2 br = transform.transformPoint(Vec2(w, 0));
-    const Vec2 tl = transform.transformPoint(Vec2(0, h));
-    const Vec2 tr = transform.transformPoint(Vec2(w, h));
+    // A trimmed frame's picture sits off the centre of its content box by the sheet's offset (y up).
+    Vec2 o;
+    if (spriteFrame_ && spriteFrame_->getRect() == textureRect_) {
+        o.x = (contentSize_.width - w) / 2 + spriteFrame_->getOffset().x / s;
+        o.y = (contentSize_.height - h) / 2 + spriteFrame_->getOffset().y / s;
+    }
+    const Vec2 bl = transform.transformPoint(o);
+    const Vec2 br = transform.transformPoint(Vec2(o.x + w, o.y));
+    const Vec2 tl = transform.transformPoint(Vec2(o.x, o.y + h));
+    const Vec2 tr = transform.transformPoint(Vec2(o.x + w, o.y + h));
 
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (texture_) {
@@ -176,8 +189,12 @@ void Sprite::updateQuad(const Mat4& transform) {
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
-    if (batchNode_ || !texture_ || !glProgram_) return;
+    if (!texture_ || textureRect_.size.width <= 0 || textureRect_.size.height <= 0) return;
     updateQuad(transform);
+    // The batch collects this quad and draws it with its siblings; a sprite that has since taken
+    // another texture draws itself rather than show the wrong picture.
+    if (batchNode_ && static_cast<Node*>(batchNode_) == parent_ && batchNode_->getTexture() == texture_) return;
+    if (!glProgram_) return;
     quadCommand_.init(globalZOrder_, texture_->getName(), glProgram_, blendFunc_, &quad_, 1);
     renderer->addCommand(&quadCommand_);
 }

@@ -20,10 +20,13 @@ public:
     ~SpriteBatchNode() override;
 
     Texture2D* getTexture() const { return texture_; }
+    /// Takes sprites of the batch's texture (or of none); anything else is refused with one log line.
+    void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     using Node::addChild;
     void removeChild(Node* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 

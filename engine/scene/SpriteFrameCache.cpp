@@ -45,6 +45,9 @@ float numberValue(const pugi::xml_node& dict, const char* name, float fallback) 
 
 }  // namespace
 
+// The cache lives until the process ends; its frames (and their textures) go with it.
+SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
+
 SpriteFrameCache* SpriteFrameCache::getInstance() {
     static SpriteFrameCache instance;
     return &instance;
@@ -88,11 +91,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         if (slash != std::string::npos && textureFile.find('/') == std::string::npos)
             textureFile = plistFile.substr(0, slash + 1) + textureFile;
     }
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureFile);
-    if (!texture) {
+    // One line either way: a missing image is reported here, a broken one by the texture cache.
+    if (FileUtils::getInstance()->fullPathForFilename(textureFile).empty()) {
         log("sprite sheet image missing: %s", textureFile.c_str());
         return false;
     }
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureFile);
+    if (!texture) return false;
 
     int added = 0;
     for (pugi::xml_node key = frames.child("key"); key; key = key.next_sibling("key")) {
@@ -114,11 +119,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         if (!rot) rot = dictValue(dict, "textureRotated");
         if (rot) rotated = std::strcmp(rot.name(), "true") == 0;
         Vec2 offset;
-        if (pugi::xml_node off = dictValue(dict, "offset"))
-            if (parseNumbers(off.text().get(), n, 2) == 2) offset = Vec2(n[0], n[1]);
+        pugi::xml_node off = dictValue(dict, "offset");
+        if (!off) off = dictValue(dict, "spriteOffset");
+        if (off && parseNumbers(off.text().get(), n, 2) == 2) offset = Vec2(n[0], n[1]);
         Size source = rect.size;
-        if (pugi::xml_node src = dictValue(dict, "sourceSize"))
-            if (parseNumbers(src.text().get(), n, 2) == 2) source = Size(n[0], n[1]);
+        pugi::xml_node src = dictValue(dict, "sourceSize");
+        if (!src) src = dictValue(dict, "spriteSourceSize");
+        if (src && parseNumbers(src.text().get(), n, 2) == 2) source = Size(n[0], n[1]);
         auto* frame = new SpriteFrame();
         if (!frame->init(texture, rect, rotated, offset, source)) {
             delete frame;

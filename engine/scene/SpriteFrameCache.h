@@ -10,6 +10,7 @@ class SpriteFrame;
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
+    ~SpriteFrameCache();
     /// Loads every frame of the sheet; the image is the plist's own texture name, else the same
     /// name with .png. A missing or broken sheet is one log line and adds nothing. Returns success.
     bool addSpriteFramesWithFile(const std::string& plistFile);
