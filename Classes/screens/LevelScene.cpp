@@ -235,7 +235,10 @@ MenuItem* LevelScene::createItemAtPosition(Vec2 position, bool passed, int level
     char number[16];
     std::snprintf(number, sizeof number, "%d", level);
     LabelBMFont* label = LabelBMFont::create(number, kFont, TextHAlignment::LEFT);
-    label->setPosition(0, 20);
+    // (0, 20) from the picture's centre, on the face the picture leaves for it; from the
+    // picture's corner the number would hang off the tile's edge over its stars.
+    const Size box = picture->getContentSize();
+    label->setPosition(box.width / 2, box.height / 2 + 20);
     label->setColor(Color3B(255, 0, 0));
     label->setScale(0.9f);
     if (passed) picture->addChild(label);

@@ -60,7 +60,6 @@ TEST_F(PlayfieldTest, PlaythroughWinsLevelOne) {
     // Let the overlay and the flying piece finish, then keep the picture.
     tern::TestDriver::runSeconds(2.0f);
     EXPECT_EQ(layer->removedSet->count(), 0);
-    const std::string docs = std::string(QUILLANE_ASSET_DIR) + "/../docs";
-    tern::FileUtils::createDirectories(docs);
-    EXPECT_TRUE(tern::TestDriver::saveScreenshot(docs + "/playthrough_level1.png"));
+    // Written beside the test program: a test run leaves the source tree as it found it.
+    EXPECT_TRUE(tern::TestDriver::saveScreenshot(std::string(QUILLANE_TEST_BINARY_DIR) + "/playthrough_level1.png"));
 }

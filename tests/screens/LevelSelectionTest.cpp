@@ -156,6 +156,11 @@ TEST_F(LevelSelectionTest, EachPictureIsDrawnWhereItsLevelIsTapped) {
         EXPECT_EQ(picture, Rect(0, 0, 140, 128)) << "level " << level;
         EXPECT_GE(tapArea.getMinX(), 0) << "level " << level;
         EXPECT_LE(tapArea.getMaxX(), width) << "level " << level;
+        // The number sits on the picture's face, 20 above its centre, not on its edge.
+        for (Node* child : levelItem->getNormalImage()->getChildren())
+            if (dynamic_cast<LabelBMFont*>(child)) {
+                EXPECT_EQ(child->getPosition(), Vec2(70, 84)) << "level " << level;
+            }
     }
     // A finger anywhere on a drawn picture picks that picture's level, not a neighbour's.
     for (int level : {1, 2, 4, 5, 9}) {
