@@ -76,13 +76,17 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onEnter() override;
 
-protected:
-    ParticleSystem();
+    /// One live particle: position in the parent's space, velocity, and what changes over its life.
     struct Particle {
         Vec2 pos, dir;
         Color4F color, deltaColor;
         float size, deltaSize, rotation, deltaRotation, timeToLive, radialAccel, tangentialAccel;
     };
+    /// The live particles, oldest first (tests and tools look at them).
+    const std::vector<Particle>& getParticles() const { return particles_; }
+
+protected:
+    ParticleSystem();
     float random11();
     void addParticle();
 

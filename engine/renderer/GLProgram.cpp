@@ -20,7 +20,7 @@ GLuint compileShader(GLenum type, const char* source) {
         GLint length = 0;
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
         log("shader does not compile: %s", text.data());
         glDeleteShader(shader);
         return 0;
@@ -60,7 +60,11 @@ bool GLProgram::initWithSources(const char* vertexSource, const char* fragmentSo
     GLint ok = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        log("shader program does not link");
+        GLint length = 0;
+        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
+        glGetProgramInfoLog(program_, static_cast<GLsizei>(text.size()), nullptr, text.data());
+        log("shader program does not link: %s", text.data());
         glDeleteProgram(program_);
         program_ = 0;
         return false;

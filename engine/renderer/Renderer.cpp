@@ -94,21 +94,28 @@ void Renderer::render() {
         RenderCommand* command = queue_[i];
         if (command->getType() == RenderCommand::Type::QUAD) {
             auto* quad = static_cast<QuadCommand*>(command);
-            if (!quad->getProgram() || quad->getQuadCount() == 0) continue;
-            const bool same = g_pending.active && g_pending.texture == quad->getTextureName() &&
-                              g_pending.program == quad->getProgram() && g_pending.blend == quad->getBlendFunc();
-            if (!same || batchVertices_.size() / 4 + quad->getQuadCount() > kMaxQuadsPerBatch) {
-                flushQuads();
-                g_pending.texture = quad->getTextureName();
-                g_pending.program = quad->getProgram();
-                g_pending.blend = quad->getBlendFunc();
-                g_pending.active = true;
-            }
+            if (!quad->getProgram() || !quad->getQuads() || quad->getQuadCount() == 0) continue;
+            // A command may hold more quads than one batch can index: it then fills several.
             const Quad* quads = quad->getQuads();
-            for (size_t q = 0; q < quad->getQuadCount(); ++q) {
-                const Quad& src = quads[q];
-                for (const QuadVertex* v : {&src.bl, &src.br, &src.tl, &src.tr})
-                    batchVertices_.push_back(QuadVertexData{v->x, v->y, v->r, v->g, v->b, v->a, v->u, v->v});
+            size_t remaining = quad->getQuadCount();
+            while (remaining > 0) {
+                const bool same = g_pending.active && g_pending.texture == quad->getTextureName() &&
+                                  g_pending.program == quad->getProgram() && g_pending.blend == quad->getBlendFunc();
+                if (!same || batchVertices_.size() / 4 >= kMaxQuadsPerBatch) {
+                    flushQuads();
+                    g_pending.texture = quad->getTextureName();
+                    g_pending.program = quad->getProgram();
+                    g_pending.blend = quad->getBlendFunc();
+                    g_pending.active = true;
+                }
+                const size_t n = std::min(remaining, kMaxQuadsPerBatch - batchVertices_.size() / 4);
+                for (size_t q = 0; q < n; ++q) {
+                    const Quad& src = quads[q];
+                    for (const QuadVertex* v : {&src.bl, &src.br, &src.tl, &src.tr})
+                        batchVertices_.push_back(QuadVertexData{v->x, v->y, v->r, v->g, v->b, v->a, v->u, v->v});
+                }
+                quads += n;
+                remaining -= n;
             }
         } else {
             flushQuads();

@@ -7,16 +7,15 @@ using render_test::colorNear;
 
 namespace {
 
-/// Opens the particles up to the test.
-class ProbeParticles : public ParticleSystem {
+/// A plain system; the base class leaves creation to its presets.
+class PlainParticles : public ParticleSystem {
 public:
-    static ProbeParticles* create(int total) {
-        auto* system = new ProbeParticles();
+    static PlainParticles* create(int total) {
+        auto* system = new PlainParticles();
         system->initWithTotalParticles(total);
         system->autorelease();
         return system;
     }
-    using ParticleSystem::particles_;
 };
 
 class ParticleTest : public render_test::RenderFixture {
@@ -26,8 +25,8 @@ protected:
             render_test::writeSolidPng("dot.png", 8, 8, color));
     }
     /// A still emitter at (200, 200): particles stay where they are born.
-    ProbeParticles* still(int total, float rate, float life) {
-        ProbeParticles* system = ProbeParticles::create(total);
+    PlainParticles* still(int total, float rate, float life) {
+        PlainParticles* system = PlainParticles::create(total);
         system->setTexture(dot());
         system->setEmissionRate(rate);
         system->setLife(life);
@@ -41,7 +40,7 @@ protected:
 };
 
 TEST_F(ParticleTest, AStoppedEmitterEmitsNoMoreWhileLiveParticlesFinish) {
-    ProbeParticles* system = still(1000, 100, 1.0f);
+    PlainParticles* system = still(1000, 100, 1.0f);
     TestDriver::runFrames(30);
     const int live = system->getParticleCount();
     EXPECT_NEAR(live, 50, 2);
@@ -67,12 +66,12 @@ TEST_F(ParticleTest, AStoppedEmitterEmitsNoMoreWhileLiveParticlesFinish) {
 }
 
 TEST_F(ParticleTest, EmissionStopsAtTheCapacityAndAtTheEndOfItsDuration) {
-    ProbeParticles* full = still(20, 1000, 5.0f);
+    PlainParticles* full = still(20, 1000, 5.0f);
     TestDriver::runFrames(10);
     EXPECT_EQ(full->getParticleCount(), 20);
     EXPECT_TRUE(full->isActive());
 
-    ProbeParticles* brief = still(1000, 120, 5.0f);
+    PlainParticles* brief = still(1000, 120, 5.0f);
     brief->setDuration(0.25f);
     TestDriver::runFrames(30);
     EXPECT_FALSE(brief->isActive());
@@ -80,7 +79,7 @@ TEST_F(ParticleTest, EmissionStopsAtTheCapacityAndAtTheEndOfItsDuration) {
 }
 
 TEST_F(ParticleTest, AllLiveParticlesAreOneDrawCall) {
-    ProbeParticles* system = still(300, 6000, 5.0f);
+    PlainParticles* system = still(300, 6000, 5.0f);
     system->setPosVar(Vec2(100, 100));
     TestDriver::runFrames(5);
     ASSERT_EQ(system->getParticleCount(), 300);
@@ -89,7 +88,7 @@ TEST_F(ParticleTest, AllLiveParticlesAreOneDrawCall) {
 }
 
 TEST_F(ParticleTest, SizeAndColourMoveFromStartToEndOverALife) {
-    ProbeParticles* system = still(100, 6000, 1.0f);
+    PlainParticles* system = still(100, 6000, 1.0f);
     system->setRandomSeed(7);
     system->setStartSize(10);
     system->setStartSizeVar(4);
@@ -103,17 +102,17 @@ TEST_F(ParticleTest, SizeAndColourMoveFromStartToEndOverALife) {
     ASSERT_EQ(system->getParticleCount(), 100);
     system->stopSystem();
     bool spread = false;
-    for (const auto& p : system->particles_) {
+    for (const auto& p : system->getParticles()) {
         EXPECT_GE(p.size, 6 - 0.5f);
         EXPECT_LE(p.size, 14 + 0.5f);
         EXPECT_GE(p.color.g, 0.f);
         EXPECT_LE(p.color.g, 0.21f);
-        spread = spread || std::abs(p.size - system->particles_.front().size) > 0.5f;
+        spread = spread || std::abs(p.size - system->getParticles().front().size) > 0.5f;
     }
     EXPECT_TRUE(spread) << "the variance gives different sizes";
 
     TestDriver::runFrames(30);
-    for (const auto& p : system->particles_) {
+    for (const auto& p : system->getParticles()) {
         EXPECT_GT(p.size, 17.f);
         EXPECT_LT(p.size, 23.f);
         EXPECT_NEAR(p.color.r, 0.5f, 0.05f);
@@ -121,17 +120,17 @@ TEST_F(ParticleTest, SizeAndColourMoveFromStartToEndOverALife) {
     }
 
     // With the end size tied to the start size a particle keeps its size.
-    ProbeParticles* steady = still(10, 6000, 1.0f);
+    PlainParticles* steady = still(10, 6000, 1.0f);
     steady->setStartSize(12);
     steady->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
     TestDriver::runFrames(20);
-    for (const auto& p : steady->particles_) EXPECT_FLOAT_EQ(p.size, 12);
+    for (const auto& p : steady->getParticles()) EXPECT_FLOAT_EQ(p.size, 12);
 }
 
 TEST_F(ParticleTest, AdditiveBlendingAddsUpWhereParticlesOverlap) {
     for (bool additive : {false, true}) {
         SCOPED_TRACE(additive ? "additive" : "normal");
-        ProbeParticles* system = still(10, 6000, 5.0f);
+        PlainParticles* system = still(10, 6000, 5.0f);
         system->setStartColor(Color4F(0.4f, 0, 0, 1));
         system->setEndColor(Color4F(0.4f, 0, 0, 1));
         system->setBlendAdditive(additive);
@@ -146,7 +145,7 @@ TEST_F(ParticleTest, AdditiveBlendingAddsUpWhereParticlesOverlap) {
 }
 
 TEST_F(ParticleTest, ParticlesStayWhereTheyWereBornWhenTheEmitterMoves) {
-    ProbeParticles* system = still(50, 60, 5.0f);
+    PlainParticles* system = still(50, 60, 5.0f);
     TestDriver::runFrames(10);
     system->stopSystem();
     system->setPosition(400, 500);
@@ -167,7 +166,7 @@ TEST_F(ParticleTest, TheFlowerPresetSwirlsWarmPetalsAroundItsEmitter) {
     EXPECT_TRUE(flower->isActive());
     EXPECT_LE(flower->getParticleCount(), flower->getTotalParticles());
 
-    const auto& particles = static_cast<ProbeParticles*>(static_cast<ParticleSystem*>(flower))->particles_;
+    const auto& particles = flower->getParticles();
     int turning = 0;
     for (const auto& p : particles) {
         EXPECT_GE(p.color.r + 0.01f, p.color.b) << "warm: red leads blue";

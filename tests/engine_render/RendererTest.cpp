@@ -43,6 +43,35 @@ private:
     std::vector<std::unique_ptr<CustomCommand>> commands_;
 };
 
+/// Queues one quad command holding a grid of 1 by 1 quads, `columns` wide, from (0, 0) up.
+class QuadGridNode : public Node {
+public:
+    static QuadGridNode* create(Texture2D* texture, int count, int columns) {
+        auto* node = new QuadGridNode();
+        node->init();
+        node->autorelease();
+        node->texture_ = texture;
+        for (int i = 0; i < count; ++i) {
+            const float x = static_cast<float>(i % columns), y = static_cast<float>(i / columns);
+            auto corner = [](float px, float py, float u, float v) { return QuadVertex{px, py, 255, 255, 255, 255, u, v}; };
+            node->quads_.push_back({corner(x, y, 0, 1), corner(x + 1, y, 1, 1), corner(x, y + 1, 0, 0),
+                                    corner(x + 1, y + 1, 1, 0)});
+        }
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4&, uint32_t) override {
+        command_.init(0, texture_->getName(),
+                      GLProgramCache::getInstance()->getGLProgram(GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR),
+                      BlendFunc::ALPHA_PREMULTIPLIED, quads_.data(), quads_.size());
+        renderer->addCommand(&command_);
+    }
+
+private:
+    Texture2D* texture_ = nullptr;
+    std::vector<Quad> quads_;
+    QuadCommand command_;
+};
+
 class RendererTest : public render_test::RenderFixture {
 public:
     Texture2D* solid(const std::string& name, Color4B color) {
@@ -100,6 +129,11 @@ TEST_F(RendererTest, QuadsOfOneMaterialShareADrawCall) {
              }
          },
          3, 6},
+        {"one command of more quads than a batch can index fills two",
+         [](RendererTest* t, Node* s) {
+             s->addChild(QuadGridNode::create(t->solid("white.png", Color4B(255, 255, 255, 255)), 20000, 200));
+         },
+         2, 20000},
         {"a custom command between two runs splits them",
          [](RendererTest* t, Node* s) {
              Texture2D* a = t->solid("a.png", Color4B(255, 0, 0, 255));
@@ -119,6 +153,11 @@ TEST_F(RendererTest, QuadsOfOneMaterialShareADrawCall) {
         TestDriver::runFrames(1);
         EXPECT_EQ(renderer()->getDrawnBatches(), c.batches);
         EXPECT_EQ(renderer()->getDrawnVertices(), c.quads * 6);
+        if (c.quads == 20000) {
+            EXPECT_TRUE(colorNear(TestDriver::pixelAt({0.5f, 0.5f}), 255, 255, 255)) << "the first quad";
+            EXPECT_TRUE(colorNear(TestDriver::pixelAt({199.5f, 99.5f}), 255, 255, 255)) << "the last quad";
+            EXPECT_TRUE(colorNear(TestDriver::pixelAt({100.5f, 100.5f}), 0, 0, 0)) << "nothing above";
+        }
         root->removeFromParent();
     }
 }
@@ -220,6 +259,56 @@ TEST_F(RendererTest, ACustomCommandsModelViewPlacesItsPrimitives) {
     // The second command has the identity; its half-transparent red blends as straight alpha.
     EXPECT_TRUE(colorNear(TestDriver::pixelAt({10, 10}), 128, 0, 0));
     EXPECT_EQ(renderer()->getDrawnBatches(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, StockProgramsUseTheEnginesAttributeSlots) {
+    struct Stock {
+        const char* name;
+        bool color, texCoord;
+    };
+    const Stock stock[] = {
+        {GLProgramCache::SHADER_NAME_POSITION_TEXTURE, false, true},
+        {GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR, true, true},
+        {GLProgramCache::SHADER_NAME_POSITION_U_COLOR, false, false},
+        {GLProgramCache::SHADER_NAME_POSITION_COLOR, true, false},
+    };
+    for (const Stock& s : stock) {
+        SCOPED_TRACE(s.name);
+        GLProgram* program = GLProgramCache::getInstance()->getGLProgram(s.name);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(glGetAttribLocation(program->getProgram(), "a_position"), 0);
+        EXPECT_EQ(glGetAttribLocation(program->getProgram(), "a_color"), s.color ? 1 : -1);
+        EXPECT_EQ(glGetAttribLocation(program->getProgram(), "a_texCoord"), s.texCoord ? 2 : -1);
+        EXPECT_GE(program->getUniformLocation("u_MVPMatrix"), 0);
+    }
+    EXPECT_EQ(GLProgramCache::getInstance()->getGLProgram("no such program"), nullptr);
+}
+
+TEST_F(RendererTest, AShaderThatDoesNotBuildIsOneLogLineAndNoProgram) {
+    const char* vertex = "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }";
+    const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    const char* broken = "this is not GLSL";
+    // Compiles on its own, but reads a varying the vertex shader never writes.
+    const char* unmatched = "precision mediump float; varying vec4 v_missing; void main() { gl_FragColor = v_missing; }";
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+    };
+    for (const Case& c : {Case{"vertex", broken, fragment}, Case{"fragment", vertex, broken},
+                          Case{"link", vertex, unmatched}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(GLProgram::createWithSources(c.vertex, c.fragment), nullptr);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    GLProgram* fine = GLProgram::createWithSources(vertex, fragment);
+    ASSERT_NE(fine, nullptr);
+    EXPECT_NE(fine->getProgram(), 0u);
 }
 
 }  // namespace
