@@ -38,4 +38,31 @@ static void BM_ThousandSpritesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandSpritesFrame)->Unit(benchmark::kMillisecond);
 
+// The same frame with the sprites inside a batch node, as sheets are drawn.
+static void BM_ThousandBatchedSpritesFrame(benchmark::State& state) {
+    if (!TestDriver::setUpHeadless()) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    std::vector<unsigned char> px(16 * 16 * 4, 255);
+    auto* texture = new Texture2D();
+    texture->initWithData(px.data(), 16, 16, Texture2D::PixelFormat::RGBA8888, true);
+    Scene* scene = Scene::create();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 1000);
+    scene->addChild(batch);
+    for (int i = 0; i < 1000; ++i) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(i / 40) * 40 + 8);
+        s->setRotation(static_cast<float>(i % 360));
+        batch->addChild(s);
+    }
+    Director::getInstance()->runWithScene(scene);
+    TestDriver::runFrames(2);
+    for (auto _ : state) TestDriver::runFrames(1);
+    state.counters["draw_calls"] = static_cast<double>(Director::getInstance()->getRenderer()->getDrawnBatches());
+    TestDriver::reset();
+    texture->release();
+}
+BENCHMARK(BM_ThousandBatchedSpritesFrame)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
