@@ -86,9 +86,12 @@ void Renderer::flushQuads() {
 void Renderer::render() {
     drawnBatchesThisFrame_ = 0;
     drawnVerticesThisFrame_ = 0;
-    std::stable_sort(queue_.begin(), queue_.end(), [](const RenderCommand* a, const RenderCommand* b) {
+    // Most frames queue everything at one global z: skip the sort, and with it the merge
+    // buffer that std::stable_sort allocates on every call.
+    const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalZOrder() < b->getGlobalZOrder();
-    });
+    };
+    if (!std::is_sorted(queue_.begin(), queue_.end(), byZ)) std::stable_sort(queue_.begin(), queue_.end(), byZ);
     // Commands may queue further commands while they run; index, do not iterate.
     for (size_t i = 0; i < queue_.size(); ++i) {
         RenderCommand* command = queue_[i];
