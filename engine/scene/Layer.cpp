@@ -3,6 +3,7 @@
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListenerKeyboard.h"
+#include "input/EventListenerTouchOneByOne.h"
 
 namespace tern {
 
@@ -14,6 +15,31 @@ Layer::~Layer() {
         keyboardListener_->release();
         keyboardListener_ = nullptr;
     }
+    stopListeningToTouches();
+}
+
+void Layer::listenToTouches(bool swallow) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (touchListener_) {
+        // Put back when something (a test reset) dropped it.
+        if (!touchListener_->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+        return;
+    }
+    touchListener_ = EventListenerTouchOneByOne::create();
+    touchListener_->retain();
+    touchListener_->setSwallowTouches(swallow);
+    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+}
+
+void Layer::stopListeningToTouches() {
+    if (!touchListener_) return;
+    Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
+    touchListener_->release();
+    touchListener_ = nullptr;
 }
 
 Layer* Layer::create() {

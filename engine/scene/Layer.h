@@ -7,6 +7,7 @@ namespace tern {
 
 class Event;
 class EventListenerKeyboard;
+class EventListenerTouchOneByOne;
 
 class Layer : public Node {
 public:
@@ -28,7 +29,12 @@ public:
 
 protected:
     Layer();
+    /// Sends touches to this layer's own handlers through a listener at scene-graph priority,
+    /// from onEnter until stopListeningToTouches (from onExit); swallowing as asked.
+    void listenToTouches(bool swallow);
+    void stopListeningToTouches();
     EventListenerKeyboard* keyboardListener_ = nullptr;
+    EventListenerTouchOneByOne* touchListener_ = nullptr;
 };
 
 }  // namespace tern

@@ -63,29 +63,13 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 
 void Menu::onEnter() {
     Layer::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (touchListener_) {
-        // Kept across exits; put back when something (a test reset) dropped it.
-        if (!touchListener_->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
-        return;
-    }
-    touchListener_ = EventListenerTouchOneByOne::create();
-    touchListener_->retain();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    listenToTouches(true);
 }
 
 void Menu::onExit() {
     // A touch still held when the menu leaves the screen cannot end on it any more.
     resetTracking();
-    if (touchListener_) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
-        TERN_SAFE_RELEASE_NULL(touchListener_);
-    }
+    stopListeningToTouches();
     Layer::onExit();
 }
 

@@ -10,7 +10,6 @@
 namespace tern {
 
 class Array;
-class EventListenerTouchOneByOne;
 class MenuItem;
 
 class Menu : public Layer {
@@ -43,7 +42,6 @@ public:
 protected:
     Menu();
     MenuItem* itemForTouch(Touch* touch) const;
-    EventListenerTouchOneByOne* touchListener_ = nullptr;
     MenuItem* selectedItem_ = nullptr;
     State state_ = State::WAITING;
     Touch* trackedTouch_ = nullptr;

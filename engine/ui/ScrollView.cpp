@@ -134,30 +134,14 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(tou
 
 void ScrollView::onEnter() {
     Layer::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (touchListener_) {
-        // Kept across exits; put back when something (a test reset) dropped it.
-        if (!touchListener_->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
-        return;
-    }
-    touchListener_ = EventListenerTouchOneByOne::create();
-    touchListener_->retain();
     // Not swallowing: the menus in the content and the screen's own handler see every touch.
-    touchListener_->setSwallowTouches(false);
-    touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    listenToTouches(false);
 }
 
 void ScrollView::onExit() {
     touching_ = dragging_ = false;
     trackedTouch_ = nullptr;
-    if (touchListener_) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
-        TERN_SAFE_RELEASE_NULL(touchListener_);
-    }
+    stopListeningToTouches();
     Layer::onExit();
 }
 

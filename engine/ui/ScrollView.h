@@ -8,7 +8,6 @@
 
 namespace tern {
 
-class EventListenerTouchOneByOne;
 
 class ScrollView : public Layer {
 public:
@@ -45,7 +44,6 @@ private:
     Node* container_ = nullptr;
     Size viewSize_;
     Direction direction_ = Direction::VERTICAL;
-    EventListenerTouchOneByOne* touchListener_ = nullptr;
     Vec2 lastTouch_;
     bool dragging_ = false;
     bool touching_ = false;
