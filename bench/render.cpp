@@ -1,4 +1,5 @@
-// One headless frame of 1,000 sprites of one texture: CPU time and draw calls.
+// One headless frame of 1,000 sprites of one texture: CPU time and draw calls, with the sprites
+// straight in the scene and inside a batch node.
 #include <cstdlib>
 #include <vector>
 
@@ -8,14 +9,20 @@
 
 using namespace tern;
 
-static void BM_ThousandSpritesFrame(benchmark::State& state) {
+namespace {
+
+bool headless() {
     static bool ready = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setLogToStderr(false);
         return TestDriver::setUpHeadless();
     }();
-    if (!ready) {
+    return ready;
+}
+
+void thousandSpritesFrame(benchmark::State& state, bool batched) {
+    if (!headless()) {
         state.SkipWithError("no headless GL");
         return;
     }
@@ -23,11 +30,16 @@ static void BM_ThousandSpritesFrame(benchmark::State& state) {
     auto* texture = new Texture2D();
     texture->initWithData(px.data(), 16, 16, Texture2D::PixelFormat::RGBA8888, true);
     Scene* scene = Scene::create();
+    Node* parent = scene;
+    if (batched) {
+        parent = SpriteBatchNode::createWithTexture(texture, 1000);
+        scene->addChild(parent);
+    }
     for (int i = 0; i < 1000; ++i) {
         Sprite* s = Sprite::createWithTexture(texture);
         s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(i / 40) * 40 + 8);
         s->setRotation(static_cast<float>(i % 360));
-        scene->addChild(s);
+        parent->addChild(s);
     }
     Director::getInstance()->runWithScene(scene);
     TestDriver::runFrames(2);
@@ -36,33 +48,14 @@ static void BM_ThousandSpritesFrame(benchmark::State& state) {
     TestDriver::reset();
     texture->release();
 }
+
+}  // namespace
+
+static void BM_ThousandSpritesFrame(benchmark::State& state) { thousandSpritesFrame(state, false); }
 BENCHMARK(BM_ThousandSpritesFrame)->Unit(benchmark::kMillisecond);
 
-// The same frame with the sprites inside a batch node, as sheets are drawn.
-static void BM_ThousandBatchedSpritesFrame(benchmark::State& state) {
-    if (!TestDriver::setUpHeadless()) {
-        state.SkipWithError("no headless GL");
-        return;
-    }
-    std::vector<unsigned char> px(16 * 16 * 4, 255);
-    auto* texture = new Texture2D();
-    texture->initWithData(px.data(), 16, 16, Texture2D::PixelFormat::RGBA8888, true);
-    Scene* scene = Scene::create();
-    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 1000);
-    scene->addChild(batch);
-    for (int i = 0; i < 1000; ++i) {
-        Sprite* s = Sprite::createWithTexture(texture);
-        s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(i / 40) * 40 + 8);
-        s->setRotation(static_cast<float>(i % 360));
-        batch->addChild(s);
-    }
-    Director::getInstance()->runWithScene(scene);
-    TestDriver::runFrames(2);
-    for (auto _ : state) TestDriver::runFrames(1);
-    state.counters["draw_calls"] = static_cast<double>(Director::getInstance()->getRenderer()->getDrawnBatches());
-    TestDriver::reset();
-    texture->release();
-}
+// As sheets are drawn.
+static void BM_ThousandBatchedSpritesFrame(benchmark::State& state) { thousandSpritesFrame(state, true); }
 BENCHMARK(BM_ThousandBatchedSpritesFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
