@@ -27,15 +27,16 @@ struct Options {
 };
 
 void printUsage(FILE* out) {
-    std::fputs("Usage: quillane [options]\n"
-               "  --help             show this help and exit\n"
-               "  --version          show the version and exit\n"
-               "  --headless         run without a window (offscreen video, no sound device)\n"
-               "  --frames N         quit after N frames\n"
-               "  --screenshot FILE  save the last frame as a PNG file\n"
-               "  --level N          start at level N (1 or more)\n"
-               "Environment: QUILLANE_DATA_DIR (saved progress), QUILLANE_ASSETS (asset directory)\n",
-               out);
+    std::fputs(
+        "Usage: quillane [options]\n"
+        "  --help             show this help and exit\n"
+        "  --version          show the version and exit\n"
+        "  --headless         run without a window (offscreen video, no sound device)\n"
+        "  --frames N         quit after N frames\n"
+        "  --screenshot FILE  save the last frame as a PNG file\n"
+        "  --level N          start at level N (1 or more)\n"
+        "Environment: QUILLANE_DATA_DIR (saved progress), QUILLANE_ASSETS (asset directory)\n",
+        out);
 }
 
 bool parseNumber(const char* text, long minimum, long* value) {
@@ -85,7 +86,8 @@ std::string executableDirectory(const char* argv0) {
 void setUpFiles(const char* argv0) {
     tern::FileUtils* files = tern::FileUtils::getInstance();
     const char* dataDir = std::getenv("QUILLANE_DATA_DIR");
-    std::string writable = (dataDir && dataDir[0] != '\0') ? dataDir : tern::FileUtils::defaultDataDirectory("quillane");
+    std::string writable =
+        (dataDir && dataDir[0] != '\0') ? dataDir : tern::FileUtils::defaultDataDirectory("quillane");
     if (!tern::FileUtils::createDirectories(writable))
         tern::log("Data directory \"%s\" could not be created; progress will not be saved", writable.c_str());
     files->setWritablePath(writable);

@@ -31,8 +31,7 @@ using BMulti = bg::model::multi_polygon<BPolygon>;
 using Contour = std::vector<tern::Vec2>;
 
 // A rectilinear staircase of n vertices (n even, at least 4) filling the box.
-Contour staircase(float x0, float y0, float x1, float y1, int n)
-{
+Contour staircase(float x0, float y0, float x1, float y1, int n) {
     const int steps = std::max(1, (n - 2) / 2);
     const float w = (x1 - x0) / static_cast<float>(steps), h = (y1 - y0) / static_cast<float>(steps);
     Contour c = {{x0, y0}, {x1, y0}};
@@ -44,8 +43,7 @@ Contour staircase(float x0, float y0, float x1, float y1, int n)
 }
 
 // `contours` staircases in a grid over 640 x 960, `vertices` vertices in all.
-std::vector<Contour> makeField(int contours, int vertices)
-{
+std::vector<Contour> makeField(int contours, int vertices) {
     const int perContour = std::max(4, (vertices / contours) & ~1);
     const int columns = contours == 1 ? 1 : (contours <= 5 ? contours : 5);
     const int rows = (contours + columns - 1) / columns;
@@ -59,8 +57,7 @@ std::vector<Contour> makeField(int contours, int vertices)
 }
 
 // The rectangles of a path of `legs` legs, 40 wide, zig-zagging over the field.
-std::vector<Contour> makeBandLegs(int legs)
-{
+std::vector<Contour> makeBandLegs(int legs) {
     std::vector<Contour> rects;
     float x = -20, y = 300;
     for (int l = 0; l < legs; ++l) {
@@ -76,15 +73,13 @@ std::vector<Contour> makeBandLegs(int legs)
     return rects;
 }
 
-GPCPolygonSet* toSet(const std::vector<Contour>& contours)
-{
+GPCPolygonSet* toSet(const std::vector<Contour>& contours) {
     auto* lists = new tern::Array();
     lists->init();
     for (const Contour& c : contours) {
         auto* points = new tern::PointArray();
         points->init(c.size());
-        for (const tern::Vec2& p : c)
-            points->addControlPoint(p);
+        for (const tern::Vec2& p : c) points->addControlPoint(p);
         lists->addObject(points);
         points->release();
     }
@@ -93,8 +88,7 @@ GPCPolygonSet* toSet(const std::vector<Contour>& contours)
     return set;
 }
 
-GPCPolygonSet* toBand(const std::vector<Contour>& legs)
-{
+GPCPolygonSet* toBand(const std::vector<Contour>& legs) {
     std::unique_ptr<GPCPolygonSet> band(new GPCPolygonSet());
     for (const Contour& leg : legs) {
         std::unique_ptr<GPCPolygonSet> one(toSet({leg}));
@@ -103,21 +97,18 @@ GPCPolygonSet* toBand(const std::vector<Contour>& legs)
     return band.release();
 }
 
-BMulti toBoost(const std::vector<Contour>& contours)
-{
+BMulti toBoost(const std::vector<Contour>& contours) {
     BMulti multi;
     for (const Contour& c : contours) {
         BPolygon polygon;
-        for (const tern::Vec2& p : c)
-            polygon.outer().push_back(BPoint(p.x, p.y));
+        for (const tern::Vec2& p : c) polygon.outer().push_back(BPoint(p.x, p.y));
         bg::correct(polygon);
         multi.push_back(polygon);
     }
     return multi;
 }
 
-BMulti toBoostBand(const std::vector<Contour>& legs)
-{
+BMulti toBoostBand(const std::vector<Contour>& legs) {
     BMulti band;
     for (const Contour& leg : legs) {
         BMulti merged;
@@ -128,17 +119,15 @@ BMulti toBoostBand(const std::vector<Contour>& legs)
 }
 
 // Arguments: contours, vertices in all, legs.
-void cutArguments(benchmark::internal::Benchmark* b)
-{
+void cutArguments(benchmark::internal::Benchmark* b) {
     const int shapes[][2] = {{1, 4}, {1, 50}, {1, 200}, {5, 20}, {5, 200}, {20, 80}, {20, 200}};
     for (const auto& s : shapes)
-        for (int legs : {1, 4, 10})
-            b->Args({s[0], s[1], legs});
+        for (int legs : {1, 4, 10}) b->Args({s[0], s[1], legs});
 }
 
-void BM_CutOurs(benchmark::State& state)
-{
-    std::unique_ptr<GPCPolygonSet> field(toSet(makeField(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
+void BM_CutOurs(benchmark::State& state) {
+    std::unique_ptr<GPCPolygonSet> field(
+        toSet(makeField(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
     std::unique_ptr<GPCPolygonSet> band(toBand(makeBandLegs(static_cast<int>(state.range(2)))));
     for (auto _ : state) {
         std::unique_ptr<GPCPolygonSet> left(field->differenceWithPolygonSet(band.get()));
@@ -149,9 +138,9 @@ void BM_CutOurs(benchmark::State& state)
 }
 BENCHMARK(BM_CutOurs)->Apply(cutArguments)->Unit(benchmark::kMicrosecond);
 
-void BM_DifferenceOurs(benchmark::State& state)
-{
-    std::unique_ptr<GPCPolygonSet> field(toSet(makeField(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
+void BM_DifferenceOurs(benchmark::State& state) {
+    std::unique_ptr<GPCPolygonSet> field(
+        toSet(makeField(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
     std::unique_ptr<GPCPolygonSet> band(toBand(makeBandLegs(static_cast<int>(state.range(2)))));
     for (auto _ : state) {
         std::unique_ptr<GPCPolygonSet> left(field->differenceWithPolygonSet(band.get()));
@@ -160,8 +149,7 @@ void BM_DifferenceOurs(benchmark::State& state)
 }
 BENCHMARK(BM_DifferenceOurs)->Apply(cutArguments)->Unit(benchmark::kMicrosecond);
 
-void BM_DifferenceBoost(benchmark::State& state)
-{
+void BM_DifferenceBoost(benchmark::State& state) {
     const BMulti field = toBoost(makeField(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     const BMulti band = toBoostBand(makeBandLegs(static_cast<int>(state.range(2))));
     for (auto _ : state) {
@@ -172,16 +160,13 @@ void BM_DifferenceBoost(benchmark::State& state)
 }
 BENCHMARK(BM_DifferenceBoost)->Apply(cutArguments)->Unit(benchmark::kMicrosecond);
 
-Vector2dVector fillPoints(int n)
-{
+Vector2dVector fillPoints(int n) {
     Vector2dVector points;
-    for (const tern::Vec2& p : staircase(0, 0, 400, 400, n))
-        points.push_back(Vector2d(p.x, p.y));
+    for (const tern::Vec2& p : staircase(0, 0, 400, 400, n)) points.push_back(Vector2d(p.x, p.y));
     return points;
 }
 
-void BM_SetPoints(benchmark::State& state)
-{
+void BM_SetPoints(benchmark::State& state) {
     // A real texture when the headless GL context came up, so the texture coordinates are computed.
     tern::Texture2D* texture = nullptr;
     if (tern::GLProgramCache::getInstance()->getGLProgram(tern::GLProgramCache::SHADER_NAME_POSITION_TEXTURE)) {
@@ -205,8 +190,7 @@ BENCHMARK(BM_SetPoints)->Arg(4)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     tern::setLogToStderr(false);
     tern::TestDriver::setUpHeadless();
     benchmark::Initialize(&argc, argv);

@@ -72,8 +72,10 @@ void BM_FrameUpdateDuringTenLegCut(benchmark::State& state) {
     layer->beginClipingRect();
     tern::Vec2 p(60, 40);
     for (int leg = 0; leg < 10; ++leg) {
-        if (leg % 2 == 0) p.y += 40;
-        else p.x += 40;
+        if (leg % 2 == 0)
+            p.y += 40;
+        else
+            p.x += 40;
         placeRunner(layer, p);
         layer->didSwipe(leg % 2 == 0 ? 1 : 4);
     }

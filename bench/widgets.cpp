@@ -96,7 +96,8 @@ void runScreen(benchmark::State& state, bool particles, bool labels, bool change
         benchmark::Counter(static_cast<double>(totalRenders(s) - rendersBefore) / static_cast<double>(frame));
     if (s.flower) state.counters["particles"] = s.flower->getParticleCount();
     if (wholeFrame)
-        state.counters["draw calls"] = static_cast<double>(tern::Director::getInstance()->getRenderer()->getDrawnBatches());
+        state.counters["draw calls"] =
+            static_cast<double>(tern::Director::getInstance()->getRenderer()->getDrawnBatches());
     tern::TestDriver::reset();
 }
 

@@ -32,15 +32,35 @@ struct Entry {
 };
 
 const char* const kImages[] = {
-    "ball1.png", "ball2.png", "ball3.png", "item_particle.png", "start.png", "start_dim.png", "start_small.png",
-    "start_small_dim.png", "btn_hight_score_big.png", "btn_hight_score.png", "btn_replay.png", "btn_next.png",
-    "btn_next_disable.png", "btn_rate.png", "btn_quit.png", "btn_quit_empty.png", "btn_menu_text.png",
-    "img_center_flower_bg.png", "img_point_to_guide.png", "img_point_to_guide_home.png", "text_you_win.png",
-    "text_game_over.png", "gameover_button_bg.png", "img_splash_bg_item.png", "img_barrier.png",
+    "ball1.png",
+    "ball2.png",
+    "ball3.png",
+    "item_particle.png",
+    "start.png",
+    "start_dim.png",
+    "start_small.png",
+    "start_small_dim.png",
+    "btn_hight_score_big.png",
+    "btn_hight_score.png",
+    "btn_replay.png",
+    "btn_next.png",
+    "btn_next_disable.png",
+    "btn_rate.png",
+    "btn_quit.png",
+    "btn_quit_empty.png",
+    "btn_menu_text.png",
+    "img_center_flower_bg.png",
+    "img_point_to_guide.png",
+    "img_point_to_guide_home.png",
+    "text_you_win.png",
+    "text_game_over.png",
+    "gameover_button_bg.png",
+    "img_splash_bg_item.png",
+    "img_barrier.png",
 };
 const char* const kTiles[] = {
-    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png", "fill_pattern5.png",
-    "bg_pattern_1.png",
+    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png",
+    "fill_pattern4.png", "fill_pattern5.png", "bg_pattern_1.png",
 };
 const char* const kFrames[] = {
     "frame0", "frame1", "frame_level_0", "frame_level_1", "frame_level_2", "frame_level_3",
@@ -120,8 +140,7 @@ int main(int argc, char** argv) {
     auto* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("my_pointer_frame_sheet.plist");
     frames->addSpriteFramesWithFile("level_status_frame_sheet.plist");
-    for (const char* name : kFrames)
-        entries.push_back(pictureEntry(name, Sprite::createWithSpriteFrameName(name)));
+    for (const char* name : kFrames) entries.push_back(pictureEntry(name, Sprite::createWithSpriteFrameName(name)));
     {
         LabelTTF* ttf = LabelTTF::create("Quillane gjpq 0123", "OptimaExtraBlack.ttf", 44);
         ttf->setColor(Color3B(255, 255, 0));
@@ -130,8 +149,10 @@ int main(int argc, char** argv) {
         const struct {
             const char* text;
             Color3B tint;
-        } samples[] = {{"Select Level", Color3B(255, 255, 0)}, {"Move 12", Color3B(69, 20, 69)},
-                       {"SWIPE TO RUN", Color3B(255, 255, 255)}, {"345", Color3B(255, 0, 0)}};
+        } samples[] = {{"Select Level", Color3B(255, 255, 0)},
+                       {"Move 12", Color3B(69, 20, 69)},
+                       {"SWIPE TO RUN", Color3B(255, 255, 255)},
+                       {"345", Color3B(255, 0, 0)}};
         for (const auto& sample : samples) {
             LabelBMFont* bm = LabelBMFont::create(sample.text, "defaultfont.fnt");
             bm->setColor(sample.tint);
@@ -186,7 +207,8 @@ int main(int argc, char** argv) {
             e.content->setPosition(Vec2(p.x, bottom));
             scene->addChild(e.content, 1);
         }
-        LabelTTF* caption = LabelTTF::create(e.content ? e.caption : e.caption + " MISSING", "OptimaExtraBlack.ttf", 14);
+        LabelTTF* caption =
+            LabelTTF::create(e.content ? e.caption : e.caption + " MISSING", "OptimaExtraBlack.ttf", 14);
         if (caption) {
             caption->setAnchorPoint(Vec2(0, 1));
             caption->setPosition(Vec2(p.x, bottom - 3));

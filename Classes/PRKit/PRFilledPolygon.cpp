@@ -11,16 +11,14 @@
 
 PRFilledPolygon::PRFilledPolygon() = default;
 
-PRFilledPolygon::~PRFilledPolygon()
-{
+PRFilledPolygon::~PRFilledPolygon() {
     TERN_SAFE_RELEASE_NULL(texture);
     delete triangulator;
     releaseArrays();
 }
 
 PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTexture(const Vector2dVector& points,
-                                                                    tern::Texture2D* texture)
-{
+                                                                    tern::Texture2D* texture) {
     auto* node = new PRFilledPolygon();
     if (!node->initWithPointsAndTexture(points, texture)) {
         delete node;
@@ -31,8 +29,7 @@ PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTexture(const Vector
 }
 
 PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangulator(
-    const Vector2dVector& points, tern::Texture2D* texture, PRTesselTriangulator* triangulator)
-{
+    const Vector2dVector& points, tern::Texture2D* texture, PRTesselTriangulator* triangulator) {
     auto* node = new PRFilledPolygon();
     if (!node->initWithPointsandTextureusingTriangulator(points, texture, triangulator)) {
         delete node;
@@ -42,15 +39,13 @@ PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangul
     return node;
 }
 
-bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture)
-{
+bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture) {
     return initWithPointsandTextureusingTriangulator(points, texture, new PRTesselTriangulator());
 }
 
 bool PRFilledPolygon::initWithPointsandTextureusingTriangulator(const Vector2dVector& points,
-                                                                 tern::Texture2D* newTexture,
-                                                                 PRTesselTriangulator* newTriangulator)
-{
+                                                                tern::Texture2D* newTexture,
+                                                                PRTesselTriangulator* newTriangulator) {
     if (!Node::init()) {
         delete newTriangulator;
         return false;
@@ -65,8 +60,7 @@ bool PRFilledPolygon::initWithPointsandTextureusingTriangulator(const Vector2dVe
     return true;
 }
 
-void PRFilledPolygon::releaseArrays()
-{
+void PRFilledPolygon::releaseArrays() {
     delete[] triangleVertices;
     triangleVertices = nullptr;
     delete[] textureCoordinates;
@@ -74,15 +68,12 @@ void PRFilledPolygon::releaseArrays()
     vertexCount = 0;
 }
 
-void PRFilledPolygon::setPoints(const Vector2dVector& points)
-{
+void PRFilledPolygon::setPoints(const Vector2dVector& points) {
     releaseArrays();
-    if (triangulator == nullptr)
-        triangulator = new PRTesselTriangulator();
+    if (triangulator == nullptr) triangulator = new PRTesselTriangulator();
     const Vector2dVector triangles = triangulator->triangulateVertices(points);
     vertexCount = static_cast<int32_t>(triangles.size());
-    if (vertexCount == 0)
-        return;
+    if (vertexCount == 0) return;
     triangleVertices = new float[2 * vertexCount];
     textureCoordinates = new float[2 * vertexCount];
     for (int32_t i = 0; i < vertexCount; ++i) {
@@ -92,15 +83,12 @@ void PRFilledPolygon::setPoints(const Vector2dVector& points)
     calculateTextureCoordinates();
 }
 
-void PRFilledPolygon::calculateTextureCoordinates()
-{
-    if (textureCoordinates == nullptr)
-        return;
+void PRFilledPolygon::calculateTextureCoordinates() {
+    if (textureCoordinates == nullptr) return;
     // Without a usable texture there is no width to measure by; the node draws nothing anyway.
     const float width = texture != nullptr ? static_cast<float>(texture->getPixelsWide()) : 0.f;
     if (!(width > 0.f)) {
-        for (int32_t i = 0; i < 2 * vertexCount; ++i)
-            textureCoordinates[i] = 0.f;
+        for (int32_t i = 0; i < 2 * vertexCount; ++i) textureCoordinates[i] = 0.f;
         return;
     }
     const float scale = tern::Director::getInstance()->getContentScaleFactor();
@@ -114,54 +102,45 @@ void PRFilledPolygon::calculateTextureCoordinates()
     }
 }
 
-void PRFilledPolygon::setTexture(tern::Texture2D* newTexture)
-{
-    if (newTexture == nullptr)
-        tern::assertReport("NO TEXTURE SET");
+void PRFilledPolygon::setTexture(tern::Texture2D* newTexture) {
+    if (newTexture == nullptr) tern::assertReport("NO TEXTURE SET");
     // Retain before releasing, so that setting the same texture again cannot free it.
     TERN_SAFE_RETAIN(newTexture);
     TERN_SAFE_RELEASE(texture);
     texture = newTexture;
-    if (texture != nullptr)
-        texture->setTexParameters(GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+    if (texture != nullptr) texture->setTexParameters(GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
     updateBlendFunc();
     calculateTextureCoordinates();
 }
 
-void PRFilledPolygon::setBlendFunc(GLenum source, GLenum destination)
-{
+void PRFilledPolygon::setBlendFunc(GLenum source, GLenum destination) {
     blendFunc.src = source;
     blendFunc.dst = destination;
 }
 
-void PRFilledPolygon::updateBlendFunc()
-{
+void PRFilledPolygon::updateBlendFunc() {
     if (texture != nullptr && texture->hasPremultipliedAlpha())
         setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
         setBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void PRFilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4&, uint32_t)
-{
+void PRFilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4&, uint32_t) {
     drawRenderer = renderer;
     drawCommand.init(getGlobalZOrder(), getModelViewTransform());
     drawCommand.func = [this]() { customDrawMethod(); };
     renderer->addCommand(&drawCommand);
 }
 
-void PRFilledPolygon::customDrawMethod()
-{
-    if (vertexCount <= 1)
-        return;
+void PRFilledPolygon::customDrawMethod() {
+    if (vertexCount <= 1) return;
     tern::GLProgram* program = getGLProgram();
     if (program == nullptr) {
         tern::assertReport("No shader program set for this node");
         return;
     }
     // Already reported by setTexture; drawing would sample whatever texture happens to be bound.
-    if (texture == nullptr)
-        return;
+    if (texture == nullptr) return;
 
     program->use();
     program->setUniformsForBuiltins(getModelViewTransform());
@@ -179,8 +158,7 @@ void PRFilledPolygon::customDrawMethod()
     }
 }
 
-void PRFilledPolygon::cleanup()
-{
+void PRFilledPolygon::cleanup() {
     TERN_SAFE_RELEASE_NULL(texture);
     delete triangulator;
     triangulator = nullptr;

@@ -21,8 +21,8 @@ public:
     static PRFilledPolygon* filledPolygonWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture);
     /// The same with the given triangulator, which the node then owns.
     static PRFilledPolygon* filledPolygonWithPointsAndTextureUsingTriangulator(const Vector2dVector& points,
-                                                                              tern::Texture2D* texture,
-                                                                              PRTesselTriangulator* triangulator);
+                                                                               tern::Texture2D* texture,
+                                                                               PRTesselTriangulator* triangulator);
     bool initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture);
     bool initWithPointsandTextureusingTriangulator(const Vector2dVector& points, tern::Texture2D* texture,
                                                    PRTesselTriangulator* triangulator);

@@ -6,7 +6,10 @@ class Vector2d {
 public:
     Vector2d() = default;
     Vector2d(float px, float py) { Set(px, py); }
-    void Set(float px, float py) { x = px; y = py; }
+    void Set(float px, float py) {
+        x = px;
+        y = py;
+    }
     float GetX() const { return x; }
     float GetY() const { return y; }
     bool operator==(const Vector2d& o) const { return x == o.x && y == o.y; }

@@ -8,7 +8,9 @@
 
 const char* AppActivityClassNameGC = QUILLANE_HOST_ACTIVITY_CLASS;
 
-void GameCenterHelper::submitScore(int score) { HostBridge::call(AppActivityClassNameGC, "submitScore", "(I)V", score); }
+void GameCenterHelper::submitScore(int score) {
+    HostBridge::call(AppActivityClassNameGC, "submitScore", "(I)V", score);
+}
 
 void GameCenterHelper::showLeaderBoard() { HostBridge::call(AppActivityClassNameGC, "showLeaderBoard", "()V"); }
 

@@ -13,14 +13,18 @@ bool HostBridge::call(const char* className, const char* method, const char* sig
 
 bool HostBridge::dispatch(const char* className, const char* method, const char* signature, const int* argument) {
     if (!tern::JniHelper::getJavaVM()) {
-        if (argument) DesktopHost::request(method, *argument);
-        else DesktopHost::request(method);
+        if (argument)
+            DesktopHost::request(method, *argument);
+        else
+            DesktopHost::request(method);
         return true;
     }
     tern::JniMethodInfo info;
     if (!tern::JniHelper::getStaticMethodInfo(info, className, method, signature)) return false;
-    if (argument) info.env->CallStaticVoidMethod(info.classID, info.methodID, static_cast<jint>(*argument));
-    else info.env->CallStaticVoidMethod(info.classID, info.methodID);
+    if (argument)
+        info.env->CallStaticVoidMethod(info.classID, info.methodID, static_cast<jint>(*argument));
+    else
+        info.env->CallStaticVoidMethod(info.classID, info.methodID);
     // A host method that throws must not leave the exception pending: every later JNI call
     // on this thread would be undefined.
     if (info.env->ExceptionCheck()) {

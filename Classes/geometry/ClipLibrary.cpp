@@ -26,56 +26,48 @@ constexpr double kScale = 65536.0;
 // from refusing the whole record.
 constexpr double kLimit = 1.0e9;
 
-ClipperLib::cInt toFixed(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v > kLimit)
-        v = kLimit;
-    if (v < -kLimit)
-        v = -kLimit;
+ClipperLib::cInt toFixed(double v) {
+    if (!(v == v)) return 0;
+    if (v > kLimit) v = kLimit;
+    if (v < -kLimit) v = -kLimit;
     return static_cast<ClipperLib::cInt>(std::llround(v * kScale));
 }
 
-ClipperLib::Paths toPaths(const ClipPolygon* polygon)
-{
+ClipperLib::Paths toPaths(const ClipPolygon* polygon) {
     ClipperLib::Paths paths;
-    if (polygon == nullptr)
-        return paths;
+    if (polygon == nullptr) return paths;
     paths.reserve(polygon->contourCount);
     for (int c = 0; c < polygon->contourCount; ++c) {
         const ClipVertexList& list = polygon->contour[c];
-        if (list.count < 3)
-            continue;
+        if (list.count < 3) continue;
         ClipperLib::Path path;
         path.reserve(list.count);
-        for (int i = 0; i < list.count; ++i)
-            path.emplace_back(toFixed(list.vertex[i].x), toFixed(list.vertex[i].y));
+        for (int i = 0; i < list.count; ++i) path.emplace_back(toFixed(list.vertex[i].x), toFixed(list.vertex[i].y));
         paths.push_back(std::move(path));
     }
     return paths;
 }
 
-void appendNode(ClipPolygon* result, const ClipperLib::PolyNode* node)
-{
+void appendNode(ClipPolygon* result, const ClipperLib::PolyNode* node) {
     const ClipperLib::Path& path = node->Contour;
     if (path.size() >= 3) {
         std::vector<ClipVertex> vertices(path.size());
-        for (size_t i = 0; i < path.size(); ++i)
-            vertices[i] = {path[i].X / kScale, path[i].Y / kScale};
+        for (size_t i = 0; i < path.size(); ++i) vertices[i] = {path[i].X / kScale, path[i].Y / kScale};
         ClipRecord::appendContour(result, vertices.data(), static_cast<int>(vertices.size()), node->IsHole() ? 1 : 0);
     }
-    for (const ClipperLib::PolyNode* child : node->Childs)
-        appendNode(result, child);
+    for (const ClipperLib::PolyNode* child : node->Childs) appendNode(result, child);
 }
 
-ClipperLib::ClipType clipType(ClipOp op)
-{
+ClipperLib::ClipType clipType(ClipOp op) {
     switch (op) {
-    case ClipOp::Difference: return ClipperLib::ctDifference;
-    case ClipOp::Intersection: return ClipperLib::ctIntersection;
-    case ClipOp::Xor: return ClipperLib::ctXor;
-    case ClipOp::Union: return ClipperLib::ctUnion;
+        case ClipOp::Difference:
+            return ClipperLib::ctDifference;
+        case ClipOp::Intersection:
+            return ClipperLib::ctIntersection;
+        case ClipOp::Xor:
+            return ClipperLib::ctXor;
+        case ClipOp::Union:
+            return ClipperLib::ctUnion;
     }
     return ClipperLib::ctIntersection;
 }
@@ -93,31 +85,24 @@ void GLAPIENTRY onBegin(GLenum, void*) {}
 // fans or strips, so every three vertices are one triangle.
 void GLAPIENTRY onEdgeFlag(GLboolean, void*) {}
 
-void GLAPIENTRY onVertex(void* vertex, void* data)
-{
+void GLAPIENTRY onVertex(void* vertex, void* data) {
     static_cast<Tessellation*>(data)->triangleCorners.push_back(*static_cast<const ClipVertex*>(vertex));
 }
 
-void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
-{
+void GLAPIENTRY onCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* t = static_cast<Tessellation*>(data);
     t->combined.push_back({coords[0], coords[1]});
     *out = &t->combined.back();
 }
 
-void GLAPIENTRY onError(GLenum, void* data)
-{
-    static_cast<Tessellation*>(data)->failed = true;
-}
+void GLAPIENTRY onError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
 
 template <class F>
-_GLUfuncptr callback(F* f)
-{
+_GLUfuncptr callback(F* f) {
     return reinterpret_cast<_GLUfuncptr>(f);
 }
 
-void tessellate(const ClipPolygon* region, ClipStrips* result)
-{
+void tessellate(const ClipPolygon* region, ClipStrips* result) {
     GLUtesselator* tess = gluNewTess();
     if (tess == nullptr) {
         tern::log("ClipLibrary: no tessellator");
@@ -134,8 +119,7 @@ void tessellate(const ClipPolygon* region, ClipStrips* result)
 
     // GLU keeps pointers to the coordinates until the polygon ends: size the store up front.
     size_t total = 0;
-    for (int c = 0; c < region->contourCount; ++c)
-        total += region->contour[c].count;
+    for (int c = 0; c < region->contourCount; ++c) total += region->contour[c].count;
     std::vector<GLdouble> coords(total * 3);
     size_t k = 0;
 
@@ -161,15 +145,13 @@ void tessellate(const ClipPolygon* region, ClipStrips* result)
         return;
     }
     const int triangles = static_cast<int>(t.triangleCorners.size() / 3);
-    if (triangles == 0)
-        return;
+    if (triangles == 0) return;
     result->strip = static_cast<ClipVertexList*>(std::malloc(sizeof(ClipVertexList) * triangles));
     for (int i = 0; i < triangles; ++i) {
         ClipVertexList& strip = result->strip[i];
         strip.count = 3;
         strip.vertex = static_cast<ClipVertex*>(std::malloc(sizeof(ClipVertex) * 3));
-        for (int j = 0; j < 3; ++j)
-            strip.vertex[j] = t.triangleCorners[i * 3 + j];
+        for (int j = 0; j < 3; ++j) strip.vertex[j] = t.triangleCorners[i * 3 + j];
     }
     result->stripCount = triangles;
 }
@@ -178,8 +160,7 @@ void tessellate(const ClipPolygon* region, ClipStrips* result)
 
 namespace ClipLibrary {
 
-void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipPolygon* result)
-{
+void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipPolygon* result) {
     ClipperLib::Clipper clipper;
     // Pieces that touch at a single corner come out as separate contours, which the ear
     // clipping of the textured fill needs.
@@ -193,30 +174,24 @@ void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, 
         tern::log("ClipLibrary: clipping failed: %s", e.what());
         return;
     }
-    for (const ClipperLib::PolyNode* node : tree.Childs)
-        appendNode(result, node);
+    for (const ClipperLib::PolyNode* node : tree.Childs) appendNode(result, node);
 }
 
-void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipStrips* result)
-{
+void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipStrips* result) {
     // A record intersected with itself is its own even-odd region, which is exactly what the
     // tessellator's odd winding rule fills: measuring and drawing a set skip the clipper.
     if (op == ClipOp::Intersection && subject == clipRegion) {
-        if (subject != nullptr && subject->contourCount > 0)
-            tessellate(subject, result);
+        if (subject != nullptr && subject->contourCount > 0) tessellate(subject, result);
         return;
     }
     ClipPolygon region = {0, nullptr, nullptr};
     clip(op, subject, clipRegion, &region);
-    if (region.contourCount > 0)
-        tessellate(&region, result);
+    if (region.contourCount > 0) tessellate(&region, result);
     releasePolygon(&region);
 }
 
-void releasePolygon(ClipPolygon* polygon)
-{
-    for (int c = 0; c < polygon->contourCount; ++c)
-        std::free(polygon->contour[c].vertex);
+void releasePolygon(ClipPolygon* polygon) {
+    for (int c = 0; c < polygon->contourCount; ++c) std::free(polygon->contour[c].vertex);
     std::free(polygon->contour);
     std::free(polygon->hole);
     polygon->contourCount = 0;
@@ -224,10 +199,8 @@ void releasePolygon(ClipPolygon* polygon)
     polygon->hole = nullptr;
 }
 
-void releaseStrips(ClipStrips* strips)
-{
-    for (int s = 0; s < strips->stripCount; ++s)
-        std::free(strips->strip[s].vertex);
+void releaseStrips(ClipStrips* strips) {
+    for (int s = 0; s < strips->stripCount; ++s) std::free(strips->strip[s].vertex);
     std::free(strips->strip);
     strips->stripCount = 0;
     strips->strip = nullptr;

@@ -5,10 +5,8 @@
 
 namespace ClipRecord {
 
-void appendContour(ClipPolygon* polygon, const ClipVertex* vertices, int count, int hole)
-{
-    if (count < 0)
-        count = 0;
+void appendContour(ClipPolygon* polygon, const ClipVertex* vertices, int count, int hole) {
+    if (count < 0) count = 0;
     const int n = polygon->contourCount + 1;
     polygon->hole = static_cast<int32_t*>(std::realloc(polygon->hole, sizeof(int32_t) * n));
     polygon->contour = static_cast<ClipVertexList*>(std::realloc(polygon->contour, sizeof(ClipVertexList) * n));
@@ -23,24 +21,17 @@ void appendContour(ClipPolygon* polygon, const ClipVertex* vertices, int count, 
     polygon->contourCount = n;
 }
 
-void appendAll(ClipPolygon* polygon, const ClipPolygon* source)
-{
+void appendAll(ClipPolygon* polygon, const ClipPolygon* source) {
     for (int c = 0; c < source->contourCount; ++c)
         appendContour(polygon, source->contour[c].vertex, source->contour[c].count, source->hole[c]);
 }
 
-void appendVertex(ClipVertexList* list, ClipVertex vertex)
-{
-    insertVertex(list, vertex, list->count);
-}
+void appendVertex(ClipVertexList* list, ClipVertex vertex) { insertVertex(list, vertex, list->count); }
 
-void insertVertex(ClipVertexList* list, ClipVertex vertex, int index)
-{
+void insertVertex(ClipVertexList* list, ClipVertex vertex, int index) {
     // Callers promise 0..count; clamping keeps a wrong index from writing outside the array.
-    if (index < 0)
-        index = 0;
-    if (index > list->count)
-        index = list->count;
+    if (index < 0) index = 0;
+    if (index > list->count) index = list->count;
     const int n = list->count + 1;
     list->vertex = static_cast<ClipVertex*>(std::realloc(list->vertex, sizeof(ClipVertex) * n));
     std::memmove(list->vertex + index + 1, list->vertex + index, sizeof(ClipVertex) * (list->count - index));

@@ -8,28 +8,20 @@ namespace ClipTriangles {
 
 namespace {
 
-tern::Vec2 narrow(const ClipVertex& v)
-{
-    return tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
-}
+tern::Vec2 narrow(const ClipVertex& v) { return tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y)); }
 
 // Truncation toward zero as a 32-bit integer; values a float cannot hold in one (or not a number)
 // are clamped so that a broken polygon costs area, not undefined behaviour.
-int32_t truncateToInt(float c)
-{
-    if (!(c == c))
-        return 0;
-    if (c >= 2147483520.f)
-        return INT32_MAX;
-    if (c <= -2147483520.f)
-        return -INT32_MAX;
+int32_t truncateToInt(float c) {
+    if (!(c == c)) return 0;
+    if (c >= 2147483520.f) return INT32_MAX;
+    if (c <= -2147483520.f) return -INT32_MAX;
     return static_cast<int32_t>(c);
 }
 
 }  // namespace
 
-std::vector<Triangle> triangles(const ClipPolygon* subject, const ClipPolygon* mask)
-{
+std::vector<Triangle> triangles(const ClipPolygon* subject, const ClipPolygon* mask) {
     std::vector<Triangle> out;
     ClipStrips strips = {0, nullptr};
     ClipLibrary::stripClip(ClipOp::Intersection, subject, mask, &strips);
@@ -42,8 +34,7 @@ std::vector<Triangle> triangles(const ClipPolygon* subject, const ClipPolygon* m
     return out;
 }
 
-float truncatedArea(const std::vector<Triangle>& triangles)
-{
+float truncatedArea(const std::vector<Triangle>& triangles) {
     float total = 0.f;
     for (const Triangle& t : triangles) {
         const float c = t.a.x * (t.b.y - t.c.y) + t.b.x * (t.c.y - t.a.y) + t.c.x * (t.a.y - t.b.y);

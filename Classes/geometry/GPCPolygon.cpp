@@ -6,24 +6,21 @@
 
 #include "core/PointArray.h"
 #include "geometry/ClipRecord.h"
-#include "geometry/GPCPolygonSet.h"
 #include "geometry/ClipTriangles.h"
+#include "geometry/GPCPolygonSet.h"
 #include "renderer/DrawPrimitives.h"
 
 GPCPolygon::GPCPolygon() : record{0, nullptr, nullptr} {}
 
-GPCPolygon::GPCPolygon(const tern::PointArray* points) : record{0, nullptr, nullptr}
-{
+GPCPolygon::GPCPolygon(const tern::PointArray* points) : record{0, nullptr, nullptr} {
     ClipRecord::appendContour(&record, nullptr, 0, 0);
     if (points != nullptr) {
-        for (const tern::Vec2& p : points->getControlPoints())
-            ClipRecord::appendVertex(&record.contour[0], {p.x, p.y});
+        for (const tern::Vec2& p : points->getControlPoints()) ClipRecord::appendVertex(&record.contour[0], {p.x, p.y});
     }
     record.hole[0] = isHoleFromWinding();
 }
 
-GPCPolygon::GPCPolygon(const ClipVertexList* vertices) : record{0, nullptr, nullptr}
-{
+GPCPolygon::GPCPolygon(const ClipVertexList* vertices) : record{0, nullptr, nullptr} {
     if (vertices != nullptr)
         ClipRecord::appendContour(&record, vertices->vertex, vertices->count, 0);
     else
@@ -31,22 +28,15 @@ GPCPolygon::GPCPolygon(const ClipVertexList* vertices) : record{0, nullptr, null
     record.hole[0] = isHoleFromWinding();
 }
 
-GPCPolygon::~GPCPolygon()
-{
-    ClipLibrary::releasePolygon(&record);
-}
+GPCPolygon::~GPCPolygon() { ClipLibrary::releasePolygon(&record); }
 
-int GPCPolygon::isHoleFromWinding() const
-{
-    if (record.contourCount == 0)
-        return 0;
+int GPCPolygon::isHoleFromWinding() const {
+    if (record.contourCount == 0) return 0;
     return isHoleFromWindingList(&record.contour[0]) ? 1 : 0;
 }
 
-bool GPCPolygon::isHoleFromWindingList(const ClipVertexList* vertices)
-{
-    if (vertices == nullptr)
-        return true;
+bool GPCPolygon::isHoleFromWindingList(const ClipVertexList* vertices) {
+    if (vertices == nullptr) return true;
     // The sum is rounded to 32 bits after every term, as the game has always measured winding.
     float sum = 0.f;
     const int n = vertices->count;
@@ -59,60 +49,41 @@ bool GPCPolygon::isHoleFromWindingList(const ClipVertexList* vertices)
     return !(sum > 0.f);
 }
 
-bool GPCPolygon::isHole() const
-{
-    return record.contourCount > 0 && record.hole[0] != 0;
-}
+bool GPCPolygon::isHole() const { return record.contourCount > 0 && record.hole[0] != 0; }
 
-int GPCPolygon::count() const
-{
-    return record.contourCount > 0 ? record.contour[0].count : 0;
-}
+int GPCPolygon::count() const { return record.contourCount > 0 ? record.contour[0].count : 0; }
 
-tern::Vec2 GPCPolygon::pointAtIndex(int index) const
-{
-    if (index < 0 || index >= count())
-        return tern::Vec2();
+tern::Vec2 GPCPolygon::pointAtIndex(int index) const {
+    if (index < 0 || index >= count()) return tern::Vec2();
     const ClipVertex& v = record.contour[0].vertex[index];
     return tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
 }
 
-tern::Vec2 GPCPolygon::lastPoint() const
-{
-    return pointAtIndex(count() - 1);
-}
+tern::Vec2 GPCPolygon::lastPoint() const { return pointAtIndex(count() - 1); }
 
-void GPCPolygon::addPoint(const tern::Vec2& point)
-{
-    if (record.contourCount == 0)
-        ClipRecord::appendContour(&record, nullptr, 0, 0);
+void GPCPolygon::addPoint(const tern::Vec2& point) {
+    if (record.contourCount == 0) ClipRecord::appendContour(&record, nullptr, 0, 0);
     ClipRecord::appendVertex(&record.contour[0], {point.x, point.y});
 }
 
-void GPCPolygon::insertPoint(const tern::Vec2& point, int index)
-{
-    if (record.contourCount == 0)
-        ClipRecord::appendContour(&record, nullptr, 0, 0);
+void GPCPolygon::insertPoint(const tern::Vec2& point, int index) {
+    if (record.contourCount == 0) ClipRecord::appendContour(&record, nullptr, 0, 0);
     ClipRecord::insertVertex(&record.contour[0], {point.x, point.y}, index);
 }
 
-tern::PointArray* GPCPolygon::toArray() const
-{
+tern::PointArray* GPCPolygon::toArray() const {
     tern::PointArray* points = tern::PointArray::create(16);
     const int n = count();
-    for (int i = 0; i < n; ++i)
-        points->addControlPoint(pointAtIndex(i));
+    for (int i = 0; i < n; ++i) points->addControlPoint(pointAtIndex(i));
     return points;
 }
 
-float GPCPolygon::area() const
-{
+float GPCPolygon::area() const {
     GPCPolygonSet self(this);
     return self.area();
 }
 
-void GPCPolygon::fillPolygonWithColor(const tern::Color4F& color, const tern::Vec2& offset) const
-{
+void GPCPolygon::fillPolygonWithColor(const tern::Color4F& color, const tern::Vec2& offset) const {
     GPCPolygonSet self(this);
     for (const ClipTriangles::Triangle& t : ClipTriangles::triangles(self.getRecord(), self.getRecord())) {
         const tern::Vec2 corners[3] = {t.a + offset, t.b + offset, t.c + offset};
@@ -124,45 +95,33 @@ namespace {
 
 // Crossing number with the ray toward smaller x; `inclusive` also counts edges that end on the
 // point's own line from below, which makes the bottom edge of a rectangle inside.
-bool crossingTest(const ClipPolygon& record, const tern::Vec2& point, bool inclusive)
-{
-    if (record.contourCount == 0)
-        return false;
+bool crossingTest(const ClipPolygon& record, const tern::Vec2& point, bool inclusive) {
+    if (record.contourCount == 0) return false;
     const ClipVertexList& list = record.contour[0];
     const int n = list.count;
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     const float x = point.x, y = point.y;
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
         const float xi = static_cast<float>(list.vertex[i].x), yi = static_cast<float>(list.vertex[i].y);
         const float xj = static_cast<float>(list.vertex[j].x), yj = static_cast<float>(list.vertex[j].y);
-        const bool counts = inclusive ? ((yi <= y && yj >= y) || (yj <= y && yi >= y))
-                                      : ((yi < y && yj >= y) || (yj < y && yi >= y));
-        if (!counts)
-            continue;
+        const bool counts =
+            inclusive ? ((yi <= y && yj >= y) || (yj <= y && yi >= y)) : ((yi < y && yj >= y) || (yj < y && yi >= y));
+        if (!counts) continue;
         // A horizontal edge on the point's line (inclusive test only) gives 0/0: never a crossing.
         const float xc = xi + (y - yi) / (yj - yi) * (xj - xi);
-        if (xc < x)
-            inside = !inside;
+        if (xc < x) inside = !inside;
     }
     return inside;
 }
 
 }  // namespace
 
-bool GPCPolygon::containtPosition(const tern::Vec2& point) const
-{
-    return crossingTest(record, point, false);
-}
+bool GPCPolygon::containtPosition(const tern::Vec2& point) const { return crossingTest(record, point, false); }
 
-bool GPCPolygon::containtPositionTigh(const tern::Vec2& point) const
-{
-    return crossingTest(record, point, true);
-}
+bool GPCPolygon::containtPositionTigh(const tern::Vec2& point) const { return crossingTest(record, point, true); }
 
-tern::Vec2 GPCPolygon::centralPoint() const
-{
+tern::Vec2 GPCPolygon::centralPoint() const {
     double a2 = 0.0;
     float cx = 0.f, cy = 0.f;
     const int n = count();
@@ -178,22 +137,17 @@ tern::Vec2 GPCPolygon::centralPoint() const
     return tern::Vec2(static_cast<float>(cx / (6.0 * area)), static_cast<float>(cy / (6.0 * area)));
 }
 
-tern::Vec2 GPCPolygon::calculateRemovalDirectionFromPoint(const tern::Vec2& point) const
-{
+tern::Vec2 GPCPolygon::calculateRemovalDirectionFromPoint(const tern::Vec2& point) const {
     const tern::Vec2 d = centralPoint() - point;
     const float theta = std::atan2(d.y, d.x) * 57.29578f;
     const float a = theta + 90.f;
-    if (a >= -45.f && a <= 45.f)
-        return tern::Vec2(0.f, -60.f);
-    if (a > 45.f && a <= 135.f)
-        return tern::Vec2(60.f, 0.f);
-    if (a > 135.f && a <= 225.f)
-        return tern::Vec2(0.f, 60.f);
+    if (a >= -45.f && a <= 45.f) return tern::Vec2(0.f, -60.f);
+    if (a > 45.f && a <= 135.f) return tern::Vec2(60.f, 0.f);
+    if (a > 135.f && a <= 225.f) return tern::Vec2(0.f, 60.f);
     return tern::Vec2(-60.f, 0.f);
 }
 
-float GPCPolygon::distancePointToSegment(const tern::Vec2& p, const tern::Vec2& a, const tern::Vec2& b)
-{
+float GPCPolygon::distancePointToSegment(const tern::Vec2& p, const tern::Vec2& a, const tern::Vec2& b) {
     const tern::Vec2 ab = b - a;
     const float t = (p - a).dot(ab) / ab.lengthSquared();
     tern::Vec2 q;
@@ -207,11 +161,9 @@ float GPCPolygon::distancePointToSegment(const tern::Vec2& p, const tern::Vec2& 
     return static_cast<float>(std::sqrt(static_cast<double>(pq.lengthSquared())));
 }
 
-float GPCPolygon::mindistanceToSegment(const cpShape* segment) const
-{
+float GPCPolygon::mindistanceToSegment(const cpShape* segment) const {
     float best = 1000.f;
-    if (segment == nullptr)
-        return best;
+    if (segment == nullptr) return best;
     const cpVect a = cpSegmentShapeGetA(segment);
     const cpVect b = cpSegmentShapeGetB(segment);
     const tern::Vec2 mid(static_cast<float>((a.x + b.x) / 2.0), static_cast<float>((a.y + b.y) / 2.0));
@@ -219,8 +171,7 @@ float GPCPolygon::mindistanceToSegment(const cpShape* segment) const
     for (int i = 0; i < n; ++i) {
         const float d = distancePointToSegment(mid, pointAtIndex(i), pointAtIndex(i + 1 < n ? i + 1 : 0));
         // Zero is the edge the segment itself lies on, never the nearest other edge.
-        if (d > 0.f && d < best)
-            best = d;
+        if (d > 0.f && d < best) best = d;
     }
     return best;
 }

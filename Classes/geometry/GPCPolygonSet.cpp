@@ -9,16 +9,14 @@
 namespace {
 
 // Held by the set itself, so it never passes through the end-of-frame pool.
-tern::PointArray* newRemovalVectors()
-{
+tern::PointArray* newRemovalVectors() {
     auto* list = new tern::PointArray();
     list->init(16);
     return list;
 }
 
 // Copies through pointAtIndex, so the contour carries 32-bit coordinates.
-void appendPolygonContour(ClipPolygon* record, const GPCPolygon* polygon)
-{
+void appendPolygonContour(ClipPolygon* record, const GPCPolygon* polygon) {
     const int n = polygon->count();
     ClipRecord::appendContour(record, nullptr, 0, polygon->isHole() ? 1 : 0);
     ClipVertexList* list = &record->contour[record->contourCount - 1];
@@ -34,64 +32,46 @@ const ClipPolygon kEmptyRecord = {0, nullptr, nullptr};
 
 GPCPolygonSet::GPCPolygonSet() : removalVectors(newRemovalVectors()), record{0, nullptr, nullptr} {}
 
-GPCPolygonSet::GPCPolygonSet(const tern::Array* pointLists) : GPCPolygonSet()
-{
-    if (pointLists == nullptr)
-        return;
+GPCPolygonSet::GPCPolygonSet(const tern::Array* pointLists) : GPCPolygonSet() {
+    if (pointLists == nullptr) return;
     for (tern::Ref* object : *pointLists) {
         const auto* points = dynamic_cast<const tern::PointArray*>(object);
         ClipRecord::appendContour(&record, nullptr, 0, 0);
-        if (points == nullptr)
-            continue;
+        if (points == nullptr) continue;
         ClipVertexList* list = &record.contour[record.contourCount - 1];
-        for (const tern::Vec2& p : points->getControlPoints())
-            ClipRecord::appendVertex(list, {p.x, p.y});
+        for (const tern::Vec2& p : points->getControlPoints()) ClipRecord::appendVertex(list, {p.x, p.y});
     }
     updateHolesFromWindingList();
 }
 
-GPCPolygonSet::GPCPolygonSet(const GPCPolygon* polygon) : GPCPolygonSet()
-{
-    addPolygon(polygon);
-}
+GPCPolygonSet::GPCPolygonSet(const GPCPolygon* polygon) : GPCPolygonSet() { addPolygon(polygon); }
 
-GPCPolygonSet::~GPCPolygonSet()
-{
+GPCPolygonSet::~GPCPolygonSet() {
     ClipLibrary::releasePolygon(&record);
     removalVectors->release();
 }
 
-void GPCPolygonSet::updateHolesFromWindingList()
-{
+void GPCPolygonSet::updateHolesFromWindingList() {
     for (int c = 0; c < record.contourCount; ++c)
         record.hole[c] = GPCPolygon::isHoleFromWindingList(&record.contour[c]) ? 1 : 0;
 }
 
-void GPCPolygonSet::addPolygon(const GPCPolygon* polygon)
-{
-    if (polygon != nullptr)
-        appendPolygonContour(&record, polygon);
+void GPCPolygonSet::addPolygon(const GPCPolygon* polygon) {
+    if (polygon != nullptr) appendPolygonContour(&record, polygon);
 }
 
-int GPCPolygonSet::count() const
-{
-    return record.contourCount;
-}
+int GPCPolygonSet::count() const { return record.contourCount; }
 
-GPCPolygon* GPCPolygonSet::polygonAtIndex(int index) const
-{
-    if (index < 0 || index >= record.contourCount)
-        return nullptr;
+GPCPolygon* GPCPolygonSet::polygonAtIndex(int index) const {
+    if (index < 0 || index >= record.contourCount) return nullptr;
     return new GPCPolygon(&record.contour[index]);
 }
 
-tern::Array* GPCPolygonSet::toArray() const
-{
+tern::Array* GPCPolygonSet::toArray() const {
     tern::Array* lists = tern::Array::createWithCapacity(record.contourCount);
     for (int c = 0; c < record.contourCount; ++c) {
         const ClipVertexList& contour = record.contour[c];
-        if (contour.count == 0)
-            continue;
+        if (contour.count == 0) continue;
         tern::PointArray* points = tern::PointArray::create(contour.count);
         for (int i = 0; i < contour.count; ++i)
             points->addControlPoint(
@@ -101,55 +81,45 @@ tern::Array* GPCPolygonSet::toArray() const
     return lists;
 }
 
-GPCPolygonSet* GPCPolygonSet::booleanWith(ClipOp op, const ClipPolygon* other) const
-{
+GPCPolygonSet* GPCPolygonSet::booleanWith(ClipOp op, const ClipPolygon* other) const {
     auto* result = new GPCPolygonSet();
     ClipLibrary::clip(op, &record, other != nullptr ? other : &kEmptyRecord, &result->record);
     return result;
 }
 
-GPCPolygonSet* GPCPolygonSet::unionWithPolygon(const GPCPolygon* other) const
-{
+GPCPolygonSet* GPCPolygonSet::unionWithPolygon(const GPCPolygon* other) const {
     return booleanWith(ClipOp::Union, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::unionWithPolygonSet(const GPCPolygonSet* other) const
-{
+GPCPolygonSet* GPCPolygonSet::unionWithPolygonSet(const GPCPolygonSet* other) const {
     return booleanWith(ClipOp::Union, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::intersectWithPolygon(const GPCPolygon* other) const
-{
+GPCPolygonSet* GPCPolygonSet::intersectWithPolygon(const GPCPolygon* other) const {
     return booleanWith(ClipOp::Intersection, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::intersectWithPolygonSet(const GPCPolygonSet* other) const
-{
+GPCPolygonSet* GPCPolygonSet::intersectWithPolygonSet(const GPCPolygonSet* other) const {
     return booleanWith(ClipOp::Intersection, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::differenceWithPolygon(const GPCPolygon* other) const
-{
+GPCPolygonSet* GPCPolygonSet::differenceWithPolygon(const GPCPolygon* other) const {
     return booleanWith(ClipOp::Difference, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::differenceWithPolygonSet(const GPCPolygonSet* other) const
-{
+GPCPolygonSet* GPCPolygonSet::differenceWithPolygonSet(const GPCPolygonSet* other) const {
     return booleanWith(ClipOp::Difference, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::xorWithPolygon(const GPCPolygon* other) const
-{
+GPCPolygonSet* GPCPolygonSet::xorWithPolygon(const GPCPolygon* other) const {
     return booleanWith(ClipOp::Xor, other != nullptr ? other->getRecord() : nullptr);
 }
 
-GPCPolygonSet* GPCPolygonSet::xorWithPolygonSet(const GPCPolygonSet* other) const
-{
+GPCPolygonSet* GPCPolygonSet::xorWithPolygonSet(const GPCPolygonSet* other) const {
     return booleanWith(ClipOp::Xor, other != nullptr ? other->getRecord() : nullptr);
 }
 
-tern::Array* GPCPolygonSet::triangulateWithMask(const GPCPolygonSet* mask) const
-{
+tern::Array* GPCPolygonSet::triangulateWithMask(const GPCPolygonSet* mask) const {
     const std::vector<ClipTriangles::Triangle> triangles =
         ClipTriangles::triangles(&record, mask != nullptr ? mask->getRecord() : &kEmptyRecord);
     tern::Array* lists = tern::Array::createWithCapacity(triangles.size());
@@ -163,16 +133,13 @@ tern::Array* GPCPolygonSet::triangulateWithMask(const GPCPolygonSet* mask) const
     return lists;
 }
 
-tern::Array* GPCPolygonSet::triangulateStripWithMask(const GPCPolygonSet* mask) const
-{
+tern::Array* GPCPolygonSet::triangulateStripWithMask(const GPCPolygonSet* mask) const {
     ClipStrips strips = {0, nullptr};
-    ClipLibrary::stripClip(ClipOp::Intersection, &record, mask != nullptr ? mask->getRecord() : &kEmptyRecord,
-                           &strips);
+    ClipLibrary::stripClip(ClipOp::Intersection, &record, mask != nullptr ? mask->getRecord() : &kEmptyRecord, &strips);
     tern::Array* lists = tern::Array::createWithCapacity(strips.stripCount);
     for (int s = 0; s < strips.stripCount; ++s) {
         const ClipVertexList& strip = strips.strip[s];
-        if (strip.count == 0)
-            continue;
+        if (strip.count == 0) continue;
         tern::PointArray* points = tern::PointArray::create(strip.count);
         for (int i = 0; i < strip.count; ++i)
             points->addControlPoint(
@@ -183,40 +150,31 @@ tern::Array* GPCPolygonSet::triangulateStripWithMask(const GPCPolygonSet* mask) 
     return lists;
 }
 
-float GPCPolygonSet::area() const
-{
+float GPCPolygonSet::area() const {
     // Measured over the self-intersection, so hole contours take their area away.
     return ClipTriangles::truncatedArea(ClipTriangles::triangles(&record, &record));
 }
 
-void GPCPolygonSet::clearAll()
-{
+void GPCPolygonSet::clearAll() {
     ClipLibrary::releasePolygon(&record);
     removalVectors->release();
     removalVectors = newRemovalVectors();
 }
 
-void GPCPolygonSet::addRemovalVector(const tern::Vec2& vector)
-{
-    removalVectors->addControlPoint(vector);
-}
+void GPCPolygonSet::addRemovalVector(const tern::Vec2& vector) { removalVectors->addControlPoint(vector); }
 
-tern::Vec2 GPCPolygonSet::removalVectorAtIndex(int index) const
-{
-    if (index < 0)
-        return tern::Vec2();
+tern::Vec2 GPCPolygonSet::removalVectorAtIndex(int index) const {
+    if (index < 0) return tern::Vec2();
     return removalVectors->getControlPointAtIndex(static_cast<size_t>(index));
 }
 
-float GPCPolygonSet::mindistanceToSegment(const cpShape* segment) const
-{
+float GPCPolygonSet::mindistanceToSegment(const cpShape* segment) const {
     float best = 1000.f;
     for (int c = 0; c < record.contourCount; ++c) {
         GPCPolygon* polygon = polygonAtIndex(c);
         const float d = polygon->mindistanceToSegment(segment);
         delete polygon;
-        if (d < best)
-            best = d;
+        if (d < best) best = d;
     }
     return best;
 }

@@ -9,7 +9,7 @@
 namespace tern {
 class Array;
 class PointArray;
-}
+}  // namespace tern
 struct cpShape;
 class GPCPolygon;
 

@@ -69,8 +69,7 @@ public:
     static SegmentContainer* combineTwoSegmentIntoOne(SegmentContainer* first, SegmentContainer* second,
                                                       int orientation);
     cpShape* makeRealBorderFromSegment(SegmentContainer* edge, GPCPolygon* contour, int orientation);
-    cpShape* makeSegmentWithExtention(SegmentContainer* edge, SegmentContainer* side, int orientation,
-                                      int cornerCode);
+    cpShape* makeSegmentWithExtention(SegmentContainer* edge, SegmentContainer* side, int orientation, int cornerCode);
     cpShape* makeSegmentFromTwoPoints(tern::Vec2 a, tern::Vec2 b);
 
     // Physics world.

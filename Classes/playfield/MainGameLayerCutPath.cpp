@@ -22,22 +22,40 @@ int directionAt(tern::Array* directions, size_t index) {
 
 tern::Vec2 MainGameLayer::validateAddPaddingPoint(tern::Vec2 p, int code, float d) {
     switch (code) {
-        case 1: p.x += d; break;
-        case 2: p.x -= d; break;
-        case 4: p.y += d; break;
-        case 8: p.y -= d; break;
-        default: break;
+        case 1:
+            p.x += d;
+            break;
+        case 2:
+            p.x -= d;
+            break;
+        case 4:
+            p.y += d;
+            break;
+        case 8:
+            p.y -= d;
+            break;
+        default:
+            break;
     }
     return p;
 }
 
 tern::Vec2 MainGameLayer::validateSubPaddingPoint(tern::Vec2 p, int code, float d) {
     switch (code) {
-        case 1: p.x -= d; break;
-        case 2: p.x += d; break;
-        case 4: p.y -= d; break;
-        case 8: p.y += d; break;
-        default: break;
+        case 1:
+            p.x -= d;
+            break;
+        case 2:
+            p.x += d;
+            break;
+        case 4:
+            p.y -= d;
+            break;
+        case 8:
+            p.y += d;
+            break;
+        default:
+            break;
     }
     return p;
 }

@@ -71,7 +71,8 @@ void MainGameLayer::setUpFillTexture() {
     for (int i = 0; i < contours; ++i) {
         GPCPolygon* contour = fieldSet->polygonAtIndex(i);
         // Every piece sits at the origin, so the pattern runs on across the gaps between them.
-        PRFilledPolygon* fill = PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
+        PRFilledPolygon* fill =
+            PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
         delete contour;
         if (!fill) continue;
         addChild(fill, 0);

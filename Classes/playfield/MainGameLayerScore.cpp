@@ -95,8 +95,10 @@ void MainGameLayer::processStopGame(tern::Sprite* culprit) {
 
 void MainGameLayer::forceStopGameAfterWhile() {
     gameOver = true;
-    if (levelWon) SoundManager::getInstance()->winSound();
-    else SoundManager::getInstance()->failSound();
+    if (levelWon)
+        SoundManager::getInstance()->winSound();
+    else
+        SoundManager::getInstance()->failSound();
 }
 
 void MainGameLayer::replayCurrentLevel() {
@@ -110,8 +112,10 @@ void MainGameLayer::playNextLevel() {
     SoundManager::getInstance()->tabSound();
     GameManager::getInstance()->comeToNextLevel();
     MainScene* next = MainScene::create();
-    if (auto* current = dynamic_cast<BaseScene*>(getParent())) current->replaceToNewScene(next);
-    else tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(0.5f, next));
+    if (auto* current = dynamic_cast<BaseScene*>(getParent()))
+        current->replaceToNewScene(next);
+    else
+        tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(0.5f, next));
 }
 
 void MainGameLayer::updatePlayCount() {

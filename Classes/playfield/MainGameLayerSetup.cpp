@@ -43,7 +43,7 @@ constexpr Monster kRound3[] = {{0, 168, 32}, {0, 368, 4}};
 constexpr Monster kRound4[] = {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}};
 constexpr Monster kRound5[] = {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
 constexpr Monster kRound6[] = {{-100, 400, 4}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
-constexpr Monster kRound7[] = {{-100, 400, 4}, {0, 168, 4},    {0, 368, 4},
+constexpr Monster kRound7[] = {{-100, 400, 4}, {0, 168, 4},     {0, 368, 4},
                                {100, 168, 32}, {-100, 168, 32}, {100, 400, 32}};
 constexpr Monster kRound8And9[] = {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
 constexpr Monster kRound10[] = {{100, 368, 32}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
@@ -55,16 +55,25 @@ constexpr MonsterRow row(const Monster (&monsters)[N]) {
 
 MonsterRow monstersOfRound(int round) {
     switch (round) {
-        case 1: return row(kRound1);
-        case 2: return row(kRound2);
-        case 3: return row(kRound3);
-        case 4: return row(kRound4);
-        case 5: return row(kRound5);
-        case 6: return row(kRound6);
-        case 7: return row(kRound7);
+        case 1:
+            return row(kRound1);
+        case 2:
+            return row(kRound2);
+        case 3:
+            return row(kRound3);
+        case 4:
+            return row(kRound4);
+        case 5:
+            return row(kRound5);
+        case 6:
+            return row(kRound6);
+        case 7:
+            return row(kRound7);
         case 8:
-        case 9: return row(kRound8And9);
-        default: return row(kRound10);
+        case 9:
+            return row(kRound8And9);
+        default:
+            return row(kRound10);
     }
 }
 
@@ -128,8 +137,10 @@ void MainGameLayer::initMyLocation() {
 
     tern::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("my_pointer_frame_sheet.plist");
     tern::SpriteBatchNode* sheet = tern::SpriteBatchNode::create("my_pointer_frame_sheet.png", 29);
-    if (!sheet) tern::log("Your device memory can not render animation graphic.");
-    else addChild(sheet, kRunnerSheetZ);
+    if (!sheet)
+        tern::log("Your device memory can not render animation graphic.");
+    else
+        addChild(sheet, kRunnerSheetZ);
 
     const tern::Vec2 start(centerX + kRunnerStartOffset, kRunnerStartY);
     cpBody* body = cpBodyNew(1, 1);

@@ -55,10 +55,14 @@ void MainGameLayer::gestureDetectRunLoop() {
     const double dy = static_cast<double>(touchStart.y) - touchCurrent.y;
     int code = 0;
     // Horizontal first: a diagonal past both thresholds is a horizontal swipe.
-    if (dx > threshold) code = 2;
-    else if (dx < -threshold) code = 1;
-    else if (dy > threshold) code = 8;
-    else if (dy < -threshold) code = 4;
+    if (dx > threshold)
+        code = 2;
+    else if (dx < -threshold)
+        code = 1;
+    else if (dy > threshold)
+        code = 8;
+    else if (dy < -threshold)
+        code = 4;
     if (code == 0) return;
     // One swipe per touch: the finger must come up before the next one.
     touchActive = false;

@@ -14,9 +14,7 @@ bool SegmentContainer::init(tern::Vec2 a, tern::Vec2 b) {
     return true;
 }
 
-int SegmentContainer::getDirection() const {
-    return std::fabs(pointA.x - pointB.x) < 2.f ? 0 : 1;
-}
+int SegmentContainer::getDirection() const { return std::fabs(pointA.x - pointB.x) < 2.f ? 0 : 1; }
 
 int SegmentContainer::validateAddExtentionForSegment(GPCPolygon* contour) const {
     const bool horizontal = getDirection() == 1;

@@ -45,11 +45,11 @@ GameOverLayer::GameOverLayer(bool win, float rate) : isWin(win), completeRate(ra
     auto* highScore = MenuItemImage::create("btn_hight_score.png", "btn_hight_score.png",
                                             [this](Ref* sender) { onHighScoreMenu(sender); });
     highScore->setPosition(halfW, rowY + 50);
-    auto* rateButton = MenuItemImage::create("btn_rate.png", "btn_rate.png",
-                                             [this](Ref* sender) { onRateMenu(sender); });
+    auto* rateButton =
+        MenuItemImage::create("btn_rate.png", "btn_rate.png", [this](Ref* sender) { onRateMenu(sender); });
     rateButton->setPosition(halfW, rowY - 60);
-    auto* replay = MenuItemImage::create("btn_replay.png", "btn_replay.png",
-                                         [this](Ref* sender) { onReplayMenu(sender); });
+    auto* replay =
+        MenuItemImage::create("btn_replay.png", "btn_replay.png", [this](Ref* sender) { onReplayMenu(sender); });
     replay->setPosition(halfW - 140, rowY);
     // Asked once, before this result is recorded: a first win shows the open next button anyway.
     const char* nextImage =

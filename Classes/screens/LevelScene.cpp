@@ -143,16 +143,26 @@ void LevelScene::reloadLevelList() {
 
 std::string LevelScene::roundNameForIndex(int round) {
     switch (round) {
-        case 1: return "Start";
-        case 2: return "Move";
-        case 3: return "Run";
-        case 4: return "Challenge";
-        case 5: return "Enhanced";
-        case 6: return "Extention";
-        case 7: return "Keep going";
-        case 8: return "Speed Up";
-        case 9: return "Enhanced Speed";
-        default: return "Most of there";
+        case 1:
+            return "Start";
+        case 2:
+            return "Move";
+        case 3:
+            return "Run";
+        case 4:
+            return "Challenge";
+        case 5:
+            return "Enhanced";
+        case 6:
+            return "Extention";
+        case 7:
+            return "Keep going";
+        case 8:
+            return "Speed Up";
+        case 9:
+            return "Enhanced Speed";
+        default:
+            return "Most of there";
     }
 }
 

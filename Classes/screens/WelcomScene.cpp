@@ -83,8 +83,8 @@ bool WelcomScene::init() {
         addChild(splash, 0);
     }
 
-    LabelTTF* title = LabelTTF::create("Quillane", kTitleFont, 88, Size(W, 50), TextHAlignment::CENTER,
-                                       TextVAlignment::TOP);
+    LabelTTF* title =
+        LabelTTF::create("Quillane", kTitleFont, 88, Size(W, 50), TextHAlignment::CENTER, TextVAlignment::TOP);
     title->setPosition(w2, splashAt.y + 156);
     title->setColor(Color3B(255, 255, 0));
     title->setOpacity(180);
@@ -92,8 +92,8 @@ bool WelcomScene::init() {
 
     indicatorAnchor = Vec2(280, splashAt.y + 216);
 
-    LabelTTF* comeIn = LabelTTF::create("Come in...", kTitleFont, 40, Size(w2, 20), TextHAlignment::RIGHT,
-                                        TextVAlignment::CENTER);
+    LabelTTF* comeIn =
+        LabelTTF::create("Come in...", kTitleFont, 40, Size(w2, 20), TextHAlignment::RIGHT, TextVAlignment::CENTER);
     comeIn->setPosition(indicatorAnchor + Vec2(0, bandHeight / 2 - 10));
     addChild(comeIn, 2, kComeInTag);
     comeIn->setColor(Color3B(156, 69, 69));
@@ -121,8 +121,8 @@ void WelcomScene::setupMenu() {
     auto* highScore = MenuItemImage::create("btn_hight_score_big.png", "btn_hight_score_big.png",
                                             [this](Ref* sender) { onHighScoreMenu(sender); });
     highScore->setPosition(c - 140, rowY);
-    auto* start = MenuItemImage::create("btn_next.png", "btn_next_disable.png",
-                                        [this](Ref* sender) { onNextMenu(sender); });
+    auto* start =
+        MenuItemImage::create("btn_next.png", "btn_next_disable.png", [this](Ref* sender) { onNextMenu(sender); });
     start->setPosition(c + 140, rowY);
     auto* rate = MenuItemImage::create("btn_rate.png", "btn_rate.png", [this](Ref* sender) { onRateMenu(sender); });
     rate->setPosition(c, rowY);
@@ -184,8 +184,8 @@ void WelcomScene::initAniFrameSheet() {
 void WelcomScene::setupFillMoveTexture() {
     Texture2D* pattern = texture("bg_pattern_1.png");
     // Nothing to draw until the start animation gives it a band.
-    startPathNode = PRFilledPolygon::filledPolygonWithPointsAndTexture(
-        {Vector2d(0, 0), Vector2d(0, 0), Vector2d(0, 0)}, pattern);
+    startPathNode =
+        PRFilledPolygon::filledPolygonWithPointsAndTexture({Vector2d(0, 0), Vector2d(0, 0), Vector2d(0, 0)}, pattern);
     addChild(startPathNode, 1);
     startPathNode->setVisible(true);
     guidePathNode = PRFilledPolygon::filledPolygonWithPointsAndTexture(

@@ -114,19 +114,11 @@ void WelcomScene::loadGuideMapType3() {
 }
 
 void WelcomScene::loadGuideMapType4() {
-    loadGuideMap({{{32, 318}, {608, 318}, {608, 30}, {500, 30}, {500, 130}, {200, 130}, {200, 30}, {32, 30}},
-                  {500, 130},
-                  {{"ball2.png", {220, 30}}, {"ball3.png", {-200, 20}}, {"ball1.png", {0, 0}}},
-                  {{110, 0},
-                   {-130, 0},
-                   {0, 188},
-                   {-100, 0},
-                   {0, -188},
-                   {-120, 0},
-                   {0, 188},
-                   {-60, 0},
-                   {0, -188},
-                   {-180, 0}}});
+    loadGuideMap(
+        {{{32, 318}, {608, 318}, {608, 30}, {500, 30}, {500, 130}, {200, 130}, {200, 30}, {32, 30}},
+         {500, 130},
+         {{"ball2.png", {220, 30}}, {"ball3.png", {-200, 20}}, {"ball1.png", {0, 0}}},
+         {{110, 0}, {-130, 0}, {0, 188}, {-100, 0}, {0, -188}, {-120, 0}, {0, 188}, {-60, 0}, {0, -188}, {-180, 0}}});
 }
 
 void WelcomScene::startRunGuideLayer() {
@@ -135,10 +127,18 @@ void WelcomScene::startRunGuideLayer() {
         if (guideMapIndex > 3) guideMapIndex = 0;
         log("load step guide %d", guideMapIndex);
         switch (guideMapIndex) {
-            case 1: loadGuideMapType2(); break;
-            case 2: loadGuideMapType3(); break;
-            case 3: loadGuideMapType4(); break;
-            default: loadGuideMapType1(); break;
+            case 1:
+                loadGuideMapType2();
+                break;
+            case 2:
+                loadGuideMapType3();
+                break;
+            case 3:
+                loadGuideMapType4();
+                break;
+            default:
+                loadGuideMapType1();
+                break;
         }
         runAction(Sequence::create(DelayTime::create(kWaitAfterLoad),
                                    CallFunc::create([this] { startRunGuideLayer(); }), nullptr));

@@ -62,9 +62,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [target](const Entry& e) {
-        return e.target == target && !e.removed;
-    }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [target](const Entry& e) { return e.target == target && !e.removed; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {

@@ -25,7 +25,12 @@ public:
 private:
     void purgeRemoved();
     void markRemoved(size_t index);
-    struct Entry { Action* action; Node* target; bool paused; bool removed; };
+    struct Entry {
+        Action* action;
+        Node* target;
+        bool paused;
+        bool removed;
+    };
     std::vector<Entry> entries_;
     bool updating_ = false;
 };

@@ -62,9 +62,7 @@ EaseSineOut* EaseSineOut::create(ActionInterval* inner) {
     return action;
 }
 
-void EaseSineOut::update(float t) {
-    inner_->update(t >= 1.f ? 1.f : std::sin(t * std::numbers::pi_v<float> / 2.f));
-}
+void EaseSineOut::update(float t) { inner_->update(t >= 1.f ? 1.f : std::sin(t * std::numbers::pi_v<float> / 2.f)); }
 
 EaseSineOut* EaseSineOut::clone() const { return create(inner_->clone()); }
 

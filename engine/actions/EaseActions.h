@@ -11,6 +11,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     ActionInterval* getInnerAction() const { return inner_; }
+
 protected:
     ActionInterval* inner_ = nullptr;
 };
@@ -22,6 +23,7 @@ public:
     bool init(ActionInterval* inner, float period);
     void update(float t) override;
     EaseElasticOut* clone() const override;
+
 protected:
     float period_ = 0.3f;
 };

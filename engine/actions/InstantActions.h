@@ -12,6 +12,7 @@ public:
     bool init(std::function<void()> func);
     void update(float t) override;
     CallFunc* clone() const override;
+
 protected:
     std::function<void()> func_;
 };

@@ -15,6 +15,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     MoveTo* clone() const override;
+
 protected:
     Vec2 start_, end_;
 };
@@ -26,6 +27,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     MoveBy* clone() const override;
+
 protected:
     Vec2 start_, delta_;
 };
@@ -38,6 +40,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     FadeTo* clone() const override;
+
 protected:
     uint8_t from_ = 0, to_ = 0;
 };
@@ -64,6 +67,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     ScaleTo* clone() const override;
+
 protected:
     float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
 };
@@ -76,6 +80,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     RotateBy* clone() const override;
+
 protected:
     float start_ = 0, delta_ = 0;
 };
@@ -99,6 +104,7 @@ public:
     void stop() override;
     void update(float t) override;
     Sequence* clone() const override;
+
 protected:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<float> ends_;
@@ -117,6 +123,7 @@ public:
     void stop() override;
     void update(float t) override;
     Spawn* clone() const override;
+
 protected:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
@@ -132,6 +139,7 @@ public:
     void step(float dt) override;
     bool isDone() const override { return false; }
     RepeatForever* clone() const override;
+
 protected:
     ActionInterval* inner_ = nullptr;
 };
@@ -146,6 +154,7 @@ public:
     void stop() override;
     void update(float t) override;
     TargetedAction* clone() const override;
+
 protected:
     Node* forcedTarget_ = nullptr;
     FiniteTimeAction* action_ = nullptr;

@@ -20,15 +20,23 @@ Application* currentApplication = nullptr;
 KeyCode keyCodeFor(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::KEY_BACK;
-        case SDLK_SPACE: return KeyCode::KEY_SPACE;
+        case SDLK_AC_BACK:
+            return KeyCode::KEY_BACK;
+        case SDLK_SPACE:
+            return KeyCode::KEY_SPACE;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
-        case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
-        case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
-        case SDLK_UP: return KeyCode::KEY_UP_ARROW;
-        case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
-        default: return KeyCode::KEY_OTHER;
+        case SDLK_KP_ENTER:
+            return KeyCode::KEY_ENTER;
+        case SDLK_LEFT:
+            return KeyCode::KEY_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return KeyCode::KEY_RIGHT_ARROW;
+        case SDLK_UP:
+            return KeyCode::KEY_UP_ARROW;
+        case SDLK_DOWN:
+            return KeyCode::KEY_DOWN_ARROW;
+        default:
+            return KeyCode::KEY_OTHER;
     }
 }
 
@@ -135,22 +143,24 @@ void Application::handleEvent(const void* sdlEvent) {
     GLView* view = director->getOpenGLView();
 
     switch (e.type) {
-        case SDL_QUIT: director->end(); break;
+        case SDL_QUIT:
+            director->end();
+            break;
 
         case SDL_MOUSEBUTTONDOWN:
             if (view && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                dispatcher->dispatchTouchBegan(0, view->convertToDesign(static_cast<float>(e.button.x),
-                                                                        static_cast<float>(e.button.y)));
+                dispatcher->dispatchTouchBegan(
+                    0, view->convertToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (view && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                dispatcher->dispatchTouchMoved(0, view->convertToDesign(static_cast<float>(e.motion.x),
-                                                                        static_cast<float>(e.motion.y)));
+                dispatcher->dispatchTouchMoved(
+                    0, view->convertToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (view && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                dispatcher->dispatchTouchEnded(0, view->convertToDesign(static_cast<float>(e.button.x),
-                                                                        static_cast<float>(e.button.y)));
+                dispatcher->dispatchTouchEnded(
+                    0, view->convertToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
 
         case SDL_FINGERDOWN:
@@ -161,35 +171,52 @@ void Application::handleEvent(const void* sdlEvent) {
             Size frame = view->getFrameSize();
             Vec2 p = view->convertToDesign(e.tfinger.x * frame.width, e.tfinger.y * frame.height);
             int id = touchIdForFinger(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) dispatcher->dispatchTouchBegan(id, p);
-            else if (e.type == SDL_FINGERMOTION) dispatcher->dispatchTouchMoved(id, p);
-            else dispatcher->dispatchTouchEnded(id, p);
+            if (e.type == SDL_FINGERDOWN)
+                dispatcher->dispatchTouchBegan(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                dispatcher->dispatchTouchMoved(id, p);
+            else
+                dispatcher->dispatchTouchEnded(id, p);
             break;
         }
 
         case SDL_KEYDOWN:
             if (!e.key.repeat) dispatcher->dispatchKey(keyCodeFor(e.key.keysym.sym), true);
             break;
-        case SDL_KEYUP: dispatcher->dispatchKey(keyCodeFor(e.key.keysym.sym), false); break;
+        case SDL_KEYUP:
+            dispatcher->dispatchKey(keyCodeFor(e.key.keysym.sym), false);
+            break;
 
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    enterBackground();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: enterForeground(); break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    enterForeground();
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     if (view) view->setFrameSize(e.window.data1, e.window.data2);
                     break;
-                case SDL_WINDOWEVENT_CLOSE: director->end(); break;
-                default: break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    director->end();
+                    break;
+                default:
+                    break;
             }
             break;
 
-        case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
-        case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
-        default: break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            enterBackground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            enterForeground();
+            break;
+        default:
+            break;
     }
 }
 

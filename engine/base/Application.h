@@ -6,11 +6,11 @@
 namespace tern {
 
 struct RunOptions {
-    bool headless = false;          // offscreen video, dummy audio
-    int windowWidth = 0;            // 0: fit the screen with the design aspect
+    bool headless = false;  // offscreen video, dummy audio
+    int windowWidth = 0;    // 0: fit the screen with the design aspect
     int windowHeight = 0;
-    long maxFrames = -1;            // quit after this many frames; -1 runs until the window closes
-    std::string screenshotPath;     // write the last frame here as PNG when the loop ends
+    long maxFrames = -1;         // quit after this many frames; -1 runs until the window closes
+    std::string screenshotPath;  // write the last frame here as PNG when the loop ends
 };
 
 class Application {

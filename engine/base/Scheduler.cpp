@@ -39,8 +39,10 @@ void Scheduler::scheduleUpdate(Node* node, int priority) {
         }
     }
     UpdateEntry entry{node, priority, nextOrder_++, false, false};
-    if (updating_) pendingUpdates_.push_back(entry);
-    else insertByPriority(updates_, entry);
+    if (updating_)
+        pendingUpdates_.push_back(entry);
+    else
+        insertByPriority(updates_, entry);
 }
 
 void Scheduler::unscheduleUpdate(Node* node) {
@@ -65,10 +67,20 @@ void Scheduler::schedule(Callback callback, void* target, float interval, int re
             }
         }
     }
-    Timer timer{std::move(callback), target, std::max(0.f, interval), repeat, std::max(0.f, delay),
-                key, 0.f, false, false, false};
-    if (updating_) pendingTimers_.push_back(std::move(timer));
-    else timers_.push_back(std::move(timer));
+    Timer timer{std::move(callback),
+                target,
+                std::max(0.f, interval),
+                repeat,
+                std::max(0.f, delay),
+                key,
+                0.f,
+                false,
+                false,
+                false};
+    if (updating_)
+        pendingTimers_.push_back(std::move(timer));
+    else
+        timers_.push_back(std::move(timer));
 }
 
 void Scheduler::unschedule(void* target, const std::string& key) {

@@ -29,10 +29,24 @@ public:
     void update(float dt);
 
 private:
-    struct UpdateEntry { Node* node; int priority; unsigned long order; bool paused; bool removed; };
+    struct UpdateEntry {
+        Node* node;
+        int priority;
+        unsigned long order;
+        bool paused;
+        bool removed;
+    };
     struct Timer {
-        Callback callback; void* target; float interval; int repeat; float delay;
-        std::string key; float elapsed; bool paused; bool removed; bool started;
+        Callback callback;
+        void* target;
+        float interval;
+        int repeat;
+        float delay;
+        std::string key;
+        float elapsed;
+        bool paused;
+        bool removed;
+        bool started;
     };
     void compact();
     // Entries registered while update() runs wait here until it ends, so that a frame never

@@ -12,14 +12,20 @@ public:
     static Array* create();
     static Array* createWithCapacity(size_t capacity);
     bool init() { return true; }
-    bool initWithCapacity(size_t capacity) { objects_.reserve(capacity); return true; }
+    bool initWithCapacity(size_t capacity) {
+        objects_.reserve(capacity);
+        return true;
+    }
     ~Array() override;
 
     size_t count() const { return objects_.size(); }
     size_t capacity() const { return objects_.capacity(); }
     Ref* objectAtIndex(size_t index) const { return index < objects_.size() ? objects_[index] : nullptr; }
     Ref* lastObject() const { return objects_.empty() ? nullptr : objects_.back(); }
-    template <class T> T* at(size_t index) const { return static_cast<T*>(objectAtIndex(index)); }
+    template <class T>
+    T* at(size_t index) const {
+        return static_cast<T*>(objectAtIndex(index));
+    }
     bool containsObject(Ref* object) const;
     /// Index of the object, or -1.
     long indexOfObject(Ref* object) const;

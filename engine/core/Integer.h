@@ -7,7 +7,10 @@ namespace tern {
 class Integer : public Ref {
 public:
     static Integer* create(int value);
-    bool init(int value) { value_ = value; return true; }
+    bool init(int value) {
+        value_ = value;
+        return true;
+    }
     int getValue() const { return value_; }
 
 private:

@@ -10,7 +10,10 @@ namespace tern {
 class PointArray : public Ref {
 public:
     static PointArray* create(size_t capacity);
-    bool init(size_t capacity) { points_.reserve(capacity); return true; }
+    bool init(size_t capacity) {
+        points_.reserve(capacity);
+        return true;
+    }
 
     size_t count() const { return points_.size(); }
     void addControlPoint(const Vec2& p) { points_.push_back(p); }

@@ -41,6 +41,18 @@ T* createAutoreleased(Args&&... args) {
 
 }  // namespace tern
 
-#define TERN_SAFE_RETAIN(p) do { if (p) (p)->retain(); } while (0)
-#define TERN_SAFE_RELEASE(p) do { if (p) (p)->release(); } while (0)
-#define TERN_SAFE_RELEASE_NULL(p) do { if (p) { (p)->release(); (p) = nullptr; } } while (0)
+#define TERN_SAFE_RETAIN(p)   \
+    do {                      \
+        if (p) (p)->retain(); \
+    } while (0)
+#define TERN_SAFE_RELEASE(p)   \
+    do {                       \
+        if (p) (p)->release(); \
+    } while (0)
+#define TERN_SAFE_RELEASE_NULL(p) \
+    do {                          \
+        if (p) {                  \
+            (p)->release();       \
+            (p) = nullptr;        \
+        }                         \
+    } while (0)

@@ -171,7 +171,7 @@ namespace {
 enum class Follow { MOVED, ENDED, CANCELLED };
 
 void deliverFollowUp(const std::vector<EventListener*>& listeners, Touch* touch, Follow phase, bool enabled) {
-    EventTouch event(phase == Follow::MOVED     ? EventTouch::Phase::MOVED
+    EventTouch event(phase == Follow::MOVED   ? EventTouch::Phase::MOVED
                      : phase == Follow::ENDED ? EventTouch::Phase::ENDED
                                               : EventTouch::Phase::CANCELLED);
     for (EventListener* base : listeners) {
@@ -220,7 +220,7 @@ void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
 namespace {
 
 void finishTouch(std::vector<Touch*>& active, const std::vector<EventListener*>& all,
-                        std::vector<EventListener*> sorted, int id, const Vec2& location, bool ended, bool enabled) {
+                 std::vector<EventListener*> sorted, int id, const Vec2& location, bool ended, bool enabled) {
     auto it = std::find_if(active.begin(), active.end(), [id](Touch* t) { return t->getID() == id; });
     if (it == active.end()) return;
     Touch* touch = *it;

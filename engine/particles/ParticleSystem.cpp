@@ -77,16 +77,15 @@ void ParticleSystem::addParticle() {
     p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
     // Particles live in the parent's space once emitted, so a moving emitter leaves a trail.
     p.pos = getPosition() + Vec2(posVar_.x * random11(), posVar_.y * random11());
-    Color4F start(clamp01(startColor_.r + startColorVar_.r * random11()),
-                  clamp01(startColor_.g + startColorVar_.g * random11()),
-                  clamp01(startColor_.b + startColorVar_.b * random11()),
-                  clamp01(startColor_.a + startColorVar_.a * random11()));
+    Color4F start(
+        clamp01(startColor_.r + startColorVar_.r * random11()), clamp01(startColor_.g + startColorVar_.g * random11()),
+        clamp01(startColor_.b + startColorVar_.b * random11()), clamp01(startColor_.a + startColorVar_.a * random11()));
     Color4F end(clamp01(endColor_.r + endColorVar_.r * random11()), clamp01(endColor_.g + endColorVar_.g * random11()),
                 clamp01(endColor_.b + endColorVar_.b * random11()), clamp01(endColor_.a + endColorVar_.a * random11()));
     p.color = start;
     const float inv = p.timeToLive > 0 ? 1.f / p.timeToLive : 0.f;
-    p.deltaColor = Color4F((end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
-                           (end.a - start.a) * inv);
+    p.deltaColor =
+        Color4F((end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv, (end.a - start.a) * inv);
     const float startSize = std::max(0.f, startSize_ + startSizeVar_ * random11());
     p.size = startSize;
     if (endSize_ == START_SIZE_EQUAL_TO_END_SIZE) {

@@ -37,8 +37,10 @@ void FileUtils::addSearchPath(const std::string& directory, bool front) {
         if (!front) return;
         searchPaths_.erase(existing);
     }
-    if (front) searchPaths_.insert(searchPaths_.begin(), dir);
-    else searchPaths_.push_back(dir);
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), dir);
+    else
+        searchPaths_.push_back(dir);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& directories) {

@@ -103,8 +103,10 @@ void UserDefault::load() {
         problem = "not a regular file";
     } else {
         pugi::xml_parse_result result = doc.load_file(path.c_str());
-        if (!result) problem = result.description();
-        else if (!doc.child(ROOT)) problem = "no <settings> root";
+        if (!result)
+            problem = result.description();
+        else if (!doc.child(ROOT))
+            problem = "no <settings> root";
     }
     if (!problem.empty()) {
         std::string kept = moveAside(path);

@@ -15,7 +15,9 @@ public:
     void init(float globalZOrder, const Mat4& modelView = Mat4());
     std::function<void()> func;
     const Mat4& getModelView() const { return modelView_; }
-    void execute() const { if (func) func(); }
+    void execute() const {
+        if (func) func();
+    }
 
 private:
     Mat4 modelView_;

@@ -96,7 +96,11 @@ GLProgramCache* GLProgramCache::getInstance() {
 }
 
 void GLProgramCache::loadDefaultPrograms() {
-    struct Source { const char* name; const char* vert; const char* frag; };
+    struct Source {
+        const char* name;
+        const char* vert;
+        const char* frag;
+    };
     const Source sources[] = {
         {SHADER_NAME_POSITION_TEXTURE, kPositionTextureVert, kPositionTextureFrag},
         {SHADER_NAME_POSITION_TEXTURE_COLOR, kPositionTextureColorVert, kPositionTextureColorFrag},

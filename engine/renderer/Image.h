@@ -9,7 +9,7 @@ namespace tern {
 
 class Image : public Ref {
 public:
-    static Image* create() ;
+    static Image* create();
     bool init() { return true; }
     /// False (and one log line) when the file is missing or not a PNG.
     bool initWithImageFile(const std::string& path);

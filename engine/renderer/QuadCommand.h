@@ -15,8 +15,8 @@ class QuadCommand : public RenderCommand {
 public:
     QuadCommand() : RenderCommand(Type::QUAD) {}
     /// quads are world-space and must stay valid until the frame is rendered.
-    void init(float globalZOrder, unsigned textureName, GLProgram* program, const BlendFunc& blend,
-              const Quad* quads, size_t quadCount);
+    void init(float globalZOrder, unsigned textureName, GLProgram* program, const BlendFunc& blend, const Quad* quads,
+              size_t quadCount);
     unsigned getTextureName() const { return textureName_; }
     GLProgram* getProgram() const { return program_; }
     const BlendFunc& getBlendFunc() const { return blend_; }

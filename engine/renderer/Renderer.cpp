@@ -54,11 +54,10 @@ void Renderer::flushQuads() {
         for (size_t q = 0; q < std::max(quadCount, size_t(1024)) && q < kMaxQuadsPerBatch; ++q) {
             const auto base = static_cast<unsigned short>(q * 4);
             // Quad corners arrive as bl, br, tl, tr.
-            batchIndices_.insert(batchIndices_.end(), {base, static_cast<unsigned short>(base + 1),
-                                                       static_cast<unsigned short>(base + 2),
-                                                       static_cast<unsigned short>(base + 3),
-                                                       static_cast<unsigned short>(base + 2),
-                                                       static_cast<unsigned short>(base + 1)});
+            batchIndices_.insert(batchIndices_.end(),
+                                 {base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
+                                  static_cast<unsigned short>(base + 3), static_cast<unsigned short>(base + 2),
+                                  static_cast<unsigned short>(base + 1)});
         }
     }
     g_pending.program->use();

@@ -52,8 +52,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return initWithData(image->getData().data(), image->getWidth(), image->getHeight(), format, true);
 }
 
-bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, PixelFormat format,
-                             bool premultiply) {
+bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply) {
     if (!rgba || width <= 0 || height <= 0) return false;
     const size_t count = static_cast<size_t>(width) * height;
     std::vector<unsigned char> pixels(rgba, rgba + count * 4);
@@ -76,10 +75,10 @@ bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, P
         std::vector<uint16_t> packed(count);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                packed[static_cast<size_t>(y) * width + x] = to4444(&pixels[(static_cast<size_t>(y) * width + x) * 4], x, y, premultiply);
+                packed[static_cast<size_t>(y) * width + x] =
+                    to4444(&pixels[(static_cast<size_t>(y) * width + x) * 4], x, y, premultiply);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
-                     packed.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, packed.data());
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }

@@ -21,9 +21,7 @@ namespace {
 // counts as the newest arrival at its z.
 unsigned long nextArrival = 0;
 
-bool drawsBefore(const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder();
-}
+bool drawsBefore(const Node* a, const Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); }
 
 // Children may add or remove siblings from their enter and exit handlers; walk a retained
 // copy so that the loop neither skips nor touches freed nodes.
@@ -187,8 +185,10 @@ void Node::sortAllChildren() {
 }
 
 void Node::setLocalZOrder(int z) {
-    if (parent_) parent_->reorderChild(this, z);
-    else localZOrder_ = z;
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        localZOrder_ = z;
 }
 
 // --- geometry ------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ void reindex(cpBody* body) {
     cpSpace* space = cpBodyGetSpace(body);
     if (space && !cpSpaceIsLocked(space)) cpSpaceReindexShapesForBody(space, body);
 }
-}
+}  // namespace
 
 PhysicsSprite* PhysicsSprite::create(const std::string& filename) {
     auto* sprite = new PhysicsSprite();
@@ -47,9 +47,9 @@ PhysicsSprite* PhysicsSprite::createWithSpriteFrameName(const std::string& frame
 // A null texture makes an empty sprite, which still follows its body (a stand-in for a missing picture).
 PhysicsSprite* PhysicsSprite::createWithTexture(Texture2D* texture) {
     auto* sprite = new PhysicsSprite();
-    const Rect rect = texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
-                                     static_cast<float>(texture->getPixelsHigh()))
-                              : Rect();
+    const Rect rect =
+        texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()))
+                : Rect();
     if (sprite->initWithTexture(texture, rect)) {
         sprite->autorelease();
         return sprite;

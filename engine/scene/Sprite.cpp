@@ -31,9 +31,9 @@ Sprite* Sprite::create(const std::string& filename) {
 
 // A null texture makes an empty sprite: it draws nothing but takes part in the scene like any other.
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    const Rect rect = texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
-                                     static_cast<float>(texture->getPixelsHigh()))
-                              : Rect();
+    const Rect rect =
+        texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()))
+                : Rect();
     return createWithTexture(texture, rect);
 }
 
@@ -161,7 +161,7 @@ void Sprite::updateQuad(const Mat4& transform) {
         const float rh = rectRotated_ ? textureRect_.size.width : textureRect_.size.height;
         u0 = textureRect_.origin.x / tw;
         u1 = (textureRect_.origin.x + rw) / tw;
-        v0 = textureRect_.origin.y / th;         // the image's top row
+        v0 = textureRect_.origin.y / th;  // the image's top row
         v1 = (textureRect_.origin.y + rh) / th;
     }
 

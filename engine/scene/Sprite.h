@@ -13,8 +13,8 @@ class Texture2D;
 
 /// One corner of a sprite quad as the renderer consumes it.
 struct QuadVertex {
-    float x, y;           // world position
-    uint8_t r, g, b, a;   // premultiplied when the texture is
+    float x, y;          // world position
+    uint8_t r, g, b, a;  // premultiplied when the texture is
     float u, v;
 };
 struct Quad {

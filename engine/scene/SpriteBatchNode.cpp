@@ -100,7 +100,8 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4&, uint32_t) {
     quads_.clear();
     for (Node* child : children_) {
         auto* sprite = dynamic_cast<Sprite*>(child);
-        if (!sprite || !sprite->isVisible() || sprite->getBatchNode() != this || sprite->getTexture() != texture_) continue;
+        if (!sprite || !sprite->isVisible() || sprite->getBatchNode() != this || sprite->getTexture() != texture_)
+            continue;
         const Rect& rect = sprite->getTextureRect();
         if (rect.size.width <= 0 || rect.size.height <= 0) continue;
         quads_.push_back(sprite->getQuad());

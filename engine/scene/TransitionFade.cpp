@@ -14,7 +14,7 @@ namespace tern {
 namespace {
 // Above anything a scene queues, so the curtain covers sprites, particles and custom draws.
 constexpr float kCurtainGlobalZ = 1.0e9f;
-}
+}  // namespace
 
 TransitionFade::TransitionFade() = default;
 
@@ -107,8 +107,7 @@ void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint
         Size size = Director::getInstance()->getVisibleSize();
         Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(size.width, size.height), Vec2(0, size.height)};
         float alpha = static_cast<float>(curtain_->getOpacity()) / 255.f;
-        DrawPrimitives::drawSolidPoly(corners, 4,
-                                      Color4F(color_.r / 255.f, color_.g / 255.f, color_.b / 255.f, alpha));
+        DrawPrimitives::drawSolidPoly(corners, 4, Color4F(color_.r / 255.f, color_.g / 255.f, color_.b / 255.f, alpha));
     };
     renderer->addCommand(&curtainCommand_);
 }

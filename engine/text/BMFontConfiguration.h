@@ -9,7 +9,7 @@
 namespace tern {
 
 struct BMFontGlyph {
-    Rect rect;          // in the page image, pixels, origin top left
+    Rect rect;  // in the page image, pixels, origin top left
     float xOffset = 0, yOffset = 0, xAdvance = 0;
 };
 

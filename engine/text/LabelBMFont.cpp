@@ -22,15 +22,30 @@ std::vector<unsigned> decodeUtf8(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         unsigned cp = 0xFFFD;
         size_t len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 0x6) { cp = c & 0x1F; len = 2; }
-        else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
-        else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
+        if (c < 0x80)
+            cp = c;
+        else if ((c >> 5) == 0x6) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c >> 4) == 0xE) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c >> 3) == 0x1E) {
+            cp = c & 0x07;
+            len = 4;
+        }
         if (len > 1) {
-            if (i + len > s.size()) { out.push_back(0xFFFD); break; }
+            if (i + len > s.size()) {
+                out.push_back(0xFFFD);
+                break;
+            }
             for (size_t k = 1; k < len; ++k) {
                 unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                if ((cc >> 6) != 0x2) { cp = 0xFFFD; len = k; break; }
+                if ((cc >> 6) != 0x2) {
+                    cp = 0xFFFD;
+                    len = k;
+                    break;
+                }
                 cp = (cp << 6) | (cc & 0x3F);
             }
         }
@@ -179,8 +194,10 @@ void LabelBMFont::layout() {
     const float height = std::max(dimensions_.height, blockH);
 
     float blockTop = height;
-    if (vAlign_ == TextVAlignment::CENTER) blockTop = (height + blockH) / 2;
-    else if (vAlign_ == TextVAlignment::BOTTOM) blockTop = blockH;
+    if (vAlign_ == TextVAlignment::CENTER)
+        blockTop = (height + blockH) / 2;
+    else if (vAlign_ == TextVAlignment::BOTTOM)
+        blockTop = blockH;
 
     const float texW = static_cast<float>(texture_->getPixelsWide());
     const float texH = static_cast<float>(texture_->getPixelsHigh());
@@ -189,8 +206,10 @@ void LabelBMFont::layout() {
         const Line& line = lines[li];
         const float lineW = line.width / scale;
         float left = 0;
-        if (hAlign_ == TextHAlignment::CENTER) left = (width - lineW) / 2;
-        else if (hAlign_ == TextHAlignment::RIGHT) left = width - lineW;
+        if (hAlign_ == TextHAlignment::CENTER)
+            left = (width - lineW) / 2;
+        else if (hAlign_ == TextHAlignment::RIGHT)
+            left = width - lineW;
         blockLeft = std::min(blockLeft, left);
         const float lineTop = blockTop - lineHeight * static_cast<float>(li);
         for (const PlacedGlyph& pg : line.glyphs) {
@@ -211,7 +230,8 @@ void LabelBMFont::layout() {
 
 void LabelBMFont::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (glyphs_.empty() || !texture_) return;
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR);
     if (!program) return;
 
     const bool premultiplied = texture_->hasPremultipliedAlpha();

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "renderer/QuadCommand.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
-#include "renderer/QuadCommand.h"
 #include "text/TextAlignment.h"
 
 namespace tern {
@@ -18,8 +18,7 @@ public:
     /// A missing font is one log line; the label then shows nothing but works.
     static LabelBMFont* create(const std::string& text, const std::string& fntFile,
                                TextHAlignment hAlign = TextHAlignment::LEFT, float maxLineWidth = 0);
-    bool initWithString(const std::string& text, const std::string& fntFile, TextHAlignment hAlign,
-                        float maxLineWidth);
+    bool initWithString(const std::string& text, const std::string& fntFile, TextHAlignment hAlign, float maxLineWidth);
     ~LabelBMFont() override;
 
     void setString(const std::string& text);
@@ -42,7 +41,10 @@ private:
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Size dimensions_;
     float maxLineWidth_ = 0;
-    struct Glyph { Rect local; Rect uv; };
+    struct Glyph {
+        Rect local;
+        Rect uv;
+    };
     std::vector<Glyph> glyphs_;
     std::vector<Quad> quads_;
     QuadCommand command_;

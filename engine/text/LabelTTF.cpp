@@ -132,8 +132,8 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
 
 // ---------------------------------------------------------------------------------------------
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontFile, float fontSize,
-                           const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                           TextHAlignment hAlign, TextVAlignment vAlign) {
     auto* label = new LabelTTF();
     if (label->initWithString(text, fontFile, fontSize, dimensions, hAlign, vAlign)) {
         label->autorelease();
@@ -219,8 +219,10 @@ void LabelTTF::renderText() {
     const int texH = std::max(boxH, blockH);
 
     int top = 0;  // pixel row of the block's top, from the texture's top
-    if (vAlign_ == TextVAlignment::CENTER) top = (texH - blockH) / 2;
-    else if (vAlign_ == TextVAlignment::BOTTOM) top = texH - blockH;
+    if (vAlign_ == TextVAlignment::CENTER)
+        top = (texH - blockH) / 2;
+    else if (vAlign_ == TextVAlignment::BOTTOM)
+        top = texH - blockH;
 
     std::vector<unsigned char> pixels(static_cast<size_t>(texW) * texH * 4, 0);
     int inkMinX = texW, inkMinY = texH, inkMaxX = -1, inkMaxY = -1;
@@ -228,8 +230,10 @@ void LabelTTF::renderText() {
         SDL_Surface* s = surfaces[i];
         if (!s) continue;
         int left = 0;
-        if (hAlign_ == TextHAlignment::CENTER) left = (texW - s->w) / 2;
-        else if (hAlign_ == TextHAlignment::RIGHT) left = texW - s->w;
+        if (hAlign_ == TextHAlignment::CENTER)
+            left = (texW - s->w) / 2;
+        else if (hAlign_ == TextHAlignment::RIGHT)
+            left = texW - s->w;
         const int lineTop = top + lineSkip * static_cast<int>(i);
         SDL_LockSurface(s);
         for (int y = 0; y < s->h; ++y) {

@@ -13,11 +13,10 @@ public:
     /// dimensions (0, 0) sizes the box to the text. A missing font is one log line; the label
     /// then shows nothing but works.
     static LabelTTF* create(const std::string& text, const std::string& fontFile, float fontSize,
-                            const Size& dimensions = Size(),
-                            TextHAlignment hAlign = TextHAlignment::LEFT,
+                            const Size& dimensions = Size(), TextHAlignment hAlign = TextHAlignment::LEFT,
                             TextVAlignment vAlign = TextVAlignment::TOP);
-    bool initWithString(const std::string& text, const std::string& fontFile, float fontSize,
-                        const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
+    bool initWithString(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        TextHAlignment hAlign, TextVAlignment vAlign);
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }

@@ -19,8 +19,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     return nullptr;
 }
 
-bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& selected,
-                                  const std::string& disabled, Callback callback) {
+bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                  Callback callback) {
     // Each distinct file is loaded once, so a missing picture used for two states is still
     // reported by one line only; a state without a picture of its own shows the normal one.
     Sprite* normalSprite = normal.empty() ? nullptr : Sprite::create(normal);

@@ -81,8 +81,10 @@ void MenuItemSprite::setEnabled(bool enabled) {
 void MenuItemSprite::updateImagesVisibility() {
     // The same node may fill several slots; decide what to show first, then apply it once.
     Node* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
-    else if (enabled_ && selected_ && isSelected()) shown = selected_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
+    else if (enabled_ && selected_ && isSelected())
+        shown = selected_;
     for (Node* n : {normal_, selected_, disabled_})
         if (n) n->setVisible(false);
     if (shown) shown->setVisible(true);

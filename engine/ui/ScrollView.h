@@ -8,7 +8,6 @@
 
 namespace tern {
 
-
 class ScrollView : public Layer {
 public:
     enum class Direction { HORIZONTAL, VERTICAL, BOTH };

@@ -61,16 +61,11 @@ TEST_F(CommandLineTest, InformationFlagsAndBadFlags) {
         const char* stderrHas;
     };
     const Case cases[] = {
-        {"--version", 0, "quillane ", ""},
-        {"--help", 0, "--screenshot FILE", ""},
-        {"--bogus", 2, "", "Usage: quillane"},
-        {"--headless extra", 2, "", "Usage: quillane"},
-        {"--frames", 2, "", "Usage: quillane"},
-        {"--frames -1", 2, "", "Usage: quillane"},
-        {"--frames 12x", 2, "", "Usage: quillane"},
-        {"--level 0", 2, "", "Usage: quillane"},
-        {"--level", 2, "", "Usage: quillane"},
-        {"--screenshot", 2, "", "Usage: quillane"},
+        {"--version", 0, "quillane ", ""},          {"--help", 0, "--screenshot FILE", ""},
+        {"--bogus", 2, "", "Usage: quillane"},      {"--headless extra", 2, "", "Usage: quillane"},
+        {"--frames", 2, "", "Usage: quillane"},     {"--frames -1", 2, "", "Usage: quillane"},
+        {"--frames 12x", 2, "", "Usage: quillane"}, {"--level 0", 2, "", "Usage: quillane"},
+        {"--level", 2, "", "Usage: quillane"},      {"--screenshot", 2, "", "Usage: quillane"},
     };
     for (const Case& c : cases) {
         ProgramRun run = runProgram(c.arguments);

@@ -50,8 +50,8 @@ TEST_F(GameManagerTest, RoundAndPlaceInTheRound) {
         int level, round, place;
     };
     const Case cases[] = {
-        {1, 1, 1},   {6, 1, 6},   {7, 2, 1},    {12, 2, 6},    {13, 3, 1},  {54, 9, 6},
-        {55, 10, 1}, {60, 10, 6}, {61, 10, 7},  {62, 10, 8},   {1000, 10, 946},
+        {1, 1, 1},   {6, 1, 6},   {7, 2, 1},   {12, 2, 6},  {13, 3, 1},      {54, 9, 6},
+        {55, 10, 1}, {60, 10, 6}, {61, 10, 7}, {62, 10, 8}, {1000, 10, 946},
     };
     GameManager* manager = GameManager::getInstance();
     for (const Case& c : cases) {

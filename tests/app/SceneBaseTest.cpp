@@ -96,8 +96,10 @@ TEST_F(SceneBaseTest, TheBackKeyCallsOnBackmenuButtonOnReleaseOnly) {
         scene->addChild(layer);
         show(scene);
         EXPECT_TRUE(layer->isKeypadEnabled());
-        if (c.press) tern::TestDriver::keyPressed(c.code);
-        else tern::TestDriver::keyReleased(c.code);
+        if (c.press)
+            tern::TestDriver::keyPressed(c.code);
+        else
+            tern::TestDriver::keyReleased(c.code);
         EXPECT_EQ(layer->backPresses, c.calls) << c.what;
         tern::TestDriver::reset();
     }

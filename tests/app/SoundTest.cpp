@@ -37,8 +37,8 @@ TEST(SoundManager, EachOperationPlaysItsOwnFileOnce) {
         const char* file;
     };
     const Case cases[] = {
-        {&SoundManager::tabSound, "tap.wav"},     {&SoundManager::slideSound, "slide.wav"},
-        {&SoundManager::winSound, "win.wav"},     {&SoundManager::failSound, "fail.wav"},
+        {&SoundManager::tabSound, "tap.wav"},      {&SoundManager::slideSound, "slide.wav"},
+        {&SoundManager::winSound, "win.wav"},      {&SoundManager::failSound, "fail.wav"},
         {&SoundManager::swipeSound, "swipe2.wav"},
     };
     SoundManager* sound = SoundManager::getInstance();

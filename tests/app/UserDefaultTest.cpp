@@ -112,8 +112,16 @@ TEST(UserDefault, CreatesAMissingDataDirectory) {
 TEST(UserDefault, KeysAndValuesOfAnyTextRoundTrip) {
     FreshDataDirectory data;
     const std::vector<std::string> keys = {
-        "starforlevel%d", "a<b>&\"c'd", "</settings>", "]]><!--", "line\nbreak\ttab\rreturn",
-        "  padded  ",     "",          "caf\xc3\xa9 \xe2\x98\x85", "\x01\x1f control", "entry key=\"x\"",
+        "starforlevel%d",
+        "a<b>&\"c'd",
+        "</settings>",
+        "]]><!--",
+        "line\nbreak\ttab\rreturn",
+        "  padded  ",
+        "",
+        "caf\xc3\xa9 \xe2\x98\x85",
+        "\x01\x1f control",
+        "entry key=\"x\"",
     };
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     for (size_t i = 0; i < keys.size(); ++i) settings->setIntegerForKey(keys[i], static_cast<int>(i) + 100);
@@ -181,8 +189,7 @@ TEST_P(UserDefaultCorruptFile, ReadsDefaultsWithOneLogLineAndKeepsTheFileAside) 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserDefaultCorruptFile,
     ::testing::Values(CorruptCase{"Garbage", "\x89PNG not settings at all"},
-                      CorruptCase{"Truncated", "<settings><entry key=\"bestlevel\" val"},
-                      CorruptCase{"Empty", ""},
+                      CorruptCase{"Truncated", "<settings><entry key=\"bestlevel\" val"}, CorruptCase{"Empty", ""},
                       CorruptCase{"OtherRoot", "<preferences><entry key=\"bestlevel\" value=\"5\"/></preferences>"},
                       CorruptCase{"ZeroBytes", std::string(64, '\0')}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
@@ -243,8 +250,10 @@ std::string checkSnapshot(const std::string& path, size_t entries) {
     std::string generation;
     for (pugi::xml_node entry : doc.child("settings").children()) {
         std::string value = entry.attribute("value").value();
-        if (count++ == 0) generation = value;
-        else if (value != generation) return "mixes generations " + generation + " and " + value;
+        if (count++ == 0)
+            generation = value;
+        else if (value != generation)
+            return "mixes generations " + generation + " and " + value;
     }
     if (count != entries) return "holds " + std::to_string(count) + " entries";
     return "";

@@ -20,19 +20,42 @@ using tern::Director;
 using tern::FileUtils;
 
 const char* const kImages[] = {
-    "ball1.png", "ball2.png", "ball3.png",
-    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png", "fill_pattern5.png",
-    "bg_pattern_1.png", "item_particle.png", "img_center_flower_bg.png", "btn_menu_text.png",
-    "btn_quit_empty.png", "img_point_to_guide.png", "img_point_to_guide_home.png", "img_barrier.png",
-    "img_splash_bg_item.png", "gameover_button_bg.png", "btn_hight_score_big.png", "btn_hight_score.png",
-    "btn_replay.png", "btn_next.png", "btn_next_disable.png", "btn_rate.png", "btn_quit.png",
-    "text_you_win.png", "text_game_over.png", "start.png", "start_dim.png", "start_small.png",
+    "ball1.png",
+    "ball2.png",
+    "ball3.png",
+    "fill_pattern1.png",
+    "fill_pattern2.png",
+    "fill_pattern3.png",
+    "fill_pattern4.png",
+    "fill_pattern5.png",
+    "bg_pattern_1.png",
+    "item_particle.png",
+    "img_center_flower_bg.png",
+    "btn_menu_text.png",
+    "btn_quit_empty.png",
+    "img_point_to_guide.png",
+    "img_point_to_guide_home.png",
+    "img_barrier.png",
+    "img_splash_bg_item.png",
+    "gameover_button_bg.png",
+    "btn_hight_score_big.png",
+    "btn_hight_score.png",
+    "btn_replay.png",
+    "btn_next.png",
+    "btn_next_disable.png",
+    "btn_rate.png",
+    "btn_quit.png",
+    "text_you_win.png",
+    "text_game_over.png",
+    "start.png",
+    "start_dim.png",
+    "start_small.png",
     "start_small_dim.png",
 };
 
 const char* const kTiles[] = {
-    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png", "fill_pattern5.png",
-    "bg_pattern_1.png",
+    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png",
+    "fill_pattern4.png", "fill_pattern5.png", "bg_pattern_1.png",
 };
 
 std::string fullPath(const std::string& name) { return FileUtils::getInstance()->fullPathForFilename(name); }
@@ -156,7 +179,7 @@ TEST_F(AssetsTest, TheFillPatternsDifferFromEachOtherAndFromTheGround) {
 TEST(SeamCheck, TellsSeamlessTilesFromCutOnes) {
     struct Case {
         const char* what;
-        bool wrapped;    // the disc is drawn again across the opposite edge
+        bool wrapped;  // the disc is drawn again across the opposite edge
         bool gradient;
         bool seamless;
     };

@@ -116,8 +116,8 @@ TEST_F(ActionTest, SpawnRunsSideBySideAndCallsBackOnce) {
 TEST_F(ActionTest, RepeatForeverKeepsAnExactPeriod) {
     Node* node = addNode();
     int beats = 0;
-    node->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++beats; }), nullptr)));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++beats; }), nullptr)));
     node->runAction(RepeatForever::create(RotateBy::create(0.5f, 90.f)));
     int quickBeats = 0, everyFrame = 0;
     node->runAction(RepeatForever::create(
@@ -133,8 +133,8 @@ TEST_F(ActionTest, RepeatForeverKeepsAnExactPeriod) {
 
 TEST_F(ActionTest, ActionStartedFromACallBackRuns) {
     Node* node = addNode();
-    node->runAction(Sequence::create(CallFunc::create([node] { node->runAction(MoveBy::create(0.1f, Vec2(10, 0))); }),
-                                     nullptr));
+    node->runAction(
+        Sequence::create(CallFunc::create([node] { node->runAction(MoveBy::create(0.1f, Vec2(10, 0))); }), nullptr));
     TestDriver::runFrames(1);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
     TestDriver::runFrames(6);

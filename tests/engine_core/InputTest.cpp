@@ -59,8 +59,8 @@ TEST_F(InputTest, OnlyClaimersHearTheRestOfTheTouchAndSwallowingStopsTheBegin) {
     listen(mid, "mid", false);
     listen(high, "high", true);
     TestDriver::drag(Vec2(0, 0), Vec2(50, 0), 1);
-    EXPECT_EQ(heard, (Names{"high:began", "mid:began", "low:began", "high:moved", "low:moved", "high:ended",
-                            "low:ended"}));
+    EXPECT_EQ(heard,
+              (Names{"high:began", "mid:began", "low:began", "high:moved", "low:moved", "high:ended", "low:ended"}));
 
     heard.clear();
     dispatcher()->removeEventListenersForTarget(high);

@@ -64,8 +64,8 @@ TEST_F(LoopTest, TimersFireAtTheirDelayAndIntervalTheRequestedNumberOfTimes) {
     int frame = 0;
     node->scheduleOnce([&](float) { onceAt.push_back(frame); }, 0.5f, "once");
     node->schedule([&](float) { everyAt.push_back(frame); }, 0.25f, "every");
-    Director::getInstance()->getScheduler()->schedule([&](float) { limitedAt.push_back(frame); }, node, 0.1f, 2,
-                                                      0.f, "limited");
+    Director::getInstance()->getScheduler()->schedule([&](float) { limitedAt.push_back(frame); }, node, 0.1f, 2, 0.f,
+                                                      "limited");
     for (frame = 1; frame <= 60; ++frame) TestDriver::runFrames(1);
     EXPECT_EQ(onceAt, (std::vector<int>{30}));
     EXPECT_EQ(everyAt, (std::vector<int>{15, 30, 45, 60}));
@@ -155,9 +155,12 @@ TEST_F(LoopTest, BackgroundAndForegroundEventsReachTheApplicationOnce) {
     willBackground.type = SDL_APP_WILLENTERBACKGROUND;
     didForeground.type = SDL_APP_DIDENTERFOREGROUND;
     const Step steps[] = {
-        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), 1, 0}, {windowEvent(SDL_WINDOWEVENT_HIDDEN), 1, 0},
-        {windowEvent(SDL_WINDOWEVENT_RESTORED), 1, 1},  {windowEvent(SDL_WINDOWEVENT_SHOWN), 1, 1},
-        {willBackground, 2, 1},                         {didForeground, 2, 2},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), 1, 0},
+        {windowEvent(SDL_WINDOWEVENT_HIDDEN), 1, 0},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), 1, 1},
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), 1, 1},
+        {willBackground, 2, 1},
+        {didForeground, 2, 2},
     };
     for (const Step& s : steps) {
         app.handleEvent(&s.event);
@@ -207,9 +210,8 @@ TEST_F(LoopTest, RunStopsWhenTheProgramAsksToEnd) {
     struct EndingApp : LoopApp {
         bool applicationDidFinishLaunching() override {
             LoopApp::applicationDidFinishLaunching();
-            counter->runAction(Sequence::create(DelayTime::create(0.1f),
-                                                CallFunc::create([] { Director::getInstance()->popScene(); }),
-                                                nullptr));
+            counter->runAction(Sequence::create(
+                DelayTime::create(0.1f), CallFunc::create([] { Director::getInstance()->popScene(); }), nullptr));
             return true;
         }
     } app;

@@ -169,6 +169,8 @@ TEST_F(ViewTest, EscapeAndAndroidBackAreTheBackKey) {
                                key(SDL_KEYUP, SDLK_a)})
         app.handleEvent(&e);
     using K = std::pair<KeyCode, bool>;
-    EXPECT_EQ(keys, (std::vector<K>{{KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false},
-                                   {KeyCode::KEY_BACK, false}, {KeyCode::KEY_OTHER, false}}));
+    EXPECT_EQ(keys, (std::vector<K>{{KeyCode::KEY_BACK, true},
+                                    {KeyCode::KEY_BACK, false},
+                                    {KeyCode::KEY_BACK, false},
+                                    {KeyCode::KEY_OTHER, false}}));
 }

@@ -21,8 +21,7 @@ public:
 class ParticleTest : public render_test::RenderFixture {
 protected:
     Texture2D* dot(Color4B color = Color4B(255, 255, 255, 255)) {
-        return Director::getInstance()->getTextureCache()->addImage(
-            render_test::writeSolidPng("dot.png", 8, 8, color));
+        return Director::getInstance()->getTextureCache()->addImage(render_test::writeSolidPng("dot.png", 8, 8, color));
     }
     /// A still emitter at (200, 200): particles stay where they are born.
     PlainParticles* still(int total, float rate, float life) {

@@ -17,10 +17,8 @@ protected:
         RenderFixture::SetUp();
         space = cpSpaceNew();
         // 20 by 10, red over blue, so that the turn shows on screen.
-        texture = Director::getInstance()->getTextureCache()->addImage(
-            render_test::writePng("bound.png", 20, 10, [](int, int y) {
-                return y < 5 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255);
-            }));
+        texture = Director::getInstance()->getTextureCache()->addImage(render_test::writePng(
+            "bound.png", 20, 10, [](int, int y) { return y < 5 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255); }));
         ASSERT_NE(texture, nullptr);
     }
     void TearDown() override {
@@ -29,10 +27,11 @@ protected:
         for (PhysicsSprite* s : sprites) s->release();
         std::vector<cpShape*> shapes;
         std::vector<cpBody*> bodies;
-        cpSpaceEachShape(space, [](cpShape* shape, void* out) { static_cast<std::vector<cpShape*>*>(out)->push_back(shape); },
-                         &shapes);
-        cpSpaceEachBody(space, [](cpBody* body, void* out) { static_cast<std::vector<cpBody*>*>(out)->push_back(body); },
-                        &bodies);
+        cpSpaceEachShape(
+            space, [](cpShape* shape, void* out) { static_cast<std::vector<cpShape*>*>(out)->push_back(shape); },
+            &shapes);
+        cpSpaceEachBody(
+            space, [](cpBody* body, void* out) { static_cast<std::vector<cpBody*>*>(out)->push_back(body); }, &bodies);
         for (cpShape* shape : shapes) {
             cpSpaceRemoveShape(space, shape);
             cpShapeFree(shape);

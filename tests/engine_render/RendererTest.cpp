@@ -53,9 +53,11 @@ public:
         node->texture_ = texture;
         for (int i = 0; i < count; ++i) {
             const float x = static_cast<float>(i % columns), y = static_cast<float>(i / columns);
-            auto corner = [](float px, float py, float u, float v) { return QuadVertex{px, py, 255, 255, 255, 255, u, v}; };
-            node->quads_.push_back({corner(x, y, 0, 1), corner(x + 1, y, 1, 1), corner(x, y + 1, 0, 0),
-                                    corner(x + 1, y + 1, 1, 0)});
+            auto corner = [](float px, float py, float u, float v) {
+                return QuadVertex{px, py, 255, 255, 255, 255, u, v};
+            };
+            node->quads_.push_back(
+                {corner(x, y, 0, 1), corner(x + 1, y, 1, 1), corner(x, y + 1, 0, 0), corner(x + 1, y + 1, 1, 0)});
         }
         return node;
     }
@@ -173,10 +175,8 @@ TEST_F(RendererTest, GlobalZOrdersDrawingAndTiesKeepTheirOrder) {
     Texture2D* red = solid("red.png", Color4B(255, 0, 0, 255));
     Texture2D* green = solid("green.png", Color4B(0, 255, 0, 255));
     const OrderCase cases[] = {
-        {"equal z: the later one on top", 0, 0, true, false},
-        {"equal z, other arrival", 0, 0, false, true},
-        {"higher z wins although drawn first", 1, 0, true, true},
-        {"negative z goes below", 0, -1, false, true},
+        {"equal z: the later one on top", 0, 0, true, false},        {"equal z, other arrival", 0, 0, false, true},
+        {"higher z wins although drawn first", 1, 0, true, true},    {"negative z goes below", 0, -1, false, true},
         {"lower z loses although drawn later", -2, 5, false, false},
     };
     for (const OrderCase& c : cases) {
@@ -242,15 +242,18 @@ TEST_F(RendererTest, ACustomCommandsModelViewPlacesItsPrimitives) {
     const Mat4 shifted = Mat4::translation(300, 40);
     bool sawModelView = false;
     CommandNode* node = CommandNode::create();
-    node->add(0, [&] {
-        const Mat4& mv = DrawPrimitives::getModelView();
-        sawModelView = mv.m[12] == 300 && mv.m[13] == 40;
-        drawSquare(0, 0, 20, Color4F(0, 1, 0, 1));
-        // Too few points to be a polygon, or none at all: ignored.
-        const Vec2 two[2] = {{0, 0}, {20, 20}};
-        DrawPrimitives::drawSolidPoly(two, 2, Color4F(1, 1, 1, 1));
-        DrawPrimitives::drawSolidPoly(nullptr, 4, Color4F(1, 1, 1, 1));
-    }, shifted);
+    node->add(
+        0,
+        [&] {
+            const Mat4& mv = DrawPrimitives::getModelView();
+            sawModelView = mv.m[12] == 300 && mv.m[13] == 40;
+            drawSquare(0, 0, 20, Color4F(0, 1, 0, 1));
+            // Too few points to be a polygon, or none at all: ignored.
+            const Vec2 two[2] = {{0, 0}, {20, 20}};
+            DrawPrimitives::drawSolidPoly(two, 2, Color4F(1, 1, 1, 1));
+            DrawPrimitives::drawSolidPoly(nullptr, 4, Color4F(1, 1, 1, 1));
+        },
+        shifted);
     node->add(1, [] { drawSquare(0, 0, 20, Color4F(1, 0, 0, 0.5f)); });
     scene->addChild(node);
     TestDriver::runFrames(1);
@@ -293,14 +296,15 @@ TEST_F(RendererTest, AShaderThatDoesNotBuildIsOneLogLineAndNoProgram) {
     const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
     const char* broken = "this is not GLSL";
     // Compiles on its own, but reads a varying the vertex shader never writes.
-    const char* unmatched = "precision mediump float; varying vec4 v_missing; void main() { gl_FragColor = v_missing; }";
+    const char* unmatched =
+        "precision mediump float; varying vec4 v_missing; void main() { gl_FragColor = v_missing; }";
     struct Case {
         const char* name;
         const char* vertex;
         const char* fragment;
     };
-    for (const Case& c : {Case{"vertex", broken, fragment}, Case{"fragment", vertex, broken},
-                          Case{"link", vertex, unmatched}}) {
+    for (const Case& c :
+         {Case{"vertex", broken, fragment}, Case{"fragment", vertex, broken}, Case{"link", vertex, unmatched}}) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         EXPECT_EQ(GLProgram::createWithSources(c.vertex, c.fragment), nullptr);

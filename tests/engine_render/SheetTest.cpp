@@ -15,7 +15,8 @@ struct FrameEntry {
 
 /// A property list in the layout sheet tools write (format 2), or with the format 3 key names.
 std::string plist(const std::vector<FrameEntry>& frames, const std::string& image, bool format3 = false) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (const FrameEntry& f : frames) {
         s += "<key>" + f.name + "</key>\n<dict>\n";
         s += std::string("<key>") + (format3 ? "textureRect" : "frame") + "</key><string>" + f.rect + "</string>\n";
@@ -191,8 +192,8 @@ TEST_F(SheetTest, ABrokenSheetIsOneLogLineAndAddsNothing) {
         {"frames_not_a_dict.plist", "<plist><dict><key>frames</key><string>x</string></dict></plist>"},
         {"image_missing.plist", plist(one, "no_such_sheet.png")},
         {"image_broken.plist", plist(one, "broken_image.png")},
-        {"no_usable_frames.plist", plist({{"only", "{{0,0},{0,0}}", false, "", ""}, {"bad", "nonsense", false, "", ""}},
-                                         "sheet.png")},
+        {"no_usable_frames.plist",
+         plist({{"only", "{{0,0},{0,0}}", false, "", ""}, {"bad", "nonsense", false, "", ""}}, "sheet.png")},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.file);

@@ -32,16 +32,51 @@ TEST_F(SpriteTest, DrawsWhereItsTransformPutsItTheRightWayUp) {
     Texture2D* texture = redOverBlue();
     ASSERT_NE(texture, nullptr);
     const PlacementCase cases[] = {
-        {"centred", {0, 0}, {100, 100}, {0.5f, 0.5f}, 0, 1, {{85, 105}, {115, 109}}, {{85, 95}, {115, 91}},
+        {"centred",
+         {0, 0},
+         {100, 100},
+         {0.5f, 0.5f},
+         0,
+         1,
+         {{85, 105}, {115, 109}},
+         {{85, 95}, {115, 91}},
          {{125, 100}, {100, 115}, {75, 100}, {100, 85}}},
-        {"quarter turn clockwise: the top goes right", {0, 0}, {100, 100}, {0.5f, 0.5f}, 90, 1,
-         {{105, 118}, {109, 82}}, {{95, 118}, {91, 82}}, {{115, 100}, {85, 100}, {100, 125}}},
-        {"doubled", {0, 0}, {100, 100}, {0.5f, 0.5f}, 0, 2, {{62, 118}, {138, 102}}, {{62, 82}, {138, 98}},
+        {"quarter turn clockwise: the top goes right",
+         {0, 0},
+         {100, 100},
+         {0.5f, 0.5f},
+         90,
+         1,
+         {{105, 118}, {109, 82}},
+         {{95, 118}, {91, 82}},
+         {{115, 100}, {85, 100}, {100, 125}}},
+        {"doubled",
+         {0, 0},
+         {100, 100},
+         {0.5f, 0.5f},
+         0,
+         2,
+         {{62, 118}, {138, 102}},
+         {{62, 82}, {138, 98}},
          {{145, 100}, {100, 125}}},
-        {"anchored at its corner", {0, 0}, {300, 300}, {0, 0}, 0, 1, {{301, 319}, {339, 311}},
-         {{301, 301}, {339, 309}}, {{299, 305}, {305, 299}, {341, 305}, {305, 321}}},
-        {"inside a moved parent", {200, 0}, {100, 500}, {0.5f, 0.5f}, 0, 1, {{282, 508}, {318, 501}},
-         {{282, 492}, {318, 499}}, {{100, 500}, {278, 500}, {322, 500}}},
+        {"anchored at its corner",
+         {0, 0},
+         {300, 300},
+         {0, 0},
+         0,
+         1,
+         {{301, 319}, {339, 311}},
+         {{301, 301}, {339, 309}},
+         {{299, 305}, {305, 299}, {341, 305}, {305, 321}}},
+        {"inside a moved parent",
+         {200, 0},
+         {100, 500},
+         {0.5f, 0.5f},
+         0,
+         1,
+         {{282, 508}, {318, 501}},
+         {{282, 492}, {318, 499}},
+         {{100, 500}, {278, 500}, {322, 500}}},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +126,8 @@ TEST_F(SpriteTest, StraightAlphaTexturesKeepTheirVertexColourUnscaled) {
 }
 
 TEST_F(SpriteTest, AnEmptySpriteTakesPartInTheSceneButDrawsNothing) {
-    for (Sprite* sprite : {Sprite::createWithTexture(nullptr), static_cast<Sprite*>(PhysicsSprite::createWithTexture(nullptr))}) {
+    for (Sprite* sprite :
+         {Sprite::createWithTexture(nullptr), static_cast<Sprite*>(PhysicsSprite::createWithTexture(nullptr))}) {
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getTexture(), nullptr);
         EXPECT_EQ(sprite->getContentSize(), Size(0, 0));

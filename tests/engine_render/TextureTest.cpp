@@ -155,8 +155,7 @@ TEST_F(TextureTest, AMissingOrBrokenImageIsOneLogLineAndNull) {
     for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     render_test::writeFile(render_test::dataPath("huge.png"), huge);
     render_test::writeFile(render_test::dataPath("garbage.png"), "this is not a picture at all");
-    render_test::writeFile(render_test::dataPath("truncated.png"),
-                           std::string("\x89PNG\r\n\x1a\n", 8));
+    render_test::writeFile(render_test::dataPath("truncated.png"), std::string("\x89PNG\r\n\x1a\n", 8));
     render_test::writeFile(render_test::dataPath("empty.png"), "");
     for (const char* name : {"no_such_file.png", "garbage.png", "truncated.png", "huge.png", "empty.png"}) {
         SCOPED_TRACE(name);

@@ -93,8 +93,8 @@ TEST_F(LabelBMFontTest, GlyphsLandAtPenPlusOffsetWithKerningInTheNodeColour) {
     };
     const Case cases[] = {
         {"A", Rect(1, 0, 8, 10), Size(10, 12)},
-        {"AB", Rect(1, 0, 13, 10), Size(16, 12)},   // B at pen 10 - 2
-        {"A B", Rect(1, 0, 20, 10), Size(23, 12)},  // the space is pen 10 to 15, no kerning
+        {"AB", Rect(1, 0, 13, 10), Size(16, 12)},               // B at pen 10 - 2
+        {"A B", Rect(1, 0, 20, 10), Size(23, 12)},              // the space is pen 10 to 15, no kerning
         {"A\xE2\x9C\x93?A", Rect(1, 0, 18, 10), Size(20, 12)},  // glyphs the font lacks are skipped
     };
     for (const Case& c : cases) {
@@ -157,10 +157,14 @@ TEST_F(LabelBMFontTest, TextSitsInABoxByBothAlignments) {
         float blockLeft, blockBottom;
     };
     const Case cases[] = {
-        {TextHAlignment::LEFT, TextVAlignment::TOP, 0, 28},      {TextHAlignment::CENTER, TextVAlignment::TOP, 45, 28},
-        {TextHAlignment::RIGHT, TextVAlignment::TOP, 90, 28},    {TextHAlignment::LEFT, TextVAlignment::CENTER, 0, 14},
-        {TextHAlignment::CENTER, TextVAlignment::CENTER, 45, 14}, {TextHAlignment::RIGHT, TextVAlignment::CENTER, 90, 14},
-        {TextHAlignment::LEFT, TextVAlignment::BOTTOM, 0, 0},    {TextHAlignment::CENTER, TextVAlignment::BOTTOM, 45, 0},
+        {TextHAlignment::LEFT, TextVAlignment::TOP, 0, 28},
+        {TextHAlignment::CENTER, TextVAlignment::TOP, 45, 28},
+        {TextHAlignment::RIGHT, TextVAlignment::TOP, 90, 28},
+        {TextHAlignment::LEFT, TextVAlignment::CENTER, 0, 14},
+        {TextHAlignment::CENTER, TextVAlignment::CENTER, 45, 14},
+        {TextHAlignment::RIGHT, TextVAlignment::CENTER, 90, 14},
+        {TextHAlignment::LEFT, TextVAlignment::BOTTOM, 0, 0},
+        {TextHAlignment::CENTER, TextVAlignment::BOTTOM, 45, 0},
         {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 90, 0},
     };
     for (const Case& c : cases) {
@@ -201,7 +205,9 @@ TEST_F(LabelBMFontTest, BadFontFilesAreOneLogLineAndTheLabelDrawsNothing) {
         {"no-common.fnt", "info face=\"x\"\npage id=0 file=\"tiny.png\"\nchar id=65 x=0 y=0 width=8 height=10\n"},
         {"no-page.fnt", "common lineHeight=12 base=10\nchar id=65 x=0 y=0 width=8 height=10\n"},
         {"garbage.fnt", "\x01\x02 = = \"\n\"common lineHeight=\"\nchar id=\n"},
-        {"lost-page.fnt", "common lineHeight=12 base=10\npage id=0 file=\"nowhere.png\"\nchar id=65 x=0 y=0 width=8 height=10 xadvance=10\n"},
+        {"lost-page.fnt",
+         "common lineHeight=12 base=10\npage id=0 file=\"nowhere.png\"\nchar id=65 x=0 y=0 width=8 height=10 "
+         "xadvance=10\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,7 +122,8 @@ TEST_F(LabelTTFTest, LinesWiderThanAFixedBoxWrapAndStayInside) {
 TEST_F(LabelTTFTest, ABoxShorterThanItsTextGrowsToHoldAllOfIt) {
     // The title screen puts 88-point text in a box 50 high.
     LabelTTF* fitted = LabelTTF::create("Quillane", kFont, 88);
-    LabelTTF* title = LabelTTF::create("Quillane", kFont, 88, Size(640, 50), TextHAlignment::CENTER, TextVAlignment::TOP);
+    LabelTTF* title =
+        LabelTTF::create("Quillane", kFont, 88, Size(640, 50), TextHAlignment::CENTER, TextVAlignment::TOP);
     ASSERT_NE(fitted, nullptr);
     ASSERT_NE(title, nullptr);
     ASSERT_GT(fitted->getContentSize().height, 50);
@@ -145,11 +146,22 @@ TEST_F(LabelTTFTest, RendersAgainOnlyWhenTextBoxOrAlignmentChanges) {
     const Step steps[] = {
         {"frames", [] { tern::TestDriver::runFrames(3); }, 1},
         {"same text", [&] { label->setString("0.0"); }, 1},
-        {"position, colour, scale", [&] { label->setPosition(10, 10); label->setColor(tern::Color3B::GREEN); label->setScale(2); }, 1},
+        {"position, colour, scale",
+         [&] {
+             label->setPosition(10, 10);
+             label->setColor(tern::Color3B::GREEN);
+             label->setScale(2);
+         },
+         1},
         {"new text", [&] { label->setString("25.0"); }, 2},
         {"same box", [&] { label->setDimensions(Size(640, 60)); }, 2},
         {"new box", [&] { label->setDimensions(Size(600, 60)); }, 3},
-        {"same alignment", [&] { label->setHorizontalAlignment(TextHAlignment::RIGHT); label->setVerticalAlignment(TextVAlignment::CENTER); }, 3},
+        {"same alignment",
+         [&] {
+             label->setHorizontalAlignment(TextHAlignment::RIGHT);
+             label->setVerticalAlignment(TextVAlignment::CENTER);
+         },
+         3},
         {"new horizontal alignment", [&] { label->setHorizontalAlignment(TextHAlignment::LEFT); }, 4},
         {"new vertical alignment", [&] { label->setVerticalAlignment(TextVAlignment::TOP); }, 5},
         {"frames again", [] { tern::TestDriver::runFrames(3); }, 5},

@@ -212,8 +212,10 @@ protected:
             menu->onTouchBegan(t, e);  // ignored: the menu already has this touch
         };
         below->onEnded = [this](tern::Touch* t, tern::Event* e) {
-            if (handEndAsCancel) menu->onTouchCancelled(t, e);
-            else menu->onTouchEnded(t, e);
+            if (handEndAsCancel)
+                menu->onTouchCancelled(t, e);
+            else
+                menu->onTouchEnded(t, e);
         };
         below->onCancelled = [this](tern::Touch* t, tern::Event* e) { menu->onTouchCancelled(t, e); };
     }
@@ -283,7 +285,8 @@ TEST(MenuItemImageTest, LoadsItsPicturesAndAMissingOneIsOneLogLine) {
 
     tern::LogCapture capture;
     int calls = 0;
-    tern::MenuItemImage* broken = tern::MenuItemImage::create("no_such_button.png", "no_such_button.png", [&](Ref*) { ++calls; });
+    tern::MenuItemImage* broken =
+        tern::MenuItemImage::create("no_such_button.png", "no_such_button.png", [&](Ref*) { ++calls; });
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(capture.lines().size(), 1u);
     broken->activate();

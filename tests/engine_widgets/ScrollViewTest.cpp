@@ -91,7 +91,8 @@ TEST_F(ScrollViewTest, SetContentOffsetMovesTheContentAtOnceAndUnclamped) {
 }
 
 TEST_F(ScrollViewTest, DrawsItsContentOnlyInsideTheView) {
-    tern::Sprite* tall = tern::Sprite::create(widgets_test::writeSolidPng("tall.png", 64, 150, tern::Color4B(255, 255, 255, 255)));
+    tern::Sprite* tall =
+        tern::Sprite::create(widgets_test::writeSolidPng("tall.png", 64, 150, tern::Color4B(255, 255, 255, 255)));
     ASSERT_NE(tall, nullptr);
     tall->setAnchorPoint(Vec2(0, 0));
     tall->setScale(10);  // 640 x 1500, the whole content
@@ -100,7 +101,8 @@ TEST_F(ScrollViewTest, DrawsItsContentOnlyInsideTheView) {
     EXPECT_EQ(widgets_test::litArea(), Rect(0, kViewBottom, 640, kViewHeight));
 
     // Nothing drawn after the view is clipped with it.
-    tern::Sprite* after = tern::Sprite::create(widgets_test::writeSolidPng("dot.png", 10, 10, tern::Color4B(255, 0, 0, 255)));
+    tern::Sprite* after =
+        tern::Sprite::create(widgets_test::writeSolidPng("dot.png", 10, 10, tern::Color4B(255, 0, 0, 255)));
     ASSERT_NE(after, nullptr);
     after->setPosition(320, 1000);
     scene->addChild(after, 2);
@@ -146,8 +148,10 @@ protected:
             if (t->getLocation().distance(start) > 10) moved = true;
         };
         below->onEnded = [this](tern::Touch* t, tern::Event* e) {
-            if (moved) menu->onTouchCancelled(t, e);
-            else menu->onTouchEnded(t, e);
+            if (moved)
+                menu->onTouchCancelled(t, e);
+            else
+                menu->onTouchEnded(t, e);
         };
         TestDriver::runFrames(1);
     }

@@ -25,8 +25,7 @@ public:
 
     // A field like the playfield's: a rectangle with a few bands already cut from it, so it may be
     // several contours.
-    GPCPolygonSet* field(float grid)
-    {
+    GPCPolygonSet* field(float grid) {
         std::unique_ptr<GPCPolygonSet> field(newSet({rect(0, 0, 64 * grid, 96 * grid)}));
         const int cuts = integer(0, 3);
         for (int i = 0; i < cuts; ++i) {
@@ -38,8 +37,7 @@ public:
 
     // A path of 1 to 4 legs, 40 wide in the game; here 4 grid units, as the union of its
     // rectangles, each listed clockwise as the game lists them.
-    GPCPolygonSet* band(float grid)
-    {
+    GPCPolygonSet* band(float grid) {
         const int legs = integer(1, 4);
         int x = integer(-4, 68), y = integer(-4, 100);
         std::unique_ptr<GPCPolygonSet> path(new GPCPolygonSet());
@@ -47,8 +45,10 @@ public:
         for (int l = 0; l < legs; ++l) {
             const int length = integer(4, 60) * (integer(0, 1) ? 1 : -1);
             const int nx = horizontal ? x + length : x, ny = horizontal ? y : y + length;
-            const float x0 = static_cast<float>(std::min(x, nx) - 2) * grid, x1 = static_cast<float>(std::max(x, nx) + 2) * grid;
-            const float y0 = static_cast<float>(std::min(y, ny) - 2) * grid, y1 = static_cast<float>(std::max(y, ny) + 2) * grid;
+            const float x0 = static_cast<float>(std::min(x, nx) - 2) * grid,
+                        x1 = static_cast<float>(std::max(x, nx) + 2) * grid;
+            const float y0 = static_cast<float>(std::min(y, ny) - 2) * grid,
+                        y1 = static_cast<float>(std::max(y, ny) + 2) * grid;
             std::unique_ptr<GPCPolygonSet> leg(newSet({reversed(rect(x0, y0, x1, y1))}));
             path.reset(path->unionWithPolygonSet(leg.get()));
             x = nx;
@@ -64,8 +64,7 @@ private:
 
 constexpr int kRounds = 150;
 
-TEST(ClipProperties, AreasOfDifferenceAndIntersectionAddUpOnWholeCoordinates)
-{
+TEST(ClipProperties, AreasOfDifferenceAndIntersectionAddUpOnWholeCoordinates) {
     RandomShapes shapes(20240611);
     for (int round = 0; round < kRounds; ++round) {
         std::unique_ptr<GPCPolygonSet> a(shapes.field(10.f));
@@ -80,8 +79,7 @@ TEST(ClipProperties, AreasOfDifferenceAndIntersectionAddUpOnWholeCoordinates)
     }
 }
 
-TEST(ClipProperties, TruncationCostsLessThanHalfAUnitPerTriangle)
-{
+TEST(ClipProperties, TruncationCostsLessThanHalfAUnitPerTriangle) {
     RandomShapes shapes(7);
     for (int round = 0; round < kRounds; ++round) {
         // Corners off the whole numbers, so every triangle may lose up to a half.
@@ -97,14 +95,13 @@ TEST(ClipProperties, TruncationCostsLessThanHalfAUnitPerTriangle)
             EXPECT_GE(s->area(), exact - 0.55 * triangles - 1e-3) << "round " << round;
         }
         const double slack = 0.55 * static_cast<double>(a->triangulateWithMask(a.get())->count() +
-                                                       diff->triangulateWithMask(diff.get())->count() +
-                                                       both->triangulateWithMask(both.get())->count());
+                                                        diff->triangulateWithMask(diff.get())->count() +
+                                                        both->triangulateWithMask(both.get())->count());
         EXPECT_NEAR(diff->area() + both->area(), a->area(), slack) << "round " << round;
     }
 }
 
-TEST(ClipProperties, MembershipFollowsSetAlgebra)
-{
+TEST(ClipProperties, MembershipFollowsSetAlgebra) {
     RandomShapes shapes(99);
     for (int round = 0; round < kRounds; ++round) {
         std::unique_ptr<GPCPolygonSet> a(shapes.field(10.f));
@@ -126,15 +123,13 @@ TEST(ClipProperties, MembershipFollowsSetAlgebra)
     }
 }
 
-TEST(ClipProperties, ClockwiseBandCutsLikeCounterClockwise)
-{
+TEST(ClipProperties, ClockwiseBandCutsLikeCounterClockwise) {
     RandomShapes shapes(5);
     for (int round = 0; round < kRounds; ++round) {
         std::unique_ptr<GPCPolygonSet> a(shapes.field(10.f));
         std::unique_ptr<GPCPolygonSet> b(shapes.band(10.f));
         std::vector<Points> flipped;
-        for (int c = 0; c < b->count(); ++c)
-            flipped.push_back(reversed(geomtest::contourPoints(*b, c)));
+        for (int c = 0; c < b->count(); ++c) flipped.push_back(reversed(geomtest::contourPoints(*b, c)));
         std::unique_ptr<GPCPolygonSet> bFlipped(newSet(flipped));
         std::unique_ptr<GPCPolygonSet> d1(a->differenceWithPolygonSet(b.get()));
         std::unique_ptr<GPCPolygonSet> d2(a->differenceWithPolygonSet(bFlipped.get()));
@@ -143,8 +138,7 @@ TEST(ClipProperties, ClockwiseBandCutsLikeCounterClockwise)
     }
 }
 
-TEST(ClipProperties, ResultContoursAreSeparateAndFlaggedByWinding)
-{
+TEST(ClipProperties, ResultContoursAreSeparateAndFlaggedByWinding) {
     RandomShapes shapes(31337);
     int splits = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -166,8 +160,7 @@ TEST(ClipProperties, ResultContoursAreSeparateAndFlaggedByWinding)
         }
         // Pieces are disjoint: their own areas add up to the set's.
         EXPECT_EQ(pieces, diff->area()) << "round " << round;
-        if (outer > 1)
-            ++splits;
+        if (outer > 1) ++splits;
     }
     EXPECT_GT(splits, 0) << "the random bands never split a field; the property was not exercised";
 }

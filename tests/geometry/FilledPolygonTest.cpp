@@ -11,8 +11,7 @@
 namespace {
 
 // Straight-alpha RGBA, top row first; `stripe` px wide checker of two opaque colours.
-std::vector<unsigned char> checker(int width, int height, int stripe)
-{
+std::vector<unsigned char> checker(int width, int height, int stripe) {
     std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
@@ -26,29 +25,23 @@ std::vector<unsigned char> checker(int width, int height, int stripe)
     return rgba;
 }
 
-tern::Texture2D* newTexture(int width, int height, bool premultiply, int stripe = 4)
-{
+tern::Texture2D* newTexture(int width, int height, bool premultiply, int stripe = 4) {
     auto* texture = new tern::Texture2D();
     const std::vector<unsigned char> rgba = checker(width, height, stripe);
     EXPECT_TRUE(texture->initWithData(rgba.data(), width, height, tern::Texture2D::PixelFormat::RGBA8888, premultiply));
     return texture;
 }
 
-Vector2dVector square(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+Vector2dVector square(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 class FilledPolygonTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         straight = newTexture(64, 32, false);
         premultiplied = newTexture(64, 32, true);
         scale = tern::Director::getInstance()->getContentScaleFactor();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         tern::Director::getInstance()->setContentScaleFactor(scale);
         tern::TestDriver::reset();
         straight->release();
@@ -56,11 +49,9 @@ protected:
     }
 
     // Runs one frame with the nodes as children of a new scene; returns the frame's draw calls.
-    size_t drawnBatchesWith(const std::vector<tern::Node*>& nodes)
-    {
+    size_t drawnBatchesWith(const std::vector<tern::Node*>& nodes) {
         tern::Scene* scene = tern::Scene::create();
-        for (tern::Node* n : nodes)
-            scene->addChild(n);
+        for (tern::Node* n : nodes) scene->addChild(n);
         auto* director = tern::Director::getInstance();
         if (director->getRunningScene() == nullptr)
             director->runWithScene(scene);
@@ -75,16 +66,13 @@ protected:
     float scale = 1.f;
 };
 
-int indexOfVertex(const PRFilledPolygon* node, float x, float y)
-{
+int indexOfVertex(const PRFilledPolygon* node, float x, float y) {
     for (int i = 0; i < node->getVertexCount(); ++i)
-        if (node->getTriangleVertices()[2 * i] == x && node->getTriangleVertices()[2 * i + 1] == y)
-            return i;
+        if (node->getTriangleVertices()[2 * i] == x && node->getTriangleVertices()[2 * i + 1] == y) return i;
     return -1;
 }
 
-TEST_F(FilledPolygonTest, TextureCoordinatesUseTheWidthForBothAxes)
-{
+TEST_F(FilledPolygonTest, TextureCoordinatesUseTheWidthForBothAxes) {
     // The node is the box (0, 0)-(w, h); the texture is 64 x 32 pixels.
     struct Case {
         float scale;
@@ -93,9 +81,7 @@ TEST_F(FilledPolygonTest, TextureCoordinatesUseTheWidthForBothAxes)
         float u, v;
     } cases[] = {
         {1.f, 64, 64, 64, 64, 1.0f, 0.0f},  // the 32-pixel height plays no part
-        {1.f, 32, 16, 32, 16, 0.5f, 0.75f},
-        {2.f, 32, 16, 32, 16, 1.0f, 0.5f},
-        {1.f, 32, 16, 0, 0, 0.f, 1.f},
+        {1.f, 32, 16, 32, 16, 0.5f, 0.75f}, {2.f, 32, 16, 32, 16, 1.0f, 0.5f}, {1.f, 32, 16, 0, 0, 0.f, 1.f},
         {1.f, 96, 16, 96, 16, 1.5f, 0.75f},  // not reduced to 0..1: the repeat tiles it
     };
     for (const Case& c : cases) {
@@ -110,8 +96,7 @@ TEST_F(FilledPolygonTest, TextureCoordinatesUseTheWidthForBothAxes)
     }
 }
 
-TEST_F(FilledPolygonTest, BlendFactorsFollowTheTexturesAlphaMode)
-{
+TEST_F(FilledPolygonTest, BlendFactorsFollowTheTexturesAlphaMode) {
     struct Case {
         const char* name;
         tern::Texture2D* texture;
@@ -134,8 +119,7 @@ TEST_F(FilledPolygonTest, BlendFactorsFollowTheTexturesAlphaMode)
     EXPECT_EQ(node->getBlendFunc(), (tern::BlendFunc{GL_SRC_ALPHA, GL_ONE}));
 }
 
-TEST_F(FilledPolygonTest, SetPointsReplacesTrianglesAndKeepsTextureAndBlend)
-{
+TEST_F(FilledPolygonTest, SetPointsReplacesTrianglesAndKeepsTextureAndBlend) {
     PRFilledPolygon* node = PRFilledPolygon::filledPolygonWithPointsAndTexture(square(0, 0, 10, 10), straight);
     ASSERT_EQ(node->getVertexCount(), 6);
     node->setBlendFunc(GL_ONE, GL_ONE);
@@ -157,8 +141,7 @@ TEST_F(FilledPolygonTest, SetPointsReplacesTrianglesAndKeepsTextureAndBlend)
     EXPECT_EQ(node->getVertexCount(), 3);  // what the clipping found before it gave up
 }
 
-TEST_F(FilledPolygonTest, OneDrawCallPerNodeAndNoneWithoutTriangles)
-{
+TEST_F(FilledPolygonTest, OneDrawCallPerNodeAndNoneWithoutTriangles) {
     const size_t baseline = drawnBatchesWith({});
     PRFilledPolygon* a = PRFilledPolygon::filledPolygonWithPointsAndTexture(square(0, 0, 100, 100), straight);
     PRFilledPolygon* b = PRFilledPolygon::filledPolygonWithPointsAndTexture(
@@ -171,8 +154,7 @@ TEST_F(FilledPolygonTest, OneDrawCallPerNodeAndNoneWithoutTriangles)
     EXPECT_EQ(drawnBatchesWith({collinear, two}) - baseline, 0u);
 }
 
-TEST_F(FilledPolygonTest, MissingTextureOrProgramIsReportedAndNotDrawn)
-{
+TEST_F(FilledPolygonTest, MissingTextureOrProgramIsReportedAndNotDrawn) {
     const size_t baseline = drawnBatchesWith({});
     tern::LogCapture log;
     PRFilledPolygon* noTexture = PRFilledPolygon::filledPolygonWithPointsAndTexture(square(0, 0, 50, 50), nullptr);
@@ -196,8 +178,7 @@ private:
     int* deleted_;
 };
 
-TEST_F(FilledPolygonTest, CleanupGivesUpTextureTriangulatorAndArrays)
-{
+TEST_F(FilledPolygonTest, CleanupGivesUpTextureTriangulatorAndArrays) {
     int deleted = 0;
     const unsigned before = straight->getReferenceCount();
     PRFilledPolygon* node = PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangulator(
@@ -218,8 +199,7 @@ TEST_F(FilledPolygonTest, CleanupGivesUpTextureTriangulatorAndArrays)
 // Two nodes at the origin with a gap between them: the pattern on the right-hand node continues
 // the left-hand one's, as if the gap were filled, because the repeat is anchored at the origin
 // and not at each polygon.
-TEST_F(FilledPolygonTest, TwoNodesAtTheOriginShowOneSeamlessPattern)
-{
+TEST_F(FilledPolygonTest, TwoNodesAtTheOriginShowOneSeamlessPattern) {
     tern::Director::getInstance()->setContentScaleFactor(1.f);
     tern::Texture2D* stripes = newTexture(8, 8, true, 4);
     // The right-hand piece starts at x = 123, off the pattern's 4-point phase, so a pattern

@@ -15,25 +15,21 @@ namespace geomtest {
 using Points = std::vector<tern::Vec2>;
 
 // Owned by the caller (one reference, never in the release pool).
-inline tern::PointArray* newPointList(const Points& points)
-{
+inline tern::PointArray* newPointList(const Points& points) {
     auto* list = new tern::PointArray();
     list->init(points.size());
-    for (const tern::Vec2& p : points)
-        list->addControlPoint(p);
+    for (const tern::Vec2& p : points) list->addControlPoint(p);
     return list;
 }
 
-inline GPCPolygon* newPolygon(const Points& points)
-{
+inline GPCPolygon* newPolygon(const Points& points) {
     tern::PointArray* list = newPointList(points);
     auto* polygon = new GPCPolygon(list);
     list->release();
     return polygon;
 }
 
-inline GPCPolygonSet* newSet(const std::vector<Points>& contours)
-{
+inline GPCPolygonSet* newSet(const std::vector<Points>& contours) {
     auto* lists = new tern::Array();
     lists->init();
     for (const Points& c : contours) {
@@ -46,34 +42,24 @@ inline GPCPolygonSet* newSet(const std::vector<Points>& contours)
     return set;
 }
 
-inline Points rect(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+inline Points rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
-inline Points reversed(Points p)
-{
-    return Points(p.rbegin(), p.rend());
-}
+inline Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
 
-inline Points contourPoints(const GPCPolygonSet& set, int index)
-{
+inline Points contourPoints(const GPCPolygonSet& set, int index) {
     Points out;
     GPCPolygon* polygon = set.polygonAtIndex(index);
-    for (int i = 0; i < polygon->count(); ++i)
-        out.push_back(polygon->pointAtIndex(i));
+    for (int i = 0; i < polygon->count(); ++i) out.push_back(polygon->pointAtIndex(i));
     delete polygon;
     return out;
 }
 
 // Even-odd membership over every contour of the set: what the library promises to read.
-inline bool insideSet(const GPCPolygonSet& set, const tern::Vec2& p)
-{
+inline bool insideSet(const GPCPolygonSet& set, const tern::Vec2& p) {
     bool inside = false;
     for (int c = 0; c < set.count(); ++c) {
         GPCPolygon* polygon = set.polygonAtIndex(c);
-        if (polygon->containtPosition(p))
-            inside = !inside;
+        if (polygon->containtPosition(p)) inside = !inside;
         delete polygon;
     }
     return inside;
@@ -81,8 +67,7 @@ inline bool insideSet(const GPCPolygonSet& set, const tern::Vec2& p)
 
 // Exact area of the set's region: each contour's shoelace area, added for an outer contour and
 // taken away for a hole, as the result's hole flags say.
-inline double exactArea(const GPCPolygonSet& set)
-{
+inline double exactArea(const GPCPolygonSet& set) {
     double total = 0.0;
     for (int c = 0; c < set.count(); ++c) {
         const ClipVertexList& list = set.getRecord()->contour[c];

@@ -13,8 +13,7 @@ namespace {
 class PieceNode : public tern::Node {
 public:
     PieceNode(const GPCPolygon* piece, tern::Vec2 offset) : piece_(piece), offset_(offset) {}
-    void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t) override
-    {
+    void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t) override {
         command_.init(getGlobalZOrder(), transform);
         command_.func = [this]() { piece_->fillPolygonWithColor(tern::Color4F(1, 0, 0, 1), offset_); };
         renderer->addCommand(&command_);
@@ -26,11 +25,9 @@ private:
     tern::CustomCommand command_;
 };
 
-TEST(PolygonDraw, FillsTheWholeConcavePieceAtItsOffset)
-{
+TEST(PolygonDraw, FillsTheWholeConcavePieceAtItsOffset) {
     // An L whose notch (top right) a fan from the first vertex would wrongly cover.
-    std::unique_ptr<GPCPolygon> ell(
-        geomtest::newPolygon({{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}}));
+    std::unique_ptr<GPCPolygon> ell(geomtest::newPolygon({{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}}));
     auto* node = new PieceNode(ell.get(), {200, 300});
     tern::Scene* scene = tern::Scene::create();
     scene->addChild(node);
@@ -43,14 +40,14 @@ TEST(PolygonDraw, FillsTheWholeConcavePieceAtItsOffset)
         bool red;
     } probes[] = {
         {{225, 325}, true},  {{275, 325}, true}, {{225, 375}, true},  // the three arms
-        {{275, 375}, false},                                         // the notch
-        {{25, 25}, false},                                           // where it was before the offset
+        {{275, 375}, false},                                          // the notch
+        {{25, 25}, false},                                            // where it was before the offset
         {{310, 325}, false},
     };
     for (const Probe& p : probes) {
         const tern::Color4B c = tern::TestDriver::pixelAt(p.at);
-        EXPECT_EQ(c.r == 255 && c.g == 0 && c.b == 0, p.red) << p.at.x << "," << p.at.y << " is " << int(c.r) << ","
-                                                              << int(c.g) << "," << int(c.b);
+        EXPECT_EQ(c.r == 255 && c.g == 0 && c.b == 0, p.red)
+            << p.at.x << "," << p.at.y << " is " << int(c.r) << "," << int(c.g) << "," << int(c.b);
     }
     tern::TestDriver::reset();
 }

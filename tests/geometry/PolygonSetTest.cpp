@@ -17,16 +17,13 @@ using tern::Vec2;
 
 namespace {
 
-std::vector<Points> contoursOf(const GPCPolygonSet& set)
-{
+std::vector<Points> contoursOf(const GPCPolygonSet& set) {
     std::vector<Points> out;
-    for (int c = 0; c < set.count(); ++c)
-        out.push_back(contourPoints(set, c));
+    for (int c = 0; c < set.count(); ++c) out.push_back(contourPoints(set, c));
     return out;
 }
 
-TEST(PolygonSetBuild, HoleFlagsFromWindingPerContour)
-{
+TEST(PolygonSetBuild, HoleFlagsFromWindingPerContour) {
     std::unique_ptr<GPCPolygonSet> set(newSet({rect(0, 0, 10, 10), reversed(rect(20, 0, 30, 10)), {}}));
     ASSERT_EQ(set->count(), 3);
     EXPECT_EQ(set->getRecord()->hole[0], 0);
@@ -35,12 +32,10 @@ TEST(PolygonSetBuild, HoleFlagsFromWindingPerContour)
     EXPECT_EQ(contourPoints(*set, 1), reversed(rect(20, 0, 30, 10)));
 }
 
-TEST(PolygonSetBuild, CopiesOfAPolygonKeepItsStoredFlagButExtractionRecomputes)
-{
+TEST(PolygonSetBuild, CopiesOfAPolygonKeepItsStoredFlagButExtractionRecomputes) {
     // Grown point by point, a clockwise contour keeps the flag 0 it was created with.
     GPCPolygon grown;
-    for (const Vec2& p : reversed(rect(0, 0, 10, 10)))
-        grown.addPoint(p);
+    for (const Vec2& p : reversed(rect(0, 0, 10, 10))) grown.addPoint(p);
     ASSERT_FALSE(grown.isHole());
 
     GPCPolygonSet fromPolygon(&grown);
@@ -60,8 +55,7 @@ TEST(PolygonSetBuild, CopiesOfAPolygonKeepItsStoredFlagButExtractionRecomputes)
     EXPECT_EQ(recomputed.getRecord()->hole[0], 1);
 }
 
-TEST(PolygonSetAccessors, OutOfRangeAndEmptyContours)
-{
+TEST(PolygonSetAccessors, OutOfRangeAndEmptyContours) {
     std::unique_ptr<GPCPolygonSet> set(newSet({rect(0, 0, 10, 10), {}, rect(20, 0, 30, 10)}));
     EXPECT_EQ(set->polygonAtIndex(-1), nullptr);
     EXPECT_EQ(set->polygonAtIndex(set->count()), nullptr);
@@ -79,8 +73,7 @@ TEST(PolygonSetAccessors, OutOfRangeAndEmptyContours)
     EXPECT_EQ(set->removalVectorAtIndex(-1), Vec2());
 }
 
-TEST(PolygonSetAccessors, ClearAllEmptiesContoursAndReplacesRemovalVectors)
-{
+TEST(PolygonSetAccessors, ClearAllEmptiesContoursAndReplacesRemovalVectors) {
     std::unique_ptr<GPCPolygonSet> set(newSet({rect(0, 0, 10, 10), rect(20, 0, 30, 10)}));
     set->addRemovalVector({60, 0});
     tern::PointArray* kept = set->getRemovalVectors();
@@ -117,8 +110,7 @@ const OpCase kOps[] = {
     {"xorWithPolygonSet", [](auto& a, auto& b, auto&) { return a.xorWithPolygonSet(&b); }, 150.f},
 };
 
-TEST(PolygonSetBoolean, EveryOperationGivesItsRegionAndLeavesOperandsIntact)
-{
+TEST(PolygonSetBoolean, EveryOperationGivesItsRegionAndLeavesOperandsIntact) {
     for (const OpCase& c : kOps) {
         auto* a = newSet({rect(0, 0, 10, 10)});
         auto* bSet = newSet({rect(5, 5, 15, 15)});
@@ -149,8 +141,7 @@ TEST(PolygonSetBoolean, EveryOperationGivesItsRegionAndLeavesOperandsIntact)
     }
 }
 
-TEST(PolygonSetBoolean, EmptyOperandsAndEmptyResults)
-{
+TEST(PolygonSetBoolean, EmptyOperandsAndEmptyResults) {
     std::unique_ptr<GPCPolygonSet> field(newSet({rect(0, 0, 10, 10)}));
     GPCPolygonSet empty;
     std::unique_ptr<GPCPolygonSet> same(field->differenceWithPolygonSet(&empty));
@@ -160,14 +151,13 @@ TEST(PolygonSetBoolean, EmptyOperandsAndEmptyResults)
     std::unique_ptr<GPCPolygonSet> all(empty.unionWithPolygonSet(field.get()));
     EXPECT_FLOAT_EQ(all->area(), 100.f);
     // Cutting away more than everything leaves no contour at all.
-    std::unique_ptr<GPCPolygonSet> gone(field->differenceWithPolygonSet(
-        std::unique_ptr<GPCPolygonSet>(newSet({rect(-5, -5, 20, 20)})).get()));
+    std::unique_ptr<GPCPolygonSet> gone(
+        field->differenceWithPolygonSet(std::unique_ptr<GPCPolygonSet>(newSet({rect(-5, -5, 20, 20)})).get()));
     EXPECT_EQ(gone->count(), 0);
     EXPECT_FLOAT_EQ(gone->area(), 0.f);
 }
 
-TEST(PolygonSetBoolean, OperandsAreReadEvenOddWhateverTheirOrientation)
-{
+TEST(PolygonSetBoolean, OperandsAreReadEvenOddWhateverTheirOrientation) {
     std::unique_ptr<GPCPolygonSet> field(newSet({rect(0, 0, 100, 100)}));
     // The path's rectangles run clockwise and carry hole flag 1, yet are filled area.
     std::unique_ptr<GPCPolygonSet> band(newSet({reversed(rect(40, -10, 60, 110))}));
@@ -183,8 +173,7 @@ TEST(PolygonSetBoolean, OperandsAreReadEvenOddWhateverTheirOrientation)
     EXPECT_TRUE(geomtest::insideSet(*normalised, {2.5f, 5.f}));
 }
 
-TEST(PolygonSetBoolean, ResultContoursCarryHoleFlags)
-{
+TEST(PolygonSetBoolean, ResultContoursCarryHoleFlags) {
     std::unique_ptr<GPCPolygonSet> frame(newSet({rect(0, 0, 30, 30)}));
     std::unique_ptr<GPCPolygon> middle(newPolygon(rect(10, 10, 20, 20)));
     std::unique_ptr<GPCPolygonSet> ring(frame->differenceWithPolygon(middle.get()));
@@ -207,8 +196,7 @@ TEST(PolygonSetBoolean, ResultContoursCarryHoleFlags)
     EXPECT_FLOAT_EQ(nested->area(), 816.f);
 }
 
-TEST(PolygonSetBoolean, CutThatSplitsTheFieldGivesSeparateOuterContours)
-{
+TEST(PolygonSetBoolean, CutThatSplitsTheFieldGivesSeparateOuterContours) {
     std::unique_ptr<GPCPolygonSet> field(newSet({rect(0, 0, 100, 100)}));
     std::unique_ptr<GPCPolygon> band(newPolygon(rect(40, -10, 60, 110)));
     std::unique_ptr<GPCPolygonSet> pieces(field->differenceWithPolygon(band.get()));
@@ -221,14 +209,13 @@ TEST(PolygonSetBoolean, CutThatSplitsTheFieldGivesSeparateOuterContours)
 
     // Pieces touching at a single corner still come out as two contours.
     std::unique_ptr<GPCPolygonSet> corner(
-        std::unique_ptr<GPCPolygonSet>(newSet({rect(0, 0, 10, 10)}))->unionWithPolygonSet(
-            std::unique_ptr<GPCPolygonSet>(newSet({rect(10, 10, 20, 20)})).get()));
+        std::unique_ptr<GPCPolygonSet>(newSet({rect(0, 0, 10, 10)}))
+            ->unionWithPolygonSet(std::unique_ptr<GPCPolygonSet>(newSet({rect(10, 10, 20, 20)})).get()));
     EXPECT_EQ(corner->count(), 2);
     EXPECT_FLOAT_EQ(corner->area(), 200.f);
 }
 
-TEST(PolygonSetBoolean, CutKeepsThirtyTwoBitCoordinatesExact)
-{
+TEST(PolygonSetBoolean, CutKeepsThirtyTwoBitCoordinatesExact) {
     // Off the whole numbers but 128 or more: the cut must hand back the very same floats.
     const float x0 = 130.3f, x1 = 517.9f, y0 = 201.7f, y1 = 933.1f, cut0 = 300.7f, cut1 = 340.7f;
     std::unique_ptr<GPCPolygonSet> field(newSet({rect(x0, y0, x1, y1)}));
@@ -241,14 +228,11 @@ TEST(PolygonSetBoolean, CutKeepsThirtyTwoBitCoordinatesExact)
             xs.push_back(p.x);
             ys.push_back(p.y);
         }
-    for (float x : xs)
-        EXPECT_TRUE(x == x0 || x == x1 || x == cut0 || x == cut1) << x;
-    for (float y : ys)
-        EXPECT_TRUE(y == y0 || y == y1) << y;
+    for (float x : xs) EXPECT_TRUE(x == x0 || x == x1 || x == cut0 || x == cut1) << x;
+    for (float y : ys) EXPECT_TRUE(y == y0 || y == y1) << y;
 }
 
-TEST(PolygonSetTriangles, TrianglesAndStripsCoverTheIntersection)
-{
+TEST(PolygonSetTriangles, TrianglesAndStripsCoverTheIntersection) {
     std::unique_ptr<GPCPolygonSet> field(newSet({{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}}));
     std::unique_ptr<GPCPolygonSet> mask(newSet({rect(5, 5, 25, 25)}));
     tern::Array* triangles = field->triangulateWithMask(mask.get());
@@ -278,8 +262,7 @@ TEST(PolygonSetTriangles, TrianglesAndStripsCoverTheIntersection)
     EXPECT_EQ(empty.triangulateStripWithMask(field.get())->count(), 0u);
 }
 
-TEST(PolygonSetArea, HolesSubtractAndOverlapsCountOnce)
-{
+TEST(PolygonSetArea, HolesSubtractAndOverlapsCountOnce) {
     std::unique_ptr<GPCPolygonSet> withHole(newSet({rect(0, 0, 30, 30), reversed(rect(10, 10, 20, 20))}));
     EXPECT_FLOAT_EQ(withHole->area(), 800.f);
     // Orientation of the inner contour does not matter under the odd rule.

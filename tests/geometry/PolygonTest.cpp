@@ -25,14 +25,13 @@ struct ContainCase {
 // Half-open: right and top edges in, left and bottom out; only the top-right corner is in.
 // The inclusive test also takes the bottom edge.
 const ContainCase kContainCases[] = {
-    {{5, 5}, true, true},     {{10, 5}, true, true},  {{5, 10}, true, true},   {{10, 10}, true, true},
-    {{0, 5}, false, false},   {{5, 0}, false, true},  {{0, 0}, false, false},  {{10, 0}, false, true},
-    {{0, 10}, false, false},  {{11, 5}, false, false}, {{-1, 5}, false, false}, {{5, 11}, false, false},
+    {{5, 5}, true, true},    {{10, 5}, true, true},   {{5, 10}, true, true},   {{10, 10}, true, true},
+    {{0, 5}, false, false},  {{5, 0}, false, true},   {{0, 0}, false, false},  {{10, 0}, false, true},
+    {{0, 10}, false, false}, {{11, 5}, false, false}, {{-1, 5}, false, false}, {{5, 11}, false, false},
     {{5, -1}, false, false},
 };
 
-TEST(PolygonContainment, SquareEdgesAndCornersInBothOrientations)
-{
+TEST(PolygonContainment, SquareEdgesAndCornersInBothOrientations) {
     for (const Points& listing : {kSquare, reversed(kSquare)}) {
         std::unique_ptr<GPCPolygon> square(newPolygon(listing));
         for (const ContainCase& c : kContainCases) {
@@ -44,8 +43,7 @@ TEST(PolygonContainment, SquareEdgesAndCornersInBothOrientations)
     }
 }
 
-TEST(PolygonContainment, ConcaveContourAndEmptyPolygon)
-{
+TEST(PolygonContainment, ConcaveContourAndEmptyPolygon) {
     // An L: the notch at the top right is outside.
     std::unique_ptr<GPCPolygon> ell(newPolygon({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}));
     EXPECT_TRUE(ell->containtPosition({5, 15}));
@@ -56,8 +54,7 @@ TEST(PolygonContainment, ConcaveContourAndEmptyPolygon)
     EXPECT_FALSE(empty.containtPositionTigh({0, 0}));
 }
 
-TEST(PolygonWinding, HoleFlagFollowsOrientation)
-{
+TEST(PolygonWinding, HoleFlagFollowsOrientation) {
     struct Case {
         const char* name;
         Points points;
@@ -78,8 +75,7 @@ TEST(PolygonWinding, HoleFlagFollowsOrientation)
     }
 }
 
-TEST(PolygonArea, TruncatesEachTriangleToWholeHalfUnits)
-{
+TEST(PolygonArea, TruncatesEachTriangleToWholeHalfUnits) {
     struct Case {
         const char* name;
         Points points;
@@ -100,8 +96,7 @@ TEST(PolygonArea, TruncatesEachTriangleToWholeHalfUnits)
     }
 }
 
-TEST(PolygonCentroid, IndependentOfOrientation)
-{
+TEST(PolygonCentroid, IndependentOfOrientation) {
     struct Case {
         Points points;
         Vec2 centre;
@@ -122,8 +117,7 @@ TEST(PolygonCentroid, IndependentOfOrientation)
     }
 }
 
-TEST(PolygonRemovalDirection, SnapsToTheAxesWithDiagonalsResolved)
-{
+TEST(PolygonRemovalDirection, SnapsToTheAxesWithDiagonalsResolved) {
     struct Case {
         Vec2 from;
         Vec2 direction;
@@ -141,13 +135,11 @@ TEST(PolygonRemovalDirection, SnapsToTheAxesWithDiagonalsResolved)
     std::unique_ptr<GPCPolygon> square(newPolygon(kSquare));
     for (const Case& c : cases) {
         const Vec2 d = square->calculateRemovalDirectionFromPoint(c.from);
-        EXPECT_EQ(d, c.direction) << "from (" << c.from.x << ", " << c.from.y << ") got (" << d.x << ", " << d.y
-                                  << ")";
+        EXPECT_EQ(d, c.direction) << "from (" << c.from.x << ", " << c.from.y << ") got (" << d.x << ", " << d.y << ")";
     }
 }
 
-TEST(PolygonAccessors, OutOfRangeGivesZeroAndGrowingKeepsOrder)
-{
+TEST(PolygonAccessors, OutOfRangeGivesZeroAndGrowingKeepsOrder) {
     std::unique_ptr<GPCPolygon> square(newPolygon(kSquare));
     EXPECT_EQ(square->count(), 4);
     EXPECT_EQ(square->pointAtIndex(-1), Vec2());
@@ -175,12 +167,10 @@ TEST(PolygonAccessors, OutOfRangeGivesZeroAndGrowingKeepsOrder)
     grown.insertPoint({3, 3}, 1);
     const Vec2 expected[] = {{1, 1}, {3, 3}, {5, 5}, {9, 9}};
     ASSERT_EQ(grown.count(), 4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(grown.pointAtIndex(i), expected[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(grown.pointAtIndex(i), expected[i]) << i;
 }
 
-TEST(PolygonAccessors, CoordinatesComeBackAsThirtyTwoBitFloats)
-{
+TEST(PolygonAccessors, CoordinatesComeBackAsThirtyTwoBitFloats) {
     std::unique_ptr<GPCPolygon> polygon(newPolygon({{0.1f, 0.2f}, {300.7f, 0.2f}, {300.7f, 500.3f}}));
     EXPECT_EQ(polygon->pointAtIndex(0), Vec2(0.1f, 0.2f));
     EXPECT_EQ(polygon->pointAtIndex(2), Vec2(300.7f, 500.3f));
@@ -189,18 +179,17 @@ TEST(PolygonAccessors, CoordinatesComeBackAsThirtyTwoBitFloats)
     EXPECT_EQ(points->getControlPointAtIndex(1), Vec2(300.7f, 0.2f));
 }
 
-TEST(PolygonDistance, PointToSegment)
-{
+TEST(PolygonDistance, PointToSegment) {
     struct Case {
         Vec2 p, a, b;
         float distance;
     } cases[] = {
-        {{5, 3}, {0, 0}, {10, 0}, 3.f},     // over the middle
-        {{-3, 4}, {0, 0}, {10, 0}, 5.f},    // before a
-        {{13, 4}, {0, 0}, {10, 0}, 5.f},    // past b
-        {{3, 4}, {0, 0}, {0, 0}, 5.f},      // a and b the same point
-        {{5, 0}, {0, 0}, {10, 0}, 0.f},     // on the segment
-        {{1, 1}, {0, 0}, {2, 2}, 0.f},      // on a diagonal
+        {{5, 3}, {0, 0}, {10, 0}, 3.f},   // over the middle
+        {{-3, 4}, {0, 0}, {10, 0}, 5.f},  // before a
+        {{13, 4}, {0, 0}, {10, 0}, 5.f},  // past b
+        {{3, 4}, {0, 0}, {0, 0}, 5.f},    // a and b the same point
+        {{5, 0}, {0, 0}, {10, 0}, 0.f},   // on the segment
+        {{1, 1}, {0, 0}, {2, 2}, 0.f},    // on a diagonal
         {{0, 2}, {0, 0}, {2, 2}, 1.41421356f},
     };
     for (const Case& c : cases)
@@ -210,14 +199,11 @@ TEST(PolygonDistance, PointToSegment)
 
 class SegmentFixture : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (cpShape* s : shapes_)
-            cpShapeFree(s);
+    void TearDown() override {
+        for (cpShape* s : shapes_) cpShapeFree(s);
         cpBodyFree(body_);
     }
-    cpShape* segment(cpVect a, cpVect b)
-    {
+    cpShape* segment(cpVect a, cpVect b) {
         shapes_.push_back(cpSegmentShapeNew(body_, a, b, 0.0));
         return shapes_.back();
     }
@@ -225,8 +211,7 @@ protected:
     std::vector<cpShape*> shapes_;
 };
 
-TEST_F(SegmentFixture, MinDistanceIgnoresTheEdgeUnderTheMidpoint)
-{
+TEST_F(SegmentFixture, MinDistanceIgnoresTheEdgeUnderTheMidpoint) {
     std::unique_ptr<GPCPolygon> field(newPolygon(rect(0, 0, 100, 40)));
     // Midpoint (50, 0) lies on the bottom edge: that zero is ignored, the top edge at 40 wins.
     EXPECT_FLOAT_EQ(field->mindistanceToSegment(segment(cpv(40, 0), cpv(60, 0))), 40.f);

@@ -16,10 +16,10 @@ struct EarCase {
 // Worked out from the clipping order: the first test is the corner at the last point, and
 // after a cut the next test starts at the third corner of the ear just cut.
 const EarCase kEarCases[] = {
-    {"counter-clockwise square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+    {"counter-clockwise square",
+     {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
      {{0, 10}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
-    {"clockwise square", {{0, 10}, {10, 10}, {10, 0}, {0, 0}},
-     {{0, 10}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
+    {"clockwise square", {{0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{0, 10}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
     {"counter-clockwise triangle", {{0, 0}, {4, 0}, {0, 3}}, {{0, 3}, {0, 0}, {4, 0}}},
     {"clockwise triangle", {{0, 0}, {0, 3}, {4, 0}}, {{0, 0}, {4, 0}, {0, 3}}},
     {"three collinear points", {{0, 0}, {5, 0}, {10, 0}}, {}},
@@ -28,8 +28,7 @@ const EarCase kEarCases[] = {
     {"no points", {}, {}},
 };
 
-TEST(EarClipping, ExactTrianglesInOrder)
-{
+TEST(EarClipping, ExactTrianglesInOrder) {
     PRTesselTriangulator triangulator;
     for (const EarCase& c : kEarCases) {
         const Vector2dVector result = triangulator.triangulateVertices(c.contour);
@@ -41,8 +40,7 @@ TEST(EarClipping, ExactTrianglesInOrder)
     }
 }
 
-TEST(EarClipping, ProcessReportsWhetherItFinished)
-{
+TEST(EarClipping, ProcessReportsWhetherItFinished) {
     struct Case {
         Vector2dVector contour;
         bool finished;
@@ -61,18 +59,16 @@ TEST(EarClipping, ProcessReportsWhetherItFinished)
     }
 }
 
-float signedArea(const Vector2d& a, const Vector2d& b, const Vector2d& c)
-{
+float signedArea(const Vector2d& a, const Vector2d& b, const Vector2d& c) {
     return ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2.f;
 }
 
-TEST(EarClipping, FinishedContoursGiveCounterClockwiseTrianglesCoveringTheArea)
-{
+TEST(EarClipping, FinishedContoursGiveCounterClockwiseTrianglesCoveringTheArea) {
     const Vector2dVector contours[] = {
         // A point in the middle of a straight edge does not stop the clipping.
         {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
         {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}},
-        {{0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 0}, {0, 0}},  // the same L, clockwise
+        {{0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 0}, {0, 0}},                      // the same L, clockwise
         {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}},  // a U
     };
     for (const Vector2dVector& contour : contours) {
@@ -89,8 +85,7 @@ TEST(EarClipping, FinishedContoursGiveCounterClockwiseTrianglesCoveringTheArea)
     }
 }
 
-TEST(EarClipping, AreaSignAndInsideTestBoundaries)
-{
+TEST(EarClipping, AreaSignAndInsideTestBoundaries) {
     EXPECT_FLOAT_EQ(Triangulate::Area({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 100.f);
     EXPECT_FLOAT_EQ(Triangulate::Area({{0, 10}, {10, 10}, {10, 0}, {0, 0}}), -100.f);
     EXPECT_FLOAT_EQ(Triangulate::Area({}), 0.f);
@@ -100,15 +95,14 @@ TEST(EarClipping, AreaSignAndInsideTestBoundaries)
         float px, py;
         bool inside;
     } cases[] = {
-        {2, 2, true}, {5, 0, true}, {0, 5, true}, {5, 5, true}, {0, 0, true},
+        {2, 2, true},  {5, 0, true},  {0, 5, true},   {5, 5, true},   {0, 0, true},
         {10, 0, true}, {6, 6, false}, {-1, 2, false}, {2, -1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Triangulate::InsideTriangle(0, 0, 10, 0, 0, 10, c.px, c.py), c.inside) << c.px << "," << c.py;
 }
 
-TEST(EarClipping, SnipRejectsReflexCornersAndPointsOnTheEar)
-{
+TEST(EarClipping, SnipRejectsReflexCornersAndPointsOnTheEar) {
     // Corner (0,0)-(10,0)-(10,10) of the working polygon 0..n-1.
     const int order[] = {0, 1, 2, 3};
     const Vector2dVector clear = {{0, 0}, {10, 0}, {10, 10}, {-5, 5}};

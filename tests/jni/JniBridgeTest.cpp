@@ -15,7 +15,9 @@
 // The VM relies on its own SIGSEGV handler (null checks, safepoints), and what it allocates for
 // its lifetime is no leak of ours; under AddressSanitizer both need saying.
 extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so\n";
+}
 
 namespace {
 
@@ -178,9 +180,9 @@ TEST_F(JniBridgeTest, AHostLackingMethodsTakesOnlyTheOnesItHas) {
     EXPECT_FALSE(env_->ExceptionCheck());
     EXPECT_TRUE(AdmobHelper::isAdShowing);
 
-    GameCenterHelper::submitScore(3);   // (J)V, not (I)V
+    GameCenterHelper::submitScore(3);     // (J)V, not (I)V
     GameCenterHelper::showLeaderBoard();  // ()I, not ()V
-    GameCenterHelper::confirmQuit();    // missing
+    GameCenterHelper::confirmQuit();      // missing
     EXPECT_FALSE(env_->ExceptionCheck());
     GameCenterHelper::openRatePage();
 

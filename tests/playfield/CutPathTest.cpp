@@ -23,8 +23,8 @@ TEST(CutPathGeometry, PaddingHelpersMoveAlongOneAxis) {
         tern::Vec2 added, subtracted;
     };
     const Case cases[] = {
-        {1, {25, 5}, {-15, 5}}, {2, {-15, 5}, {25, 5}}, {4, {5, 25}, {5, -15}}, {8, {5, -15}, {5, 25}},
-        {3, {5, 5}, {5, 5}},    {0, {5, 5}, {5, 5}},
+        {1, {25, 5}, {-15, 5}}, {2, {-15, 5}, {25, 5}}, {4, {5, 25}, {5, -15}},
+        {8, {5, -15}, {5, 25}}, {3, {5, 5}, {5, 5}},    {0, {5, 5}, {5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -144,8 +144,10 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     // A staircase up and to the right: up, right, up, right...
     tern::Vec2 p(100, 40);
     for (int turn = 0; turn < 40; ++turn) {
-        if (turn % 2 == 0) p.y += 20;
-        else p.x += 10;
+        if (turn % 2 == 0)
+            p.y += 20;
+        else
+            p.x += 10;
         placeRunner(p);
         layer->didSwipe(turn % 2 == 0 ? 1 : 4);
     }
@@ -175,8 +177,10 @@ TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // Right, up, left, then down across the first leg: the band is a ring with a hole.
-    for (const auto& [point, code] : {std::pair{tern::Vec2(100, 300), 1}, {tern::Vec2(400, 300), 4},
-                                      {tern::Vec2(400, 600), 2}, {tern::Vec2(100, 600), 8}}) {
+    for (const auto& [point, code] : {std::pair{tern::Vec2(100, 300), 1},
+                                      {tern::Vec2(400, 300), 4},
+                                      {tern::Vec2(400, 600), 2},
+                                      {tern::Vec2(100, 600), 8}}) {
         layer->pathPoints->addControlPoint(point);
         layer->pathDirections->addObject(tern::Integer::create(code));
     }

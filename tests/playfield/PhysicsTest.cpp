@@ -69,8 +69,8 @@ TEST_F(KindFilterTest, BodiesBounceOrPassByKind) {
         bool bounce;
     };
     const Case cases[] = {
-        {1, 2, false},  {1, 4, false},  {1, 32, false}, {2, 2, false}, {2, 4, true},
-        {4, 2, true},   {2, 32, false}, {4, 4, true},   {4, 32, false}, {32, 32, false},
+        {1, 2, false}, {1, 4, false},  {1, 32, false}, {2, 2, false},  {2, 4, true},
+        {4, 2, true},  {2, 32, false}, {4, 4, true},   {4, 32, false}, {32, 32, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.mover << " meets " << c.still);
@@ -99,7 +99,7 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
         bool bounce;
     };
     const Case cases[] = {
-        {2, cpv(240, 600), cpv(300, 0), true},  {4, cpv(240, 600), cpv(300, 0), true},
+        {2, cpv(240, 600), cpv(300, 0), true},   {4, cpv(240, 600), cpv(300, 0), true},
         {32, cpv(240, 600), cpv(300, 0), false}, {2, cpv(60, 300), cpv(-300, 0), true},
         {32, cpv(60, 300), cpv(-300, 0), true},
     };

@@ -95,15 +95,14 @@ protected:
     /// Shapes in the layer's space: freed shapes cannot be asked about, but they no longer count.
     size_t shapesInSpace() const {
         size_t n = 0;
-        cpSpaceEachShape(layer->space, [](cpShape*, void* count) { ++*static_cast<size_t*>(count); }, &n);
+        cpSpaceEachShape(
+            layer->space, [](cpShape*, void* count) { ++*static_cast<size_t*>(count); }, &n);
         return n;
     }
 
     static unsigned plays(const std::string& file) { return tern::AudioEngine::getInstance()->getPlayCount(file); }
 
-    std::string scoreText() const {
-        return static_cast<tern::LabelTTF*>(layer->getChildByTag(1002))->getString();
-    }
+    std::string scoreText() const { return static_cast<tern::LabelTTF*>(layer->getChildByTag(1002))->getString(); }
 
     /// Replaces the field with one contour.
     void setField(const std::vector<tern::Vec2>& corners) {

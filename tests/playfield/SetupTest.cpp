@@ -17,8 +17,7 @@ struct LevelCase {
     std::vector<MonsterAt> monsters;
 };
 
-const std::vector<MonsterAt> kRound10 = {
-    {100, 368, 32}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
+const std::vector<MonsterAt> kRound10 = {{100, 368, 32}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
 
 }  // namespace
 
@@ -77,10 +76,10 @@ TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
 }
 
 TEST_F(PlayfieldTest, FillPatternFollowsThePlaceInTheRound) {
-    const char* const expected[] = {"fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png",
-                                    "fill_pattern4.png", "fill_pattern5.png", "fill_pattern1.png",
-                                    "fill_pattern2.png"};
-    for (int place = 1; place <= 7; ++place) EXPECT_STREQ(MainGameLayer::fillTextureForSubLevel(place), expected[place - 1]);
+    const char* const expected[] = {"fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png", "fill_pattern4.png",
+                                    "fill_pattern5.png", "fill_pattern1.png", "fill_pattern2.png"};
+    for (int place = 1; place <= 7; ++place)
+        EXPECT_STREQ(MainGameLayer::fillTextureForSubLevel(place), expected[place - 1]);
 }
 
 TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {

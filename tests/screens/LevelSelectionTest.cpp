@@ -178,8 +178,8 @@ TEST_F(LevelSelectionTest, EachPictureIsDrawnWhereItsLevelIsTapped) {
 
 TEST_F(LevelSelectionTest, RoundNames) {
     const std::vector<std::pair<int, std::string>> names = {
-        {1, "Start"},      {2, "Move"},     {3, "Run"},           {4, "Challenge"},     {5, "Enhanced"},
-        {6, "Extention"},  {7, "Keep going"}, {8, "Speed Up"},    {9, "Enhanced Speed"}, {10, "Most of there"},
+        {1, "Start"},          {2, "Move"},         {3, "Run"},      {4, "Challenge"},      {5, "Enhanced"},
+        {6, "Extention"},      {7, "Keep going"},   {8, "Speed Up"}, {9, "Enhanced Speed"}, {10, "Most of there"},
         {11, "Most of there"}, {0, "Most of there"}};
     for (const auto& [round, name] : names) EXPECT_EQ(LevelScene::roundNameForIndex(round), name) << round;
 }

@@ -57,14 +57,61 @@ TEST_F(ResultOverlayTest, ShowsAndRecordsTheResult) {
     const std::vector<ResultCase> cases = {
         {"loss on a new level", false, 60, 3, 3, 0, {}, "btn_next_disable.png", 0, 3, 0},
         {"loss on an old level", false, 60, 2, 5, 2, {}, "btn_next.png", 2, 5, 0},
-        {"one star", true, 18, 3, 3, 0, {"start_small.png", "start_dim.png", "start_small_dim.png"}, "btn_next.png", 1,
-         4, 4},
-        {"two stars", true, 16, 3, 3, 0, {"start_small.png", "start.png", "start_small_dim.png"}, "btn_next.png", 2, 4, 4},
-        {"three stars", true, 12, 3, 3, 0, {"start_small.png", "start.png", "start_small.png"}, "btn_next.png", 3, 4, 4},
-        {"better stars on an old level", true, 5, 2, 6, 1, {"start_small.png", "start.png", "start_small.png"},
-         "btn_next.png", 3, 6, 0},
-        {"worse stars on an old level", true, 19, 2, 6, 3, {"start_small.png", "start_dim.png", "start_small_dim.png"},
-         "btn_next.png", 3, 6, 0},
+        {"one star",
+         true,
+         18,
+         3,
+         3,
+         0,
+         {"start_small.png", "start_dim.png", "start_small_dim.png"},
+         "btn_next.png",
+         1,
+         4,
+         4},
+        {"two stars",
+         true,
+         16,
+         3,
+         3,
+         0,
+         {"start_small.png", "start.png", "start_small_dim.png"},
+         "btn_next.png",
+         2,
+         4,
+         4},
+        {"three stars",
+         true,
+         12,
+         3,
+         3,
+         0,
+         {"start_small.png", "start.png", "start_small.png"},
+         "btn_next.png",
+         3,
+         4,
+         4},
+        {"better stars on an old level",
+         true,
+         5,
+         2,
+         6,
+         1,
+         {"start_small.png", "start.png", "start_small.png"},
+         "btn_next.png",
+         3,
+         6,
+         0},
+        {"worse stars on an old level",
+         true,
+         19,
+         2,
+         6,
+         3,
+         {"start_small.png", "start_dim.png", "start_small_dim.png"},
+         "btn_next.png",
+         3,
+         6,
+         0},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,8 +132,8 @@ TEST_F(ResultOverlayTest, ShowsAndRecordsTheResult) {
                 EXPECT_TRUE(usesTexture(stars->at<Node>(i), c.starImages[i])) << "star " << i;
         }
         EXPECT_TRUE(usesTexture(nextButton(overlay)->getNormalImage(), c.nextImage));
-        EXPECT_TRUE(usesTexture(overlay->getChildByName("text_gameover"),
-                                c.win ? "text_you_win.png" : "text_game_over.png"));
+        EXPECT_TRUE(
+            usesTexture(overlay->getChildByName("text_gameover"), c.win ? "text_you_win.png" : "text_game_over.png"));
 
         EXPECT_EQ(GameManager::getInstance()->starScoreFromLevel(c.level), c.starsAfter);
         EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.highestAfter);
@@ -179,9 +226,8 @@ TEST_F(ResultOverlayTest, ButtonsActBeforeTheyHaveFadedIn) {
     const float H = Director::getInstance()->getVisibleSize().height;
     TestDriver::runFrames(2);
     ASSERT_EQ(overlay->getChildByName("menu")->getOpacity(), 0);
-    const std::vector<std::pair<Vec2, std::string>> taps = {{{180, H - 600}, "onReplayMenu"},
-                                                            {{460, H - 600}, "onNextMenu"},
-                                                            {{320, H - 550}, "onHighScoreMenu"}};
+    const std::vector<std::pair<Vec2, std::string>> taps = {
+        {{180, H - 600}, "onReplayMenu"}, {{460, H - 600}, "onNextMenu"}, {{320, H - 550}, "onHighScoreMenu"}};
     for (const auto& [where, line] : taps) {
         LogCapture log;
         TestDriver::tap(where);

@@ -171,10 +171,10 @@ TEST_F(TitleScreenTest, TutorialMapOneShavesCutsAndKeepsTheBall) {
         float removalSignX;  // which way they fly: -1 left, +1 right
     };
     const std::vector<Expected> steps = {
-        {{32, 130, 608, 318}, 0, 0},   // the bottom strip x 32..232 is shaved off
-        {{252, 130, 608, 318}, 1, -1}, // the band x 212..252 cuts off the left piece
-        {{252, 130, 608, 318}, 0, 0},  // the top strip x 252..432 is shaved
-        {{252, 130, 412, 298}, 1, +1}, // the band x 412..452 cuts off the right piece
+        {{32, 130, 608, 318}, 0, 0},    // the bottom strip x 32..232 is shaved off
+        {{252, 130, 608, 318}, 1, -1},  // the band x 212..252 cuts off the left piece
+        {{252, 130, 608, 318}, 0, 0},   // the top strip x 252..432 is shaved
+        {{252, 130, 412, 298}, 1, +1},  // the band x 412..452 cuts off the right piece
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i + 1));
