@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target quillane
 exec ./build/app/quillane "$@"
