@@ -1,17 +1,21 @@
 // The desktop program: reads the command line, sets up where data and assets live, and runs
 // the game's application object.
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
+#include "app/SoundManager.h"
 #include "playfield/MainScene.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
@@ -23,55 +27,162 @@ struct Options {
     bool headless = false;
     long frames = -1;
     std::string screenshot;
-    int level = 0;  // 0: not given
+    int level = 0;        // 0: not given
+    int fullscreen = -1;  // -1: as saved, 0: windowed, 1: fullscreen
+    bool mute = false;
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
 };
 
+// One command-line option. valueName is null for a flag; apply checks and stores the value and
+// returns what is wrong with it, or "" when it is fine.
+struct OptionSpec {
+    const char* name;
+    char shortName;
+    const char* valueName;
+    const char* help;
+    std::function<std::string(const std::string& value, Options& options)> apply;
+};
+
+// A whole number in [minimum, maximum]; the error names the option and its range.
+std::function<std::string(const std::string&, Options&)> number(const char* name, long minimum, long maximum,
+                                                                std::function<void(Options&, long)> store) {
+    return [=](const std::string& text, Options& options) -> std::string {
+        long value = 0;
+        const char* begin = text.c_str();
+        const char* end = begin + text.size();
+        auto [stop, error] = std::from_chars(begin, end, value);
+        if (error != std::errc() || stop != end || value < minimum || value > maximum) {
+            if (maximum == LONG_MAX)
+                return std::string(name) + " must be a whole number from " + std::to_string(minimum);
+            return std::string(name) + " must be " + std::to_string(minimum) + " to " + std::to_string(maximum);
+        }
+        store(options, value);
+        return "";
+    };
+}
+
+std::function<std::string(const std::string&, Options&)> flag(std::function<void(Options&)> set) {
+    return [=](const std::string&, Options& options) -> std::string {
+        set(options);
+        return "";
+    };
+}
+
+// Adding an option is one entry here; --help lists them in this order.
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"--help", 'h', nullptr, "show this help and exit", flag([](Options& o) { o.help = true; })},
+        {"--version", 'V', nullptr, "show the version and exit", flag([](Options& o) { o.version = true; })},
+        {"--level", 0, "N", "start at level N",
+         number("--level", 1, GameManager::MAX_LEVEL, [](Options& o, long v) { o.level = static_cast<int>(v); })},
+        {"--fullscreen", 0, nullptr, "start in fullscreen (F11 or Alt+Enter toggles it)",
+         flag([](Options& o) { o.fullscreen = 1; })},
+        {"--windowed", 0, nullptr, "start in a window", flag([](Options& o) { o.fullscreen = 0; })},
+        {"--mute", 0, nullptr, "no sound for this run (M toggles sound and keeps it)",
+         flag([](Options& o) { o.mute = true; })},
+        {"--verbose", 0, nullptr, "also write the log to the terminal", flag([](Options& o) { o.verbose = true; })},
+        {"--headless", 0, nullptr, "run without a window (offscreen video, no sound device)",
+         flag([](Options& o) { o.headless = true; })},
+        {"--frames", 0, "N", "quit after N frames",
+         number("--frames", 0, LONG_MAX, [](Options& o, long v) { o.frames = v; })},
+        {"--screenshot", 0, "FILE", "save the last frame as a PNG file",
+         [](const std::string& value, Options& o) -> std::string {
+             if (value.empty()) return "--screenshot needs a file name";
+             o.screenshot = value;
+             return "";
+         }},
+    };
+    return table;
+}
+
+std::string dataDirectory() {
+    const char* dataDir = std::getenv("QUILLANE_DATA_DIR");
+    return (dataDir && dataDir[0] != '\0') ? dataDir : tern::FileUtils::defaultDataDirectory("quillane");
+}
+
 void printUsage(FILE* out) {
+    std::fputs("Usage: quillane [options]\n\nOptions:\n", out);
+    for (const OptionSpec& option : optionTable()) {
+        std::string names = option.shortName ? std::string("-") + option.shortName + ", " : std::string("    ");
+        names += option.name;
+        if (option.valueName) names += std::string("=") + option.valueName;
+        std::fprintf(out, "  %-22s %s\n", names.c_str(), option.help);
+    }
     std::fputs(
-        "Usage: quillane [options]\n"
-        "  --help             show this help and exit\n"
-        "  --version          show the version and exit\n"
-        "  --headless         run without a window (offscreen video, no sound device)\n"
-        "  --frames N         quit after N frames\n"
-        "  --screenshot FILE  save the last frame as a PNG file\n"
-        "  --level N          start at level N (1 or more)\n"
-        "Environment: QUILLANE_DATA_DIR (saved progress), QUILLANE_ASSETS (asset directory)\n",
+        "  Values may also follow as the next word: --level 5.\n"
+        "\n"
+        "Controls:\n"
+        "  drag with the mouse or a finger, arrow keys or WASD\n"
+        "                         steer the runner (one swipe per key press)\n"
+        "  P, Pause or Space      pause and resume a level\n"
+        "  Esc                    pause menu in a level (twice: leave it); back on other screens\n"
+        "  R                      restart the level\n"
+        "  M                      sound off and on\n"
+        "  F11 or Alt+Enter       fullscreen and back\n"
+        "  arrows, Enter, Space   move between buttons and press the highlighted one\n"
+        "  mouse wheel, Page Up and Page Down\n"
+        "                         scroll level selection\n"
+        "  gamepad                d-pad or left stick steer and move between buttons, A presses,\n"
+        "                         B goes back, Start pauses\n"
+        "\n",
+        out);
+    std::fprintf(out, "Progress is saved in %s/%s\n", dataDirectory().c_str(), tern::UserDefault::FILE_NAME);
+    std::fputs(
+        "Environment: QUILLANE_DATA_DIR (where progress is saved), QUILLANE_ASSETS (asset directory),\n"
+        "  QUILLANE_LOG=stderr (log to the terminal)\n",
         out);
 }
 
-bool parseNumber(const char* text, long minimum, long* value) {
-    const char* end = text + std::strlen(text);
-    auto [stop, error] = std::from_chars(text, end, *value);
-    return error == std::errc() && stop == end && *value >= minimum;
+int badUsage(const std::string& message) {
+    std::fprintf(stderr, "quillane: %s\n", message.c_str());
+    std::fputs("Usage: quillane [options]   (quillane --help lists them)\n", stderr);
+    return 2;
 }
 
-// 0: run; otherwise the exit code (after --help, --version or a bad flag).
+const OptionSpec* findOption(const std::string& name) {
+    for (const OptionSpec& option : optionTable()) {
+        if (name == option.name) return &option;
+        if (option.shortName && name.size() == 2 && name[0] == '-' && name[1] == option.shortName) return &option;
+    }
+    return nullptr;
+}
+
+// 0: run; -1: done (after --help or --version); otherwise the exit code of a bad command line.
 int parseArguments(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long number = 0;
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            return -1;
-        } else if (arg == "--version") {
-            std::printf("quillane %s\n", QUILLANE_VERSION);
-            return -1;
-        } else if (arg == "--headless") {
-            options->headless = true;
-        } else if (arg == "--frames" && hasValue && parseNumber(argv[i + 1], 0, &number)) {
-            options->frames = number;
-            ++i;
-        } else if (arg == "--screenshot" && hasValue && argv[i + 1][0] != '\0') {
-            options->screenshot = argv[++i];
-        } else if (arg == "--level" && hasValue && parseNumber(argv[i + 1], 1, &number) && number <= 1000000) {
-            options->level = static_cast<int>(number);
-            ++i;
-        } else {
-            std::fprintf(stderr, "quillane: bad option \"%s\"\n", arg.c_str());
-            printUsage(stderr);
-            return 2;
+        std::string arg = argv[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                arg.resize(equals);
+                hasInlineValue = true;
+            }
         }
+        const OptionSpec* option = arg.size() > 1 && arg[0] == '-' ? findOption(arg) : nullptr;
+        if (!option) {
+            if (arg.size() > 1 && arg[0] == '-') return badUsage("unknown option \"" + arg + "\"");
+            return badUsage("unexpected argument \"" + arg + "\"");
+        }
+        if (!option->valueName && hasInlineValue) return badUsage(arg + " takes no value");
+        if (option->valueName && !hasInlineValue) {
+            if (i + 1 >= argc) return badUsage(arg + " needs a value (" + option->valueName + ")");
+            value = argv[++i];
+        }
+        std::string problem = option->apply(value, *options);
+        if (!problem.empty()) return badUsage(problem);
+    }
+    if (options->help) {
+        printUsage(stdout);
+        return -1;
+    }
+    if (options->version) {
+        std::printf("quillane %s\n", QUILLANE_VERSION);
+        return -1;
     }
     return 0;
 }
@@ -85,9 +196,7 @@ std::string executableDirectory(const char* argv0) {
 
 void setUpFiles(const char* argv0) {
     tern::FileUtils* files = tern::FileUtils::getInstance();
-    const char* dataDir = std::getenv("QUILLANE_DATA_DIR");
-    std::string writable =
-        (dataDir && dataDir[0] != '\0') ? dataDir : tern::FileUtils::defaultDataDirectory("quillane");
+    std::string writable = dataDirectory();
     if (!tern::FileUtils::createDirectories(writable))
         tern::log("Data directory \"%s\" could not be created; progress will not be saved", writable.c_str());
     files->setWritablePath(writable);
@@ -128,6 +237,7 @@ int main(int argc, char** argv) {
     }
 
     setUpFiles(argv[0]);
+    if (options.mute) SoundManager::getInstance()->muteForThisRun();
 
     // --level N opens level selection and plays level N straight over it, so that quitting the
     // level lands on the list as it would after choosing the level by hand.
@@ -146,9 +256,10 @@ int main(int argc, char** argv) {
         return selection;
     });
 
-    tern::RunOptions run;
+    tern::RunOptions run = AppDelegate::runOptions();
     run.headless = options.headless;
     run.maxFrames = options.frames;
     run.screenshotPath = options.screenshot;
+    if (options.fullscreen >= 0) run.fullscreen = options.fullscreen == 1;
     return app.run(run);
 }

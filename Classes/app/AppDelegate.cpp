@@ -9,8 +9,17 @@ AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstS
 
 AppDelegate::~AppDelegate() = default;
 
+tern::RunOptions AppDelegate::runOptions() {
+    tern::RunOptions options;
+    options.title = TITLE;
+    options.designWidth = DESIGN_WIDTH;
+    options.designHeight = DESIGN_HEIGHT;
+    options.fullscreen = tern::UserDefault::getInstance()->getBoolForKey(FULLSCREEN_KEY, false);
+    return options;
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
-    SoundManager::getInstance();
+    SoundManager::getInstance()->applySavedMute();
 
     tern::Director* director = tern::Director::getInstance();
     tern::GLView* view = director->getOpenGLView();

@@ -17,8 +17,14 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    /// The window title, the design size and the saved window mode, for Application::run.
+    static tern::RunOptions runOptions();
+
+    static constexpr const char* TITLE = "Quillane";
     static constexpr float DESIGN_WIDTH = 640.f;
     static constexpr float DESIGN_HEIGHT = 1136.f;
+    /// Settings key of the window mode kept between runs.
+    static constexpr const char* FULLSCREEN_KEY = "fullscreen";
 
 private:
     SceneFactory firstScene_;

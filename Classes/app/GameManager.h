@@ -7,6 +7,9 @@ class LevelScene;
 class GameManager {
 public:
     static GameManager* getInstance();
+
+    /// The highest level number the game offers.
+    static constexpr int MAX_LEVEL = 999;
     virtual ~GameManager();
 
     int getLevel();

@@ -34,3 +34,25 @@ void SoundManager::winSound() { play(WIN); }
 void SoundManager::failSound() { play(FAIL); }
 
 void SoundManager::swipeSound() { play(SWIPE); }
+
+void SoundManager::applySavedMute() {
+    savedMute = tern::UserDefault::getInstance()->getBoolForKey(MUTED_KEY, false);
+    audioEngine->setMuted(savedMute || runMute);
+}
+
+void SoundManager::muteForThisRun() {
+    runMute = true;
+    audioEngine->setMuted(true);
+}
+
+void SoundManager::toggleMute() {
+    const bool mute = !isMuted();
+    savedMute = mute;
+    runMute = false;
+    audioEngine->setMuted(mute);
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setBoolForKey(MUTED_KEY, mute);
+    settings->flush();
+}
+
+bool SoundManager::isMuted() const { return audioEngine->isMuted(); }

@@ -20,7 +20,16 @@ public:
     /// A cut begins, and every turn during a cut.
     void swipeSound();
 
+    /// Sound off or on as the player last chose it (the saved setting), plus any one-run mute.
+    void applySavedMute();
+    /// Sound off for this run only, whatever is saved (the --mute flag).
+    void muteForThisRun();
+    /// The player's mute key: flips the sound and saves the choice.
+    void toggleMute();
+    bool isMuted() const;
+
     static constexpr float EFFECTS_VOLUME = 0.8f;
+    static constexpr const char* MUTED_KEY = "muted";
 
 private:
     SoundManager();
@@ -29,4 +38,6 @@ private:
     void play(const char* file);
 
     tern::AudioEngine* audioEngine;
+    bool savedMute = false;
+    bool runMute = false;
 };

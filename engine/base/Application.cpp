@@ -83,15 +83,21 @@ int Application::run(const RunOptions& options) {
 
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
+        const std::string title = options.title.empty() ? std::string("tern") : options.title;
+        const bool haveDesign = options.designWidth > 0.f && options.designHeight > 0.f;
         GLView* view = nullptr;
         if (options.windowWidth > 0 && options.windowHeight > 0)
-            view = GLView::createWithRect("Quillane", options.windowWidth, options.windowHeight);
-        else if (options.headless)
+            view = GLView::createWithRect(title, options.windowWidth, options.windowHeight);
+        else if (options.headless && haveDesign)
             // An offscreen display has no real size to fit; use the design's own.
-            view = GLView::createWithRect("Quillane", 640, 1136);
+            view = GLView::createWithRect(title, static_cast<int>(options.designWidth),
+                                          static_cast<int>(options.designHeight));
         else
-            view = GLView::createFittingScreen("Quillane", 640.f / 1136.f);
+            view = GLView::createFittingScreen(title, haveDesign ? options.designWidth / options.designHeight : 0.f);
         if (!view) return 1;
+        if (haveDesign)
+            view->setDesignResolutionSize(options.designWidth, options.designHeight, ResolutionPolicy::FIXED_WIDTH);
+        if (options.fullscreen) view->setFullscreen(true);
         director->setOpenGLView(view);
     }
     GLView* view = director->getOpenGLView();

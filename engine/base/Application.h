@@ -6,8 +6,12 @@
 namespace tern {
 
 struct RunOptions {
-    bool headless = false;  // offscreen video, dummy audio
-    int windowWidth = 0;    // 0: fit the screen with the design aspect
+    std::string title;      // the window's title
+    float designWidth = 0;  // the game's design size; the first window takes its aspect
+    float designHeight = 0;
+    bool headless = false;    // offscreen video, dummy audio
+    bool fullscreen = false;  // a fullscreen desktop window instead of a normal one
+    int windowWidth = 0;      // 0: fit the screen with the design aspect
     int windowHeight = 0;
     long maxFrames = -1;         // quit after this many frames; -1 runs until the window closes
     std::string screenshotPath;  // write the last frame here as PNG when the loop ends

@@ -52,7 +52,8 @@ GLView* GLView::createWithRect(const std::string& title, int pixelWidth, int pix
 
 GLView* GLView::createFittingScreen(const std::string& title, float aspect) {
     if (!initVideo()) return nullptr;
-    if (aspect <= 0.f) aspect = 640.f / 1136.f;
+    // With no aspect asked for, a common phone shape.
+    if (aspect <= 0.f) aspect = 9.f / 16.f;
     SDL_Rect usable{0, 0, 640, 1136};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 1136};
     // Leave room for window decorations.
@@ -141,6 +142,16 @@ void GLView::setFrameSize(int pixelWidth, int pixelHeight) {
 Vec2 GLView::convertToDesign(float pixelX, float pixelY) const {
     if (scale_ <= 0.f) return Vec2();
     return Vec2(pixelX / scale_, visibleSize_.height - pixelY / scale_);
+}
+
+void GLView::setFullscreen(bool fullscreen) {
+    if (!window_ || fullscreen == isFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log("Fullscreen could not be %s: %s", fullscreen ? "entered" : "left", SDL_GetError());
+}
+
+bool GLView::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void GLView::swapBuffers() {

@@ -38,6 +38,10 @@ public:
     /// Window pixels (origin top left, y down) to design units (origin bottom left, y up).
     Vec2 convertToDesign(float pixelX, float pixelY) const;
 
+    /// A fullscreen window on the desktop's own mode, or back to a normal window.
+    void setFullscreen(bool fullscreen);
+    bool isFullscreen() const;
+
     void swapBuffers();
     bool isHeadless() const { return headless_; }
     SDL_Window* getWindow() const { return window_; }

@@ -83,7 +83,7 @@ void AudioEngine::preloadEffect(const std::string& file) {
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
     // Counted before anything can fail, so tests see what the game asked for even when silent.
     ++plays_[file];
-    if (!available_) return 0;
+    if (!available_ || muted_) return 0;
     Mix_Chunk* chunk = asChunk(chunkFor(file));
     if (!chunk) return 0;
 
@@ -108,6 +108,11 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float /*pit
 
 void AudioEngine::stopAllEffects() {
     if (available_) Mix_HaltChannel(-1);
+}
+
+void AudioEngine::setMuted(bool muted) {
+    muted_ = muted;
+    if (muted) stopAllEffects();
 }
 
 void AudioEngine::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.f, 1.f); }

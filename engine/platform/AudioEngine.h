@@ -18,6 +18,9 @@ public:
     void stopAllEffects();
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return volume_; }
+    /// Muted, new effects are counted but not heard, and playing ones stop.
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
     bool isAvailable() const { return available_; }
     bool isPreloaded(const std::string& file) const { return chunks_.count(file) != 0; }
     /// Playbacks started so far (tests use it to see what played).
@@ -32,6 +35,7 @@ private:
     std::map<std::string, unsigned> plays_;
     float volume_ = 1.0f;
     bool available_ = false;
+    bool muted_ = false;
     unsigned nextId_ = 1;
 };
 

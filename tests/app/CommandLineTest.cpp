@@ -61,18 +61,57 @@ TEST_F(CommandLineTest, InformationFlagsAndBadFlags) {
         const char* stderrHas;
     };
     const Case cases[] = {
-        {"--version", 0, "quillane ", ""},          {"--help", 0, "--screenshot FILE", ""},
-        {"--bogus", 2, "", "Usage: quillane"},      {"--headless extra", 2, "", "Usage: quillane"},
-        {"--frames", 2, "", "Usage: quillane"},     {"--frames -1", 2, "", "Usage: quillane"},
-        {"--frames 12x", 2, "", "Usage: quillane"}, {"--level 0", 2, "", "Usage: quillane"},
-        {"--level", 2, "", "Usage: quillane"},      {"--screenshot", 2, "", "Usage: quillane"},
+        {"--version", 0, "quillane ", ""},
+        {"-V", 0, "quillane ", ""},
+        {"--help", 0, "--screenshot=FILE", ""},
+        {"-h", 0, "Controls:", ""},
+        // --help wins over the flags around it and still runs nothing.
+        {"--headless --help", 0, "Usage: quillane", ""},
+        {"--bogus", 2, "", "unknown option \"--bogus\""},
+        {"-x", 2, "", "unknown option \"-x\""},
+        {"--headless extra", 2, "", "unexpected argument \"extra\""},
+        {"--frames", 2, "", "--frames needs a value (N)"},
+        {"--frames -1", 2, "", "--frames must be a whole number from 0"},
+        {"--frames=12x", 2, "", "--frames must be a whole number from 0"},
+        {"--level 0", 2, "", "--level must be 1 to 999"},
+        {"--level=1000", 2, "", "--level must be 1 to 999"},
+        {"--level=", 2, "", "--level must be 1 to 999"},
+        {"--level", 2, "", "--level needs a value (N)"},
+        {"--screenshot", 2, "", "--screenshot needs a value (FILE)"},
+        {"--screenshot=", 2, "", "--screenshot needs a file name"},
+        {"--mute=yes", 2, "", "--mute takes no value"},
+        {"--help=1", 2, "", "--help takes no value"},
     };
     for (const Case& c : cases) {
         ProgramRun run = runProgram(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.out.find(c.stdoutHas), std::string::npos) << c.arguments << ": " << run.out;
         EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << c.arguments << ": " << run.err;
+        if (c.exitCode == 2) {
+            EXPECT_NE(run.err.find("Usage: quillane"), std::string::npos) << c.arguments;
+        }
     }
+}
+
+TEST_F(CommandLineTest, ValuesFollowAnEqualsSignOrComeAsTheNextWord) {
+    // Each form runs one frame and exits cleanly; a value the parser lost would be refused.
+    for (const char* arguments :
+         {"--headless --frames=1 --level=5", "--headless --frames 1 --level 5", "--headless --frames 1 --mute",
+          "--headless --frames=1 --windowed --verbose", "--headless --frames 1 --fullscreen"}) {
+        ProgramRun run = runProgram(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+    }
+}
+
+TEST_F(CommandLineTest, HelpNamesTheControlsAndWhereProgressIsSaved) {
+    const fs::path data = fs::temp_directory_path() / ("quillane-help-" + std::to_string(::getpid()));
+    ProgramRun run = runProgram("--help", "QUILLANE_DATA_DIR='" + data.string() + "'");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* text : {"--level=N", "--fullscreen", "--windowed", "--mute", "--verbose", "-h, --help",
+                             "-V, --version", "arrow keys or WASD", "F11", "Esc", "gamepad"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    EXPECT_NE(run.out.find("Progress is saved in " + data.string() + "/settings.xml"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(data)) << "--help must not create the data directory";
 }
 
 TEST_F(CommandLineTest, AHeadlessRunSavesItsLastFrameAsAPicture) {
