@@ -5,6 +5,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentContainer.h"
 #include "playfield/SegmentShapeContainer.h"
 
@@ -101,7 +102,7 @@ tern::Array* MainGameLayer::countSegmentCrossOverPoint(tern::Vec2 point, tern::A
 
 SegmentContainer* MainGameLayer::combineTwoSegmentIntoOne(SegmentContainer* first, SegmentContainer* second,
                                                           int orientation) {
-    if (orientation == 1) {
+    if (orientation == SegmentOrientation::Horizontal) {
         const float lo = std::min({first->pointA.x, first->pointB.x, second->pointA.x, second->pointB.x});
         const float hi = std::max({first->pointA.x, first->pointB.x, second->pointA.x, second->pointB.x});
         const float y = first->pointA.y;
@@ -120,7 +121,7 @@ cpShape* MainGameLayer::makeRealBorderFromSegment(SegmentContainer* edge, GPCPol
     const tern::Vec2 first = rect->getControlPointAtIndex(0);
     std::vector<tern::Vec2> sideA, sideB;
     for (const tern::Vec2& corner : rect->getControlPoints()) {
-        const bool onA = orientation == 1 ? corner.y == first.y : corner.x == first.x;
+        const bool onA = orientation == SegmentOrientation::Horizontal ? corner.y == first.y : corner.x == first.x;
         (onA ? sideA : sideB).push_back(corner);
     }
     if (sideA.size() != 2 || sideB.size() != 2) return nullptr;
@@ -137,7 +138,7 @@ cpShape* MainGameLayer::makeSegmentWithExtention(SegmentContainer* edge, Segment
                                                  int cornerCode) {
     tern::Vec2 p1 = edge->pointA;
     tern::Vec2 p2 = edge->pointB;
-    const bool horizontal = orientation == 1;
+    const bool horizontal = orientation == SegmentOrientation::Horizontal;
     if (horizontal) {
         const float shift = side->pointA.y > edge->pointA.y ? kBorderOffset : -kBorderOffset;
         p1.y += shift;
@@ -151,8 +152,8 @@ cpShape* MainGameLayer::makeSegmentWithExtention(SegmentContainer* edge, Segment
     const bool firstIsLow = horizontal ? p1.x < p2.x : p1.y < p2.y;
     tern::Vec2 lo = firstIsLow ? p1 : p2;
     tern::Vec2 hi = firstIsLow ? p2 : p1;
-    const bool lowConvex = cornerCode == 2 || cornerCode == 3 || cornerCode == 8 || cornerCode == 9;
-    const bool highConvex = cornerCode == 4 || cornerCode == 5 || cornerCode == 8 || cornerCode == 9;
+    const bool lowConvex = cornerCode == ConvexEnds::Low || cornerCode == ConvexEnds::Both;
+    const bool highConvex = cornerCode == ConvexEnds::High || cornerCode == ConvexEnds::Both;
     const float lowShift = lowConvex ? -kBorderOffset : kBorderOffset;
     const float highShift = highConvex ? kBorderOffset : -kBorderOffset;
     if (horizontal) {
@@ -170,6 +171,6 @@ cpShape* MainGameLayer::makeSegmentFromTwoPoints(tern::Vec2 a, tern::Vec2 b) {
     cpShapeSetElasticity(shape, 1.0);
     cpShapeSetFriction(shape, 1.0);
     cpSpaceAddShape(space, shape);
-    cpShapeSetCollisionType(shape, 2);
+    cpShapeSetCollisionType(shape, CollisionType::Border);
     return shape;
 }

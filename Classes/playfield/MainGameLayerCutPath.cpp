@@ -6,6 +6,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 
 namespace {
 
@@ -15,23 +16,23 @@ constexpr float kProbeOffset = 14.f;
 
 int directionAt(tern::Array* directions, size_t index) {
     auto* code = static_cast<tern::Integer*>(directions ? directions->objectAtIndex(index) : nullptr);
-    return code ? code->getValue() : 0;
+    return code ? code->getValue() : Direction::None;
 }
 
 }  // namespace
 
 tern::Vec2 MainGameLayer::validateAddPaddingPoint(tern::Vec2 p, int code, float d) {
     switch (code) {
-        case 1:
+        case Direction::Right:
             p.x += d;
             break;
-        case 2:
+        case Direction::Left:
             p.x -= d;
             break;
-        case 4:
+        case Direction::Up:
             p.y += d;
             break;
-        case 8:
+        case Direction::Down:
             p.y -= d;
             break;
         default:
@@ -42,16 +43,16 @@ tern::Vec2 MainGameLayer::validateAddPaddingPoint(tern::Vec2 p, int code, float 
 
 tern::Vec2 MainGameLayer::validateSubPaddingPoint(tern::Vec2 p, int code, float d) {
     switch (code) {
-        case 1:
+        case Direction::Right:
             p.x -= d;
             break;
-        case 2:
+        case Direction::Left:
             p.x += d;
             break;
-        case 4:
+        case Direction::Up:
             p.y -= d;
             break;
-        case 8:
+        case Direction::Down:
             p.y += d;
             break;
         default:
@@ -106,7 +107,7 @@ bool MainGameLayer::myPointInsidePolygon() {
         // Probes to the sides, across the direction of travel: a runner sliding along a border
         // line 20 outside the field keeps both of them out.
         probeCount = 2;
-        if (cutDirection == 4 || cutDirection == 8) {
+        if (Direction::isVertical(cutDirection)) {
             probes[0] = p - tern::Vec2(kProbeOffset, 0);
             probes[1] = p + tern::Vec2(kProbeOffset, 0);
         } else {

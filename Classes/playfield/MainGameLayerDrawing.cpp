@@ -7,6 +7,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ void MainGameLayer::initDecorRectAtPoint(tern::Vec2 point, int) {
     if (decorPlaced) return;
     if (tern::Sprite* flower = tern::Sprite::create("img_center_flower_bg.png")) {
         flower->setPosition(point);
-        addChild(flower, 4);
+        addChild(flower, PlayfieldZ::Flower);
     }
     tern::Sprite* text = tern::Sprite::create("btn_menu_text.png");
     if (!text) return;
     text->setPosition(point);
-    addChild(text, 1000);
+    addChild(text, PlayfieldZ::MenuText);
     text->setRotation(-10);
     auto* drift = tern::Sequence::create(tern::MoveBy::create(2.0f, tern::Vec2(20, 20)),
                                          tern::MoveBy::create(0.01f, tern::Vec2(-20, -20)), nullptr);
@@ -75,7 +76,7 @@ void MainGameLayer::setUpFillTexture() {
             PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
         delete contour;
         if (!fill) continue;
-        addChild(fill, 0);
+        addChild(fill, PlayfieldZ::FieldFill);
         fillNodes->addObject(fill);
     }
 }
@@ -84,7 +85,7 @@ void MainGameLayer::setupFillMoveTexture() {
     const std::vector<Vector2d> square = {Vector2d(0, 0), Vector2d(10, 0), Vector2d(10, 10), Vector2d(0, 10)};
     pathFillNode = PRFilledPolygon::filledPolygonWithPointsAndTexture(
         square, tern::Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png"));
-    addChild(pathFillNode, 1);
+    addChild(pathFillNode, PlayfieldZ::PathFill);
     pathFillNode->setVisible(true);
 }
 
@@ -92,7 +93,7 @@ void MainGameLayer::initAniFrameSheet() {
     cutParticles = tern::ParticleFlower::createWithTotalParticles(1000);
     cutParticles->setTexture(tern::Director::getInstance()->getTextureCache()->addImage("item_particle.png"));
     cutParticles->setPosition(100, 100);
-    addChild(cutParticles, 1003);
+    addChild(cutParticles, PlayfieldZ::CutParticles);
     cutParticles->setContentSize(tern::Size(50, 50));
     cutParticles->setBlendAdditive(false);
     cutParticles->setVisible(false);

@@ -1,16 +1,12 @@
 // The physics world: space, frame walls, the line body, the contact call-backs, the body-kind
 // filter and the post-step call-backs through which contacts reach the game.
 #include <cmath>
+#include <utility>
 
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 
 namespace {
-
-constexpr cpCollisionType kTypeRunner = 1;
-constexpr cpCollisionType kTypeBorder = 2;
-constexpr cpCollisionType kTypeOldPath = 4;
-constexpr cpCollisionType kTypeBall = 5;
-constexpr cpCollisionType kTypeNewPath = 6;
 
 MainGameLayer* layerOf(cpBody* body) {
     auto* record = static_cast<PlayfieldBody*>(cpBodyGetUserData(body));
@@ -49,7 +45,7 @@ cpBool handleCollision(cpArbiter* arbiter, cpSpace* space, cpDataPointer) {
     cpShape* b = nullptr;
     cpArbiterGetShapes(arbiter, &a, &b);
     // Keyed by the runner's shape: a second call-back for it in the same step is dropped.
-    if (cpShapeGetCollisionType(a) == kTypeOldPath) {
+    if (cpShapeGetCollisionType(a) == CollisionType::OldPath) {
         cpSpaceAddPostStepCallback(space, postStepStopGame, b, nullptr);
     } else {
         cpSpaceAddPostStepCallback(space, postStepMove, b, a);
@@ -61,15 +57,22 @@ cpBool handleCollisionDead(cpArbiter* arbiter, cpSpace* space, cpDataPointer) {
     cpShape* a = nullptr;
     cpShape* b = nullptr;
     cpArbiterGetShapes(arbiter, &a, &b);
-    if (cpShapeGetCollisionType(a) != kTypeBorder) cpSpaceAddPostStepCallback(space, postStepStopGame, b, nullptr);
+    if (cpShapeGetCollisionType(a) != CollisionType::Border)
+        cpSpaceAddPostStepCallback(space, postStepStopGame, b, nullptr);
     return cpTrue;
 }
 
 bool MainGameLayer::kindsRespond(int kindA, int kindB) {
-    if (kindA == kindB && kindA != 4) return false;
-    const int sum = kindA + kindB;
-    if (sum > 32) return sum == 48;
-    return !(sum == 3 || sum == 5 || sum == 9);
+    if (kindA == kindB) return kindA == BodyKind::HeavyBall;
+    // A ghost ball is held by the frame walls alone (and by a body never given a kind).
+    if (kindB == BodyKind::GhostBall) std::swap(kindA, kindB);
+    if (kindA == BodyKind::GhostBall) return kindB == BodyKind::Frame || kindB == BodyKind::Unset;
+    // The runner passes through the balls and through the lines it cuts; the frame holds it.
+    if (kindB == BodyKind::Runner) std::swap(kindA, kindB);
+    if (kindA == BodyKind::Runner) {
+        return kindB != BodyKind::Ball && kindB != BodyKind::HeavyBall && kindB != BodyKind::LineBody;
+    }
+    return true;
 }
 
 void MainGameLayer::initPhysics() {
@@ -80,7 +83,7 @@ void MainGameLayer::initPhysics() {
     const double h = std::trunc(visibleHeight);
     const double d = 16 - 5 - 5;
     cpBody* staticBody = cpSpaceGetStaticBody(space);
-    setBodyKind(staticBody, 16, nullptr);
+    setBodyKind(staticBody, BodyKind::Frame, nullptr);
 
     const cpVect ends[4][2] = {
         {cpv(d, d), cpv(w - d, d)},          // bottom
@@ -90,7 +93,7 @@ void MainGameLayer::initPhysics() {
     };
     for (int i = 0; i < 4; ++i) {
         cpShape* wall = cpSegmentShapeNew(staticBody, ends[i][0], ends[i][1], 5);
-        cpShapeSetCollisionType(wall, kTypeBorder);
+        cpShapeSetCollisionType(wall, CollisionType::Border);
         cpShapeSetElasticity(wall, 1);
         cpShapeSetFriction(wall, 1);
         cpSpaceAddShape(space, wall);
@@ -102,12 +105,12 @@ void MainGameLayer::initPhysics() {
     // Chipmunk 7 refuses infinite mass on a dynamic body; a kinematic body never moves by contact.
     lineBody = cpBodyNewKinematic();
     cpSpaceAddBody(space, lineBody);
-    setBodyKind(lineBody, 8, nullptr);
+    setBodyKind(lineBody, BodyKind::LineBody, nullptr);
 
     livePathSegment = cpSegmentShapeNew(lineBody, cpvzero, cpvzero, 1);
     cpShapeSetElasticity(livePathSegment, 1);
     cpShapeSetFriction(livePathSegment, 1);
-    cpShapeSetCollisionType(livePathSegment, kTypeNewPath);
+    cpShapeSetCollisionType(livePathSegment, CollisionType::NewPath);
     cpSpaceAddShape(space, livePathSegment);
 
     createMainFrameBorder();
@@ -119,10 +122,10 @@ void MainGameLayer::addHandleCollisionDection() {
         cpCollisionBeginFunc begin;
     };
     const Row rows[] = {
-        {kTypeBorder, kTypeRunner, handleCollision},
-        {kTypeOldPath, kTypeRunner, handleCollision},
-        {kTypeNewPath, kTypeBall, handleCollisionDead},
-        {kTypeOldPath, kTypeBall, handleCollisionDead},
+        {CollisionType::Border, CollisionType::Runner, handleCollision},
+        {CollisionType::OldPath, CollisionType::Runner, handleCollision},
+        {CollisionType::NewPath, CollisionType::Ball, handleCollisionDead},
+        {CollisionType::OldPath, CollisionType::Ball, handleCollisionDead},
     };
     for (const Row& row : rows) {
         cpCollisionHandler* handler = cpSpaceAddCollisionHandler(space, row.first, row.second);

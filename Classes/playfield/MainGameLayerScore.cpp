@@ -8,17 +8,12 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "screens/GameOverLayer.h"
 #include "screens/LevelScene.h"
 
 namespace {
 
-constexpr int kLevelLabelTag = 1001;
-constexpr int kScoreLabelTag = 1002;
-constexpr int kOverlayTag = 1200;
-constexpr int kOverlayZ = 1003;
-constexpr int kCulpritZ = 1002;
-constexpr int kHudZ = 2000;
 constexpr float kWinShare = 20.f;
 const char* const kHudFont = "OptimaExtraBlack.ttf";
 constexpr float kHudFontSize = 44.f;
@@ -36,8 +31,8 @@ void MainGameLayer::setupGamelabelInfo() {
         int tag;
     };
     const Spec labels[] = {
-        {text, tern::TextHAlignment::LEFT, 0.53f, kLevelLabelTag},
-        {"Score", tern::TextHAlignment::RIGHT, 0.47f, kScoreLabelTag},
+        {text, tern::TextHAlignment::LEFT, 0.53f, PlayfieldTag::LevelLabel},
+        {"Score", tern::TextHAlignment::RIGHT, 0.47f, PlayfieldTag::ScoreLabel},
     };
     for (const Spec& spec : labels) {
         tern::LabelTTF* label =
@@ -47,7 +42,7 @@ void MainGameLayer::setupGamelabelInfo() {
         label->setColor(tern::Color3B(0, 255, 0));
         label->setTag(spec.tag);
         label->setScale(1.0f);
-        addChild(label, kHudZ);
+        addChild(label, PlayfieldZ::Hud);
     }
 }
 
@@ -56,7 +51,7 @@ void MainGameLayer::setupMenu() {
                                                             [this](tern::Ref* sender) { menuQuitCallback(sender); });
     tern::Menu* menu = tern::Menu::createWithItems({quit});
     menu->setPosition(centerX, visibleHeight - 40);
-    addChild(menu, kHudZ);
+    addChild(menu, PlayfieldZ::Hud);
 }
 
 float MainGameLayer::leftPercent() const {
@@ -64,7 +59,7 @@ float MainGameLayer::leftPercent() const {
 }
 
 void MainGameLayer::updateScore() {
-    auto* label = static_cast<tern::LabelTTF*>(getChildByTag(kScoreLabelTag));
+    auto* label = static_cast<tern::LabelTTF*>(getChildByTag(PlayfieldTag::ScoreLabel));
     const float left = leftPercent();
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", 100 - left);
@@ -79,14 +74,14 @@ void MainGameLayer::processStopGame(tern::Sprite* culprit) {
     tern::log("Stop game");
     if (levelWon) hideCurrentPathIndicator();
     if (culprit) {
-        if (tern::Node* parent = culprit->getParent()) parent->reorderChild(culprit, kCulpritZ);
+        if (tern::Node* parent = culprit->getParent()) parent->reorderChild(culprit, PlayfieldZ::Culprit);
         culprit->runAction(tern::EaseSineOut::create(tern::ScaleTo::create(0.1f, 1.0f)));
     }
     // The level may already have ended in this step: one overlay, one sound.
-    if (getChildByTag(kOverlayTag)) return;
+    if (getChildByTag(PlayfieldTag::ResultOverlay)) return;
     GameOverLayer* overlay = GameOverLayer::init(levelWon, leftPercent());
-    overlay->setTag(kOverlayTag);
-    addChild(overlay, kOverlayZ);
+    overlay->setTag(PlayfieldTag::ResultOverlay);
+    addChild(overlay, PlayfieldZ::ResultOverlay);
     overlay->startAction();
     endClipingRect(false);
     AdmobHelper::showAd();

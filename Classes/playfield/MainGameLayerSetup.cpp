@@ -7,15 +7,11 @@
 #include "app/GameManager.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
 
-constexpr int kBallZ = 5;
-constexpr int kRunnerSheetZ = 1001;
-constexpr int kGuideZ = 1002;
-constexpr int kGuideTag = 100019;
-constexpr int kOverlayTag = 1200;
 constexpr float kBallRadius = 24.f;
 constexpr float kRunnerStartY = 100.f;
 // The runner starts a hair right of the centre line.
@@ -37,16 +33,32 @@ struct MonsterRow {
     int count;
 };
 
-constexpr Monster kRound1[] = {{0, 168, 32}, {0, 368, 2}};
-constexpr Monster kRound2[] = {{0, 168, 4}, {0, 368, 2}};
-constexpr Monster kRound3[] = {{0, 168, 32}, {0, 368, 4}};
-constexpr Monster kRound4[] = {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}};
-constexpr Monster kRound5[] = {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
-constexpr Monster kRound6[] = {{-100, 400, 4}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
-constexpr Monster kRound7[] = {{-100, 400, 4}, {0, 168, 4},     {0, 368, 4},
-                               {100, 168, 32}, {-100, 168, 32}, {100, 400, 32}};
-constexpr Monster kRound8And9[] = {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
-constexpr Monster kRound10[] = {{100, 368, 32}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
+constexpr Monster kRound1[] = {{0, 168, BodyKind::GhostBall}, {0, 368, BodyKind::Ball}};
+constexpr Monster kRound2[] = {{0, 168, BodyKind::HeavyBall}, {0, 368, BodyKind::Ball}};
+constexpr Monster kRound3[] = {{0, 168, BodyKind::GhostBall}, {0, 368, BodyKind::HeavyBall}};
+constexpr Monster kRound4[] = {
+    {0, 168, BodyKind::HeavyBall}, {0, 368, BodyKind::HeavyBall}, {100, 168, BodyKind::GhostBall}};
+constexpr Monster kRound5[] = {{0, 168, BodyKind::HeavyBall},
+                               {0, 368, BodyKind::HeavyBall},
+                               {100, 168, BodyKind::GhostBall},
+                               {-100, 168, BodyKind::GhostBall}};
+constexpr Monster kRound6[] = {{-100, 400, BodyKind::HeavyBall},
+                               {0, 168, BodyKind::HeavyBall},
+                               {0, 368, BodyKind::HeavyBall},
+                               {100, 168, BodyKind::GhostBall},
+                               {-100, 168, BodyKind::GhostBall}};
+constexpr Monster kRound7[] = {{-100, 400, BodyKind::HeavyBall}, {0, 168, BodyKind::HeavyBall},
+                               {0, 368, BodyKind::HeavyBall},    {100, 168, BodyKind::GhostBall},
+                               {-100, 168, BodyKind::GhostBall}, {100, 400, BodyKind::GhostBall}};
+constexpr Monster kRound8And9[] = {{0, 168, BodyKind::HeavyBall},
+                                   {0, 368, BodyKind::HeavyBall},
+                                   {100, 168, BodyKind::GhostBall},
+                                   {-100, 168, BodyKind::GhostBall}};
+constexpr Monster kRound10[] = {{100, 368, BodyKind::GhostBall},
+                                {0, 168, BodyKind::HeavyBall},
+                                {0, 368, BodyKind::HeavyBall},
+                                {100, 168, BodyKind::GhostBall},
+                                {-100, 168, BodyKind::GhostBall}};
 
 template <size_t N>
 constexpr MonsterRow row(const Monster (&monsters)[N]) {
@@ -122,7 +134,7 @@ bool MainGameLayer::init() {
     if (manager->gameFirstRun()) {
         if (tern::Sprite* guide = tern::Sprite::create("img_point_to_guide.png")) {
             guide->setPosition(centerX, 70);
-            addChild(guide, kGuideZ, kGuideTag);
+            addChild(guide, PlayfieldZ::FirstRunGuide, PlayfieldTag::FirstRunGuide);
         }
         guideShown = true;
         manager->gameRunAtFirstTime();
@@ -140,15 +152,15 @@ void MainGameLayer::initMyLocation() {
     if (!sheet)
         tern::log("Your device memory can not render animation graphic.");
     else
-        addChild(sheet, kRunnerSheetZ);
+        addChild(sheet, PlayfieldZ::RunnerSheet);
 
     const tern::Vec2 start(centerX + kRunnerStartOffset, kRunnerStartY);
     cpBody* body = cpBodyNew(1, 1);
     cpSpaceAddBody(space, body);
     cpBodySetPosition(body, cpv(start.x, start.y));
-    setBodyKind(body, 1, this);
+    setBodyKind(body, BodyKind::Runner, this);
     cpShape* shape = cpCircleShapeNew(body, 1, cpvzero);
-    cpShapeSetCollisionType(shape, 1);
+    cpShapeSetCollisionType(shape, CollisionType::Runner);
     cpShapeSetElasticity(shape, 1);
     cpSpaceAddShape(space, shape);
 
@@ -165,15 +177,15 @@ void MainGameLayer::initMyLocation() {
 }
 
 tern::PhysicsSprite* MainGameLayer::addNormalObjectToPos(tern::Vec2 p) {
-    tern::PhysicsSprite* ball = addBall(2, p);
+    tern::PhysicsSprite* ball = addBall(BodyKind::Ball, p);
     balls->addObject(ball);
     return ball;
 }
 
 tern::PhysicsSprite* MainGameLayer::addMonsterObject(int kind, tern::Vec2 p) {
     tern::PhysicsSprite* monster = addBall(kind, p);
-    // A kind-32 ball holds no field: it never saves a closed-off piece.
-    if (kind != 32) balls->addObject(monster);
+    // A ghost ball holds no field: it never saves a closed-off piece.
+    if (kind != BodyKind::GhostBall) balls->addObject(monster);
     monsters->addObject(monster);
     return monster;
 }
@@ -184,12 +196,14 @@ tern::PhysicsSprite* MainGameLayer::addBall(int kind, tern::Vec2 p) {
     cpBodySetPosition(body, cpv(p.x, p.y));
     setBodyKind(body, kind, this);
     cpShape* shape = cpCircleShapeNew(body, kBallRadius, cpvzero);
-    cpShapeSetCollisionType(shape, 5);
+    cpShapeSetCollisionType(shape, CollisionType::Ball);
     cpShapeSetElasticity(shape, 1);
     cpShapeSetFriction(shape, 1);
     cpSpaceAddShape(space, shape);
 
-    const char* image = kind == 32 ? "ball3.png" : kind == 4 ? "ball2.png" : "ball1.png";
+    const char* image = kind == BodyKind::GhostBall   ? "ball3.png"
+                        : kind == BodyKind::HeavyBall ? "ball2.png"
+                                                      : "ball1.png";
     tern::PhysicsSprite* sprite = tern::PhysicsSprite::create(image);
     if (!sprite) sprite = tern::PhysicsSprite::createWithTexture(nullptr);
     sprite->setCPBody(body);
@@ -198,7 +212,7 @@ tern::PhysicsSprite* MainGameLayer::addBall(int kind, tern::Vec2 p) {
     sprite->setScale(0.5f);
     cpBodySetVelocity(body, makeRandomVeclocity());
     cpBodySetAngularVelocity(body, 3);
-    addChild(sprite, kBallZ);
+    addChild(sprite, PlayfieldZ::Ball);
     return sprite;
 }
 
@@ -228,14 +242,14 @@ void MainGameLayer::resetCurrentLevel() {
         const int dy = scatter();
         ball->setPosition(tern::Vec2(centerX + dx, centerY + dy));
         cpBodySetVelocity(ball->getCPBody(), makeRandomVeclocity());
-        if (ball->getParent()) ball->getParent()->reorderChild(ball, kBallZ);
+        if (ball->getParent()) ball->getParent()->reorderChild(ball, PlayfieldZ::Ball);
     }
     for (tern::Ref* ref : *monsters) {
         auto* monster = static_cast<tern::PhysicsSprite*>(ref);
         monster->setScale(0.5f);
         monster->setPosition(tern::Vec2(centerX, centerY + scatter()));
         cpBodySetVelocity(monster->getCPBody(), makeRandomVeclocity());
-        if (monster->getParent()) monster->getParent()->reorderChild(monster, kBallZ);
+        if (monster->getParent()) monster->getParent()->reorderChild(monster, PlayfieldZ::Ball);
     }
 
     runner->setPosition(tern::Vec2(centerX + kRunnerStartOffset, kRunnerStartY));
@@ -244,12 +258,12 @@ void MainGameLayer::resetCurrentLevel() {
     runner->setRotation(0);
     cutParticles->setVisible(false);
     runner->setSpriteFrame("frame0");
-    if (runner->getParent()) runner->getParent()->reorderChild(runner, 0);
+    if (runner->getParent()) runner->getParent()->reorderChild(runner, PlayfieldZ::Runner);
 
     createMainFrameBorder();
     initialFieldArea = fieldSet->area();
     updateScore();
-    removeChildByTag(kOverlayTag, true);
+    removeChildByTag(PlayfieldTag::ResultOverlay, true);
     gameOver = false;
     levelWon = false;
     cutStartPending = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/GPCPolygon.h"
+#include "playfield/PlayfieldTypes.h"
 
 SegmentContainer* SegmentContainer::create(tern::Vec2 a, tern::Vec2 b) {
     return tern::createAutoreleased<SegmentContainer>(a, b);
@@ -14,10 +15,12 @@ bool SegmentContainer::init(tern::Vec2 a, tern::Vec2 b) {
     return true;
 }
 
-int SegmentContainer::getDirection() const { return std::fabs(pointA.x - pointB.x) < 2.f ? 0 : 1; }
+int SegmentContainer::getDirection() const {
+    return std::fabs(pointA.x - pointB.x) < 2.f ? SegmentOrientation::Vertical : SegmentOrientation::Horizontal;
+}
 
 int SegmentContainer::validateAddExtentionForSegment(GPCPolygon* contour) const {
-    const bool horizontal = getDirection() == 1;
+    const bool horizontal = getDirection() == SegmentOrientation::Horizontal;
     // On equal coordinates pointB counts as the low end.
     const bool aIsLow = horizontal ? pointA.x < pointB.x : pointA.y < pointB.y;
     tern::Vec2 low = aIsLow ? pointA : pointB;
@@ -31,8 +34,9 @@ int SegmentContainer::validateAddExtentionForSegment(GPCPolygon* contour) const 
     }
     // The probes lie on the edge's own line; the half-open containment rule puts them outside
     // past a convex corner and inside past a concave one.
-    int code = 1;
-    if (!contour->containtPosition(low)) code = 2;
-    if (!contour->containtPosition(high)) code *= 4;
-    return code;
+    const bool lowOut = !contour->containtPosition(low);
+    const bool highOut = !contour->containtPosition(high);
+    if (lowOut && highOut) return ConvexEnds::Both;
+    if (lowOut) return ConvexEnds::Low;
+    return highOut ? ConvexEnds::High : ConvexEnds::Neither;
 }

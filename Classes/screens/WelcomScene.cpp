@@ -14,8 +14,6 @@ using namespace tern;
 
 namespace {
 
-constexpr int kComeInTag = 100;
-constexpr int kRunnerBatchTag = 1000000;
 // Above everything else on the title screen: the cut-off pieces fly over the panel and buttons.
 constexpr float kRemovedPiecesGlobalZ = 1999;
 const char* const kTitleFont = "OptimaExtraBlack.ttf";
@@ -95,7 +93,7 @@ bool WelcomScene::init() {
     LabelTTF* comeIn =
         LabelTTF::create("Come in...", kTitleFont, 40, Size(w2, 20), TextHAlignment::RIGHT, TextVAlignment::CENTER);
     comeIn->setPosition(indicatorAnchor + Vec2(0, bandHeight / 2 - 10));
-    addChild(comeIn, 2, kComeInTag);
+    addChild(comeIn, 2, TitleTag::ComeInCaption);
     comeIn->setColor(Color3B(156, 69, 69));
     comeIn->setOpacity(0);
 
@@ -133,7 +131,7 @@ void WelcomScene::setupMenu() {
 }
 
 Node* WelcomScene::makeRunnerNode(const char* frameName) {
-    auto* batch = static_cast<SpriteBatchNode*>(getChildByTag(kRunnerBatchTag));
+    auto* batch = static_cast<SpriteBatchNode*>(getChildByTag(TitleTag::RunnerBatch));
     Sprite* sprite = batch ? Sprite::createWithSpriteFrameName(frameName) : nullptr;
     if (sprite) {
         batch->addChild(sprite);
@@ -152,7 +150,7 @@ void WelcomScene::initMyLocationIndicator() {
     if (!sheetLoaded || !batch || !batch->getTexture()) {
         log("Your device memory can not render animation graphic.");
     } else {
-        addChild(batch, 3, kRunnerBatchTag);
+        addChild(batch, 3, TitleTag::RunnerBatch);
     }
     indicatorSprite = makeRunnerNode("frame0");
     indicatorSprite->setScale(0.7f);
@@ -279,14 +277,14 @@ void WelcomScene::onNextMenu(Ref*) {
     indicatorSprite->setPosition(indicatorAnchor);
     startParticles->setVisible(true);
     startParticles->resetSystem();
-    if (Node* comeIn = getChildByTag(kComeInTag)) comeIn->setOpacity(0);
+    if (Node* comeIn = getChildByTag(TitleTag::ComeInCaption)) comeIn->setOpacity(0);
     indicatorSprite->runAction(Spawn::create(
         MoveTo::create(0.4f, indicatorAnchor + Vec2(240, 0)),
         Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { willShowTextIn(); }), nullptr), nullptr));
 }
 
 void WelcomScene::willShowTextIn() {
-    Node* comeIn = getChildByTag(kComeInTag);
+    Node* comeIn = getChildByTag(TitleTag::ComeInCaption);
     if (!comeIn) return;
     comeIn->runAction(Sequence::create(FadeIn::create(0.3f), DelayTime::create(0.4f),
                                        CallFunc::create([this] { willCloseWelcomePage(); }), nullptr));

@@ -8,6 +8,12 @@
 class GPCPolygonSet;
 class PRFilledPolygon;
 
+/// Tags by which the title screen finds its children again.
+namespace TitleTag {
+constexpr int ComeInCaption = 100;
+constexpr int RunnerBatch = 1000000;
+}  // namespace TitleTag
+
 class WelcomScene : public BaseScene {
 public:
     static WelcomScene* create();

@@ -13,7 +13,7 @@ TEST_F(PlayfieldTest, StartingRectangleGetsFourLinesTwentyOutside) {
     EXPECT_EQ(borderSegments(), expected);
     for (tern::Ref* ref : *layer->borderLines) {
         cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape;
-        EXPECT_EQ(cpShapeGetCollisionType(shape), 2u);
+        EXPECT_EQ(cpShapeGetCollisionType(shape), CollisionType::Border);
         EXPECT_EQ(cpSegmentShapeGetRadius(shape), static_cast<double>(1.2f));
         EXPECT_EQ(cpShapeGetElasticity(shape), 1.0);
         EXPECT_EQ(cpShapeGetFriction(shape), 1.0);

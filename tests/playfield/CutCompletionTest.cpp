@@ -20,7 +20,7 @@ TEST_F(PlayfieldTest, CutClosingOffAnEmptyCornerRemovesIt) {
     parkBalls(tern::Vec2(400, 700));
     const unsigned slides = plays("slide.wav");
     // From the left border line right along y 200, then down to the bottom wall.
-    layPath(layer, {{{11, 200}, 1}, {{200, 200}, 8}}, {200, 12});
+    layPath(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     layer->processCuttingRect(nullptr);
 
     ASSERT_EQ(layer->removedSet->count(), 1);
@@ -62,7 +62,7 @@ TEST_F(PlayfieldTest, StraightCutWithABallOnEachSideRemovesNothing) {
     normal->setPosition(tern::Vec2(150, 500));
     const unsigned slides = plays("slide.wav");
     const float h = std::trunc(tern::Director::getInstance()->getVisibleSize().height);
-    layPath(layer, {{{320, 11}, 4}}, {320, h - 12});
+    layPath(layer, {{{320, 11}, Direction::Up}}, {320, h - 12});
     layer->processCuttingRect(nullptr);
 
     EXPECT_EQ(layer->removedSet->count(), 0);
@@ -80,9 +80,9 @@ TEST_F(PlayfieldTest, KindThirtyTwoBallDoesNotSaveItsPiece) {
     startLevel(1);
     parkBalls(tern::Vec2(400, 700));
     tern::PhysicsSprite* ghost = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
-    ASSERT_EQ(MainGameLayer::bodyKind(ghost->getCPBody()), 32);
+    ASSERT_EQ(MainGameLayer::bodyKind(ghost->getCPBody()), BodyKind::GhostBall);
     ghost->setPosition(tern::Vec2(100, 100));
-    layPath(layer, {{{11, 200}, 1}, {{200, 200}, 8}}, {200, 12});
+    layPath(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     layer->processCuttingRect(nullptr);
     EXPECT_EQ(layer->removedSet->count(), 1);
 
@@ -90,7 +90,7 @@ TEST_F(PlayfieldTest, KindThirtyTwoBallDoesNotSaveItsPiece) {
     layer->removedSet->clearAll();
     tern::PhysicsSprite* keeper = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
     keeper->setPosition(tern::Vec2(300, 100));
-    layPath(layer, {{{11, 400}, 1}, {{400, 400}, 8}}, {400, 12});
+    layPath(layer, {{{11, 400}, Direction::Right}, {{400, 400}, Direction::Down}}, {400, 12});
     layer->processCuttingRect(nullptr);
     EXPECT_EQ(layer->removedSet->count(), 0);
     EXPECT_EQ(layer->fieldSet->count(), 2);
@@ -113,7 +113,7 @@ TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
     parkBalls(tern::Vec2(500, 900));
     // Up from below the field and on to the top wall: one leg across the whole field.
     placeRunner(tern::Vec2(200, 14));
-    layer->didSwipe(4);
+    layer->didSwipe(Direction::Up);
     for (int frame = 0; frame < 200 && layer->removedSet->count() == 0; ++frame) tern::TestDriver::runFrames(1);
     EXPECT_EQ(runnerVelocity().y, 0);
     ASSERT_EQ(layer->removedSet->count(), 1);
@@ -126,7 +126,7 @@ TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
 TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
     startLevel(1);
     parkBalls(tern::Vec2(400, 700));
-    layPath(layer, {{{11, 200}, 1}, {{200, 200}, 8}}, {200, 12});
+    layPath(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     // A ball touched the path earlier in the same step.
     layer->processStopGame(static_cast<tern::Sprite*>(layer->balls->objectAtIndex(0)));
     const float area = layer->fieldSet->area();

@@ -23,8 +23,12 @@ TEST(CutPathGeometry, PaddingHelpersMoveAlongOneAxis) {
         tern::Vec2 added, subtracted;
     };
     const Case cases[] = {
-        {1, {25, 5}, {-15, 5}}, {2, {-15, 5}, {25, 5}}, {4, {5, 25}, {5, -15}},
-        {8, {5, -15}, {5, 25}}, {3, {5, 5}, {5, 5}},    {0, {5, 5}, {5, 5}},
+        {Direction::Right, {25, 5}, {-15, 5}},
+        {Direction::Left, {-15, 5}, {25, 5}},
+        {Direction::Up, {5, 25}, {5, -15}},
+        {Direction::Down, {5, -15}, {5, 25}},
+        {Direction::Right | Direction::Left, {5, 5}, {5, 5}},  // not a direction: no move
+        {Direction::None, {5, 5}, {5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -43,8 +47,8 @@ TEST(CutPathGeometry, RectangleAroundASegment) {
 }
 
 TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
-    GPCPolygonSet* band =
-        MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}, {100, 0}, {100, 100}}), codes({1, 4}));
+    GPCPolygonSet* band = MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}, {100, 0}, {100, 100}}),
+                                                                      codes({Direction::Right, Direction::Up}));
     ASSERT_NE(band, nullptr);
     ASSERT_EQ(band->count(), 1);
     // x 0..120, y -20..20 united with x 80..120, y 0..120.
@@ -105,14 +109,14 @@ TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // A cut begun at (200, 13) heading up.
-    layer->cutDirection = 4;
+    layer->cutDirection = Direction::Up;
     layer->cutStartPoint = tern::Vec2(200, 14);
     placeRunner(tern::Vec2(200, 40));
     layer->beginClipingRect();
     ASSERT_EQ(layer->pathPoints->count(), 1u);
 
     placeRunner(tern::Vec2(200, 300));
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     ASSERT_EQ(layer->pathSegmentCount, 1);
     cpShape* first = layer->pathSegments[0];
     // Starts 30 after the first point.
@@ -120,24 +124,24 @@ TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
     EXPECT_EQ(cpSegmentShapeGetA(first).y, 43);
     EXPECT_EQ(cpSegmentShapeGetB(first).y, 300);
     EXPECT_FLOAT_EQ(cpSegmentShapeGetRadius(first), 1.2f);
-    EXPECT_EQ(cpShapeGetCollisionType(first), 6u);
+    EXPECT_EQ(cpShapeGetCollisionType(first), CollisionType::NewPath);
     EXPECT_TRUE(cpSpaceContainsShape(layer->space, first));
 
     placeRunner(tern::Vec2(400, 300));
-    layer->didSwipe(4);
+    layer->didSwipe(Direction::Up);
     ASSERT_EQ(layer->pathSegmentCount, 2);
     cpShape* second = layer->pathSegments[1];
     EXPECT_EQ(cpSegmentShapeGetA(second).x, 200);
     EXPECT_EQ(cpSegmentShapeGetA(second).y, 300);
     EXPECT_EQ(cpSegmentShapeGetB(second).x, 400);
-    EXPECT_EQ(cpShapeGetCollisionType(second), 6u);
-    EXPECT_EQ(cpShapeGetCollisionType(first), 4u);
+    EXPECT_EQ(cpShapeGetCollisionType(second), CollisionType::NewPath);
+    EXPECT_EQ(cpShapeGetCollisionType(first), CollisionType::OldPath);
 }
 
 TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
-    layer->cutDirection = 4;
+    layer->cutDirection = Direction::Up;
     layer->cutStartPoint = tern::Vec2(100, 14);
     placeRunner(tern::Vec2(100, 40));
     layer->beginClipingRect();
@@ -154,8 +158,8 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     ASSERT_EQ(layer->pathSegmentCount, 40);
     ASSERT_EQ(layer->pathSegments.size(), 40u);
     EXPECT_EQ(layer->pathPoints->count(), 41u);
-    for (int i = 0; i < 39; ++i) EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[i]), 4u);
-    EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[39]), 6u);
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[i]), CollisionType::OldPath);
+    EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[39]), CollisionType::NewPath);
     const size_t withLegs = shapesInSpace();
     cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
 
@@ -177,10 +181,10 @@ TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // Right, up, left, then down across the first leg: the band is a ring with a hole.
-    for (const auto& [point, code] : {std::pair{tern::Vec2(100, 300), 1},
-                                      {tern::Vec2(400, 300), 4},
-                                      {tern::Vec2(400, 600), 2},
-                                      {tern::Vec2(100, 600), 8}}) {
+    for (const auto& [point, code] : {std::pair{tern::Vec2(100, 300), Direction::Right},
+                                      {tern::Vec2(400, 300), Direction::Up},
+                                      {tern::Vec2(400, 600), Direction::Left},
+                                      {tern::Vec2(100, 600), Direction::Down}}) {
         layer->pathPoints->addControlPoint(point);
         layer->pathDirections->addObject(tern::Integer::create(code));
     }

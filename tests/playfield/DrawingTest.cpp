@@ -30,7 +30,7 @@ TEST_F(PlayfieldTest, OneFillNodePerPieceAndTheDecorationOnce) {
     for (size_t i = 0; i < 3; ++i) {
         auto* fill = layer->fillNodes->at<PRFilledPolygon>(i);
         EXPECT_EQ(fill->getParent(), layer);
-        EXPECT_EQ(fill->getLocalZOrder(), 0);
+        EXPECT_EQ(fill->getLocalZOrder(), PlayfieldZ::FieldFill);
         EXPECT_EQ(fill->getPosition(), tern::Vec2(0, 0));
         // The set's order: the first corner of each node's triangles lies in its own square.
         ASSERT_GT(fill->getVertexCount(), 0);

@@ -30,15 +30,15 @@ protected:
         cpSpaceAddDefaultCollisionHandler(layer->space)->beginFunc = countBegin;
     }
 
-    /// A free body of the given kind: a ball's circle, or the runner's small one for kind 1.
+    /// A free body of the given kind: a ball's circle, or the runner's small one for the runner's kind.
     cpBody* addBody(int kind, cpVect at, cpVect velocity) {
         cpBody* body = cpSpaceAddBody(layer->space, cpBodyNew(1, 1));
         cpBodySetPosition(body, at);
         cpBodySetVelocity(body, velocity);
         layer->setBodyKind(body, kind, nullptr);
-        const bool runnerLike = kind == 1;
+        const bool runnerLike = kind == BodyKind::Runner;
         cpShape* shape = cpSpaceAddShape(layer->space, cpCircleShapeNew(body, runnerLike ? 1 : 24, cpvzero));
-        cpShapeSetCollisionType(shape, runnerLike ? 1 : 5);
+        cpShapeSetCollisionType(shape, runnerLike ? CollisionType::Runner : CollisionType::Ball);
         cpShapeSetElasticity(shape, 1);
         cpShapeSetFriction(shape, 1);
         shapes_.push_back(shape);
@@ -69,8 +69,11 @@ TEST_F(KindFilterTest, BodiesBounceOrPassByKind) {
         bool bounce;
     };
     const Case cases[] = {
-        {1, 2, false}, {1, 4, false},  {1, 32, false}, {2, 2, false},  {2, 4, true},
-        {4, 2, true},  {2, 32, false}, {4, 4, true},   {4, 32, false}, {32, 32, false},
+        {BodyKind::Runner, BodyKind::Ball, false},         {BodyKind::Runner, BodyKind::HeavyBall, false},
+        {BodyKind::Runner, BodyKind::GhostBall, false},    {BodyKind::Ball, BodyKind::Ball, false},
+        {BodyKind::Ball, BodyKind::HeavyBall, true},       {BodyKind::HeavyBall, BodyKind::Ball, true},
+        {BodyKind::Ball, BodyKind::GhostBall, false},      {BodyKind::HeavyBall, BodyKind::HeavyBall, true},
+        {BodyKind::HeavyBall, BodyKind::GhostBall, false}, {BodyKind::GhostBall, BodyKind::GhostBall, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.mover << " meets " << c.still);
@@ -99,9 +102,11 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
         bool bounce;
     };
     const Case cases[] = {
-        {2, cpv(240, 600), cpv(300, 0), true},   {4, cpv(240, 600), cpv(300, 0), true},
-        {32, cpv(240, 600), cpv(300, 0), false}, {2, cpv(60, 300), cpv(-300, 0), true},
-        {32, cpv(60, 300), cpv(-300, 0), true},
+        {BodyKind::Ball, cpv(240, 600), cpv(300, 0), true},
+        {BodyKind::HeavyBall, cpv(240, 600), cpv(300, 0), true},
+        {BodyKind::GhostBall, cpv(240, 600), cpv(300, 0), false},
+        {BodyKind::Ball, cpv(60, 300), cpv(-300, 0), true},
+        {BodyKind::GhostBall, cpv(60, 300), cpv(-300, 0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -114,20 +119,20 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
         removeBody(ball);
     }
     EXPECT_FALSE(layer->gameStopped());
-    EXPECT_EQ(cpShapeGetCollisionType(line), 2u);
+    EXPECT_EQ(cpShapeGetCollisionType(line), CollisionType::Border);
 }
 
 TEST_F(KindFilterTest, BallThroughThePathLosesEvenWhenItPassesThrough) {
     // A leg of a cut in progress, and a kind-32 ball heading into it.
-    layer->cutDirection = 4;
+    layer->cutDirection = Direction::Up;
     layer->cutStartPoint = tern::Vec2(300, 14);
     placeRunner(tern::Vec2(300, 40));
     layer->beginClipingRect();
     placeRunner(tern::Vec2(300, 800));
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     placeRunner(tern::Vec2(500, 800));
     tern::PhysicsSprite* ball = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
-    ASSERT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), 32);
+    ASSERT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), BodyKind::GhostBall);
     ball->setPosition(tern::Vec2(240, 600));
     cpBodySetVelocity(ball->getCPBody(), cpv(300, 0));
     stepSeconds(layer->space, 0.25);
@@ -135,7 +140,7 @@ TEST_F(KindFilterTest, BallThroughThePathLosesEvenWhenItPassesThrough) {
     EXPECT_FALSE(layer->levelWon);
     // The culprit stopped where it touched.
     EXPECT_EQ(cpBodyGetVelocity(ball->getCPBody()).x, 0);
-    EXPECT_NE(layer->getChildByTag(1200), nullptr);
+    EXPECT_NE(layer->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
 }
 
 TEST_F(PlayfieldTest, RunnerStopsAtAFrameWallWithNothingElseHappening) {
@@ -155,16 +160,16 @@ TEST_F(PlayfieldTest, RunnerIntoItsOwnOlderLegLoses) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // Up from the bottom, right, down, then left across the first leg.
-    layer->cutDirection = 4;
+    layer->cutDirection = Direction::Up;
     layer->cutStartPoint = tern::Vec2(200, 14);
     placeRunner(tern::Vec2(200, 40));
     layer->beginClipingRect();
     placeRunner(tern::Vec2(200, 400));
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     placeRunner(tern::Vec2(300, 400));
-    layer->didSwipe(8);
+    layer->didSwipe(Direction::Down);
     placeRunner(tern::Vec2(300, 200));
-    layer->didSwipe(2);
+    layer->didSwipe(Direction::Left);
     const unsigned fails = plays("fail.wav");
     tern::TestDriver::runFrames(30);
     EXPECT_TRUE(layer->gameStopped());

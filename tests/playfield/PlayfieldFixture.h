@@ -15,6 +15,7 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
 #include "tern.h"
 
@@ -102,7 +103,9 @@ protected:
 
     static unsigned plays(const std::string& file) { return tern::AudioEngine::getInstance()->getPlayCount(file); }
 
-    std::string scoreText() const { return static_cast<tern::LabelTTF*>(layer->getChildByTag(1002))->getString(); }
+    std::string scoreText() const {
+        return static_cast<tern::LabelTTF*>(layer->getChildByTag(PlayfieldTag::ScoreLabel))->getString();
+    }
 
     /// Replaces the field with one contour.
     void setField(const std::vector<tern::Vec2>& corners) {

@@ -52,7 +52,7 @@ TEST_F(PlayfieldTest, PlaythroughWinsLevelOne) {
     EXPECT_EQ(plays("slide.wav"), 1u);
     ASSERT_EQ(layer->fieldSet->count(), 1);
     EXPECT_LE(layer->leftPercent(), 20);
-    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(1200));
+    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->getIsWin());
     EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);

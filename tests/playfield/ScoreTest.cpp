@@ -7,7 +7,7 @@ namespace {
 
 size_t overlays(MainGameLayer* layer) {
     size_t n = 0;
-    for (tern::Node* child : layer->getChildren()) n += child->getTag() == 1200;
+    for (tern::Node* child : layer->getChildren()) n += child->getTag() == PlayfieldTag::ResultOverlay;
     return n;
 }
 
@@ -17,12 +17,12 @@ class EndOfLevelTest : public PlayfieldTest {
 protected:
     /// A cut in progress: up from (300, 13), then right at (300, 800).
     void cutInProgress() {
-        layer->cutDirection = 4;
+        layer->cutDirection = Direction::Up;
         layer->cutStartPoint = tern::Vec2(300, 14);
         placeRunner(tern::Vec2(300, 40));
         layer->beginClipingRect();
         placeRunner(tern::Vec2(300, 800));
-        layer->didSwipe(1);
+        layer->didSwipe(Direction::Right);
         placeRunner(tern::Vec2(500, 800));
     }
 };
@@ -32,9 +32,9 @@ TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
     parkBalls(tern::Vec2(560, 1050));
     // A corner is cut off first, so that the share left is not the whole field.
     layer->pathPoints->addControlPoint(tern::Vec2(11, 200));
-    layer->pathDirections->addObject(tern::Integer::create(1));
+    layer->pathDirections->addObject(tern::Integer::create(Direction::Right));
     layer->pathPoints->addControlPoint(tern::Vec2(200, 200));
-    layer->pathDirections->addObject(tern::Integer::create(8));
+    layer->pathDirections->addObject(tern::Integer::create(Direction::Down));
     layer->runner->setPosition(tern::Vec2(200, 12));
     layer->processCuttingRect(nullptr);
     const float left = layer->leftPercent();
@@ -59,14 +59,14 @@ TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
     EXPECT_EQ(overlays(layer), 1u);
     EXPECT_EQ(plays("fail.wav"), fails + 1);
     EXPECT_EQ(plays("win.wav"), wins);
-    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(1200));
+    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->getIsWin());
     EXPECT_FLOAT_EQ(overlay->getCompleteRate(), left);
-    EXPECT_EQ(overlay->getLocalZOrder(), 1003);
+    EXPECT_EQ(overlay->getLocalZOrder(), PlayfieldZ::ResultOverlay);
     for (tern::PhysicsSprite* culprit : {normal, monster}) {
         EXPECT_FLOAT_EQ(culprit->getScale(), 1.0f);
-        EXPECT_EQ(culprit->getLocalZOrder(), 1002);
+        EXPECT_EQ(culprit->getLocalZOrder(), PlayfieldZ::Culprit);
         EXPECT_EQ(cpBodyGetVelocity(culprit->getCPBody()).x, 0);
     }
     // Play has stopped: the runner and the path stay as they were.
@@ -99,7 +99,7 @@ TEST_F(EndOfLevelTest, WinsAtTwentyPercentLeftAndNotAbove) {
         std::snprintf(expected, sizeof expected, "%.1f", 100 - c.width * c.height / 100);
         EXPECT_EQ(scoreText(), expected);
         if (c.won) {
-            auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(1200));
+            auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
             EXPECT_TRUE(overlay->getIsWin());
             EXPECT_FLOAT_EQ(overlay->getCompleteRate(), c.width * c.height / 100);
             // The live segment is collapsed on a win.
@@ -112,8 +112,8 @@ TEST_F(EndOfLevelTest, WinsAtTwentyPercentLeftAndNotAbove) {
 TEST_F(EndOfLevelTest, NewLevelShowsNumberAndZero) {
     startLevel(7);
     EXPECT_EQ(scoreText(), "0.0");
-    EXPECT_EQ(static_cast<tern::LabelTTF*>(layer->getChildByTag(1001))->getString(), "7");
-    EXPECT_EQ(layer->getChildByTag(1001)->getLocalZOrder(), 2000);
+    EXPECT_EQ(static_cast<tern::LabelTTF*>(layer->getChildByTag(PlayfieldTag::LevelLabel))->getString(), "7");
+    EXPECT_EQ(layer->getChildByTag(PlayfieldTag::LevelLabel)->getLocalZOrder(), PlayfieldZ::Hud);
 }
 
 TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
@@ -142,7 +142,7 @@ TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
     EXPECT_EQ(scoreText(), "0.0");
     EXPECT_EQ(layer->fillNodes->count(), 1u);
     EXPECT_FLOAT_EQ(ball->getScale(), 0.5f);
-    EXPECT_EQ(ball->getLocalZOrder(), 5);
+    EXPECT_EQ(ball->getLocalZOrder(), PlayfieldZ::Ball);
     EXPECT_NEAR(layer->runner->getPositionX(), 320.73337f, 1e-3);
     EXPECT_NEAR(runnerVelocity().y, -500, 1e-9);
     const cpVect v = cpBodyGetVelocity(ball->getCPBody());
@@ -223,7 +223,8 @@ TEST_F(EndOfLevelTest, NextLevelReplacesTheSceneMidFadeSafely) {
     auto* next = dynamic_cast<MainScene*>(tern::Director::getInstance()->getRunningScene());
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, scene);
-    EXPECT_EQ(static_cast<tern::LabelTTF*>(next->getGameLayer()->getChildByTag(1001))->getString(), "2");
+    EXPECT_EQ(static_cast<tern::LabelTTF*>(next->getGameLayer()->getChildByTag(PlayfieldTag::LevelLabel))->getString(),
+              "2");
     EXPECT_EQ(next->getGameLayer()->balls->count(), 3u);
 }
 

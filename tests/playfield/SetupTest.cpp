@@ -17,16 +17,26 @@ struct LevelCase {
     std::vector<MonsterAt> monsters;
 };
 
-const std::vector<MonsterAt> kRound10 = {{100, 368, 32}, {0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}};
+const std::vector<MonsterAt> kRound10 = {{100, 368, BodyKind::GhostBall},
+                                         {0, 168, BodyKind::HeavyBall},
+                                         {0, 368, BodyKind::HeavyBall},
+                                         {100, 168, BodyKind::GhostBall},
+                                         {-100, 168, BodyKind::GhostBall}};
 
 }  // namespace
 
 TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
     const LevelCase cases[] = {
-        {1, 1, 300, {{0, 168, 32}, {0, 368, 2}}},
-        {6, 6, 300, {{0, 168, 32}, {0, 368, 2}}},
-        {7, 1, 300, {{0, 168, 4}, {0, 368, 2}}},
-        {44, 2, 400, {{0, 168, 4}, {0, 368, 4}, {100, 168, 32}, {-100, 168, 32}}},
+        {1, 1, 300, {{0, 168, BodyKind::GhostBall}, {0, 368, BodyKind::Ball}}},
+        {6, 6, 300, {{0, 168, BodyKind::GhostBall}, {0, 368, BodyKind::Ball}}},
+        {7, 1, 300, {{0, 168, BodyKind::HeavyBall}, {0, 368, BodyKind::Ball}}},
+        {44,
+         2,
+         400,
+         {{0, 168, BodyKind::HeavyBall},
+          {0, 368, BodyKind::HeavyBall},
+          {100, 168, BodyKind::GhostBall},
+          {-100, 168, BodyKind::GhostBall}}},
         {55, 1, 500, kRound10},
         {61, 7, 500, kRound10},
     };
@@ -44,14 +54,14 @@ TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
             EXPECT_EQ(MainGameLayer::bodyKind(monster->getCPBody()), c.monsters[i].kind);
             EXPECT_EQ(monster->getPosition(), tern::Vec2(cx + c.monsters[i].dx, c.monsters[i].y));
             const bool inBalls = level->balls->containsObject(monster);
-            EXPECT_EQ(inBalls, c.monsters[i].kind != 32);
+            EXPECT_EQ(inBalls, c.monsters[i].kind != BodyKind::GhostBall);
             kept += inBalls;
         }
         ASSERT_EQ(static_cast<int>(level->balls->count()), kept);
         // The normal balls come first, scattered at most 200 from the centre.
         for (int i = 0; i < c.normals; ++i) {
             auto* ball = level->balls->at<tern::PhysicsSprite>(i);
-            EXPECT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), 2);
+            EXPECT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), BodyKind::Ball);
             EXPECT_FALSE(level->monsters->containsObject(ball));
             EXPECT_LE(std::fabs(ball->getPositionX() - cx), 200);
             EXPECT_LE(std::fabs(ball->getPositionY() - cy), 200);
@@ -67,9 +77,9 @@ TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
             EXPECT_GE(std::fabs(v.y), 20);
             EXPECT_EQ(cpBodyGetAngularVelocity(ball->getCPBody()), 3);
             EXPECT_FLOAT_EQ(ball->getScale(), 0.5f);
-            EXPECT_EQ(ball->getLocalZOrder(), 5);
+            EXPECT_EQ(ball->getLocalZOrder(), PlayfieldZ::Ball);
         }
-        EXPECT_EQ(level->getChildByTag(100019), nullptr);
+        EXPECT_EQ(level->getChildByTag(PlayfieldTag::FirstRunGuide), nullptr);
         EXPECT_EQ(level->fillNodes->count(), 1u);
         tern::AutoreleasePool::getInstance()->clear();
     }
@@ -88,9 +98,9 @@ TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
     ASSERT_EQ(layer->fieldSet->count(), 1);
     EXPECT_FLOAT_EQ(layer->fieldSet->area(), 576 * (h - 64));
     EXPECT_FLOAT_EQ(layer->initialFieldArea, 576 * (h - 64));
-    EXPECT_EQ(MainGameLayer::bodyKind(layer->runner->getCPBody()), 1);
-    EXPECT_EQ(MainGameLayer::bodyKind(layer->lineBody), 8);
-    EXPECT_EQ(MainGameLayer::bodyKind(cpSpaceGetStaticBody(layer->space)), 16);
+    EXPECT_EQ(MainGameLayer::bodyKind(layer->runner->getCPBody()), BodyKind::Runner);
+    EXPECT_EQ(MainGameLayer::bodyKind(layer->lineBody), BodyKind::LineBody);
+    EXPECT_EQ(MainGameLayer::bodyKind(cpSpaceGetStaticBody(layer->space)), BodyKind::Frame);
     EXPECT_EQ(cpBodyGetType(layer->lineBody), CP_BODY_TYPE_KINEMATIC);
     const cpVect wallEnds[4][2] = {{cpv(6, 6), cpv(634, 6)},
                                    {cpv(6, h - 6), cpv(634, h - 6)},
@@ -102,9 +112,9 @@ TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
         EXPECT_TRUE(cpveql(cpSegmentShapeGetA(wall), wallEnds[i][0]));
         EXPECT_TRUE(cpveql(cpSegmentShapeGetB(wall), wallEnds[i][1]));
         EXPECT_EQ(cpSegmentShapeGetRadius(wall), 5);
-        EXPECT_EQ(cpShapeGetCollisionType(wall), 2u);
+        EXPECT_EQ(cpShapeGetCollisionType(wall), CollisionType::Border);
     }
-    EXPECT_EQ(cpShapeGetCollisionType(layer->livePathSegment), 6u);
+    EXPECT_EQ(cpShapeGetCollisionType(layer->livePathSegment), CollisionType::NewPath);
     EXPECT_EQ(layer->removedSet->count(), 0);
     EXPECT_FALSE(layer->cutParticles->isVisible());
     EXPECT_EQ(layer->cutParticles->getTotalParticles(), 1000);
@@ -129,7 +139,7 @@ TEST_F(PlayfieldTest, LevelPlaysOnWithEveryPictureMissing) {
     // The invisible runner still steers and cuts.
     parkBalls(tern::Vec2(500, 900));
     placeRunner(tern::Vec2(200, 14));
-    layer->didSwipe(4);
+    layer->didSwipe(Direction::Up);
     for (int frame = 0; frame < 200 && layer->removedSet->count() == 0; ++frame) tern::TestDriver::runFrames(1);
     EXPECT_EQ(layer->removedSet->count(), 1);
     EXPECT_EQ(layer->fieldSet->count(), 1);

@@ -5,6 +5,7 @@
 #include "ScreensFixture.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "screens/GameOverLayer.h"
 
 using namespace tern;
@@ -24,7 +25,7 @@ protected:
     /// As the playfield does it: tag 1200, z 1003, the appearance started at once.
     GameOverLayer* showOverlay(bool win, float rate) {
         GameOverLayer* overlay = GameOverLayer::init(win, rate);
-        holder->addChild(overlay, 1003, 1200);
+        holder->addChild(overlay, PlayfieldZ::ResultOverlay, PlayfieldTag::ResultOverlay);
         overlay->startAction();
         return overlay;
     }
@@ -255,7 +256,7 @@ protected:
 
     GameOverLayer* showOverlay(bool win, float rate) {
         GameOverLayer* overlay = GameOverLayer::init(win, rate);
-        playfield->addChild(overlay, 1003, 1200);
+        playfield->addChild(overlay, PlayfieldZ::ResultOverlay, PlayfieldTag::ResultOverlay);
         overlay->startAction();
         return overlay;
     }
@@ -272,10 +273,10 @@ TEST_F(ResultOverPlayfieldTest, ReplayTakesTheOverlayAwayAtOnce) {
     LogCapture log;
     TestDriver::tap(Vec2(180, H() - 600));
     EXPECT_EQ(log.countOf("onReplayMenu"), 1u);
-    EXPECT_EQ(playfield->getChildByTag(1200), nullptr);
+    EXPECT_EQ(playfield->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), game);
     TestDriver::runSeconds(1.0f);  // nothing of the removed overlay may still run
-    EXPECT_EQ(playfield->getChildByTag(1200), nullptr);
+    EXPECT_EQ(playfield->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
 }
 
 TEST_F(ResultOverPlayfieldTest, NextAfterAWinPlaysTheNextLevel) {
@@ -298,7 +299,7 @@ TEST_F(ResultOverPlayfieldTest, NextAfterALossOnANewLevelDoesNothing) {
     EXPECT_EQ(GameManager::getInstance()->getLevel(), 3);
     TestDriver::runSeconds(0.6f);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), game);
-    EXPECT_NE(playfield->getChildByTag(1200), nullptr);
+    EXPECT_NE(playfield->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ protected:
 TEST_F(TitleScreenTest, LayoutOnATallScreen) {
     WelcomScene* title = openTitle();
     EXPECT_EQ(title->getIndicatorAnchor(), Vec2(280, 934));
-    EXPECT_EQ(title->getChildByTag(100)->getPosition(), Vec2(280, 954));
-    EXPECT_EQ(title->getChildByTag(100)->getOpacity(), 0);
-    EXPECT_NE(title->getChildByTag(1000000), nullptr);
+    EXPECT_EQ(title->getChildByTag(TitleTag::ComeInCaption)->getPosition(), Vec2(280, 954));
+    EXPECT_EQ(title->getChildByTag(TitleTag::ComeInCaption)->getOpacity(), 0);
+    EXPECT_NE(title->getChildByTag(TitleTag::RunnerBatch), nullptr);
     Node* menu = title->getChildByName("menu");
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getChildrenCount(), 3u);
@@ -94,7 +94,7 @@ TEST_F(TitleScreenTest, LayoutOnATallScreen) {
 
 TEST_F(TitleScreenTest, StartAnimationTimings) {
     WelcomScene* title = openTitle();
-    Node* comeIn = title->getChildByTag(100);
+    Node* comeIn = title->getChildByTag(TitleTag::ComeInCaption);
     LogCapture log;
     TestDriver::tap(startButton);  // pressed one frame in
     ASSERT_TRUE(title->isStartPressed());
@@ -318,7 +318,7 @@ TEST_F(TitleScreenTest, WithoutTheRunnerSheetTheScreenStillWorks) {
     LogCapture log;
     WelcomScene* title = openTitle();
     EXPECT_EQ(log.countOf("Your device memory can not render animation graphic."), 1u);
-    EXPECT_EQ(title->getChildByTag(1000000), nullptr);
+    EXPECT_EQ(title->getChildByTag(TitleTag::RunnerBatch), nullptr);
     EXPECT_FALSE(title->getIndicatorSprite()->isVisible());
     EXPECT_FALSE(title->getGuideRunner()->isVisible());
 

@@ -1,0 +1,77 @@
+// The numbers the playfield gives a meaning to, each named once: the runner's direction codes,
+// the collision types of its shapes, the kinds of its bodies, and the tags and drawing orders
+// of the layer's children. Free of the layer itself, so screens and tests can include it.
+#pragma once
+#include <chipmunk/chipmunk.h>
+
+/// Direction codes of the runner and of the legs of a path. Each is one bit, so no two
+/// directions share a code; any other value is no direction.
+namespace Direction {
+constexpr int None = 0;
+constexpr int Right = 1;  // +x
+constexpr int Left = 2;   // -x
+constexpr int Up = 4;     // +y
+constexpr int Down = 8;   // -y
+
+constexpr bool isHorizontal(int code) { return code == Right || code == Left; }
+constexpr bool isVertical(int code) { return code == Up || code == Down; }
+}  // namespace Direction
+
+/// Which way a field edge runs while the border lines are worked out (not a direction code).
+namespace SegmentOrientation {
+constexpr int Vertical = 0;
+constexpr int Horizontal = 1;
+}  // namespace SegmentOrientation
+
+/// Which ends of a field edge sit at convex corners of its contour.
+namespace ConvexEnds {
+constexpr int Neither = 1;
+constexpr int Low = 2;
+constexpr int High = 4;
+constexpr int Both = 8;
+}  // namespace ConvexEnds
+
+/// What a shape is, as the physics space's collision handlers see it.
+namespace CollisionType {
+constexpr cpCollisionType Runner = 1;
+constexpr cpCollisionType Border = 2;   // the frame walls and every border line
+constexpr cpCollisionType OldPath = 4;  // every finished leg of the cut but the newest: deadly to the runner
+constexpr cpCollisionType Ball = 5;
+constexpr cpCollisionType NewPath = 6;  // the newest finished leg and the live segment
+}  // namespace CollisionType
+
+/// The kind every playfield body carries; it decides what the body bounces off. Ball kinds
+/// double as body kinds. Unset is what a body without a record reads as.
+namespace BodyKind {
+constexpr int Unset = 0;
+constexpr int Runner = 1;
+constexpr int Ball = 2;        // normal balls and kind-2 monsters
+constexpr int HeavyBall = 4;   // bounces off its own kind
+constexpr int LineBody = 8;    // carries the border lines and the path segments
+constexpr int Frame = 16;      // the space's static body, carrying the frame walls
+constexpr int GhostBall = 32;  // passes through everything but the frame walls and holds no field
+}  // namespace BodyKind
+
+/// Tags by which the playfield finds its children again.
+namespace PlayfieldTag {
+constexpr int LevelLabel = 1001;
+constexpr int ScoreLabel = 1002;
+constexpr int ResultOverlay = 1200;
+constexpr int FirstRunGuide = 100019;
+}  // namespace PlayfieldTag
+
+/// Drawing orders of the playfield's children, back to front.
+namespace PlayfieldZ {
+constexpr int FieldFill = 0;
+constexpr int Runner = 0;  // inside the runner sheet, and again after a reset
+constexpr int PathFill = 1;
+constexpr int Flower = 4;
+constexpr int Ball = 5;
+constexpr int MenuText = 1000;
+constexpr int RunnerSheet = 1001;
+constexpr int FirstRunGuide = 1002;
+constexpr int Culprit = 1002;  // the ball or runner that ended the level, over the others
+constexpr int ResultOverlay = 1003;
+constexpr int CutParticles = 1003;
+constexpr int Hud = 2000;
+}  // namespace PlayfieldZ
