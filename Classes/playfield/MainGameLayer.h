@@ -42,8 +42,18 @@ public:
     void onTouchMoved(tern::Touch* touch, tern::Event* event) override;
     void onTouchEnded(tern::Touch* touch, tern::Event* event) override;
     void onTouchCancelled(tern::Touch* touch, tern::Event* event) override;
+    /// Turns the finger's travel into a direction code (none below the threshold).
+    static int recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float threshold);
     void gestureDetectRunLoop();
+    /// A swipe in one direction, whatever made it (a finger, a key, a replay): the runner
+    /// turns if it may, and the turn arms, or extends, the cut.
     void didSwipe(int code);
+    /// Turns the runner's travel to the direction; false when the turn is refused (not a
+    /// quarter turn while cutting, or towards an edge the runner is about to reach).
+    bool steerRunner(int code);
+    /// Records a turn the runner has just made: off the field it arms a cut, during a cut it
+    /// lays the finished leg.
+    void extendCut(int code);
     bool gameStopped() const { return gameOver; }
 
     // Cut path and cues.
@@ -148,6 +158,7 @@ public:
 
 private:
     MainGameLayer() = default;
+    void fadeFirstRunGuide();
     void resetPath();
     tern::PhysicsSprite* addBall(int kind, tern::Vec2 p);
     void removeBorderLines();

@@ -6,6 +6,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 
 namespace {
 
@@ -16,10 +17,9 @@ constexpr float kCutStartDistance = 24.f;
 constexpr float kCutLapseDistance = 28.f;
 constexpr float kFirstSegmentOffset = 30.f;
 constexpr float kPathRadius = 1.2f;
-constexpr int kGuideTag = 100019;
 
-bool isHorizontal(int code) { return code == 1 || code == 2; }
-bool isVertical(int code) { return code == 4 || code == 8; }
+using Direction::isHorizontal;
+using Direction::isVertical;
 
 }  // namespace
 
@@ -48,22 +48,21 @@ void MainGameLayer::onTouchEnded(tern::Touch*, tern::Event*) { touchActive = fal
 
 void MainGameLayer::onTouchCancelled(tern::Touch* touch, tern::Event* event) { onTouchEnded(touch, event); }
 
+int MainGameLayer::recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float threshold) {
+    const double dx = static_cast<double>(start.x) - current.x;
+    const double dy = static_cast<double>(start.y) - current.y;
+    // Horizontal first: a diagonal past both thresholds is a horizontal swipe.
+    if (dx > threshold) return Direction::Left;
+    if (dx < -threshold) return Direction::Right;
+    if (dy > threshold) return Direction::Down;
+    if (dy < -threshold) return Direction::Up;
+    return Direction::None;
+}
+
 void MainGameLayer::gestureDetectRunLoop() {
     if (!touchActive) return;
-    const double threshold = kSwipeShare * gestureArea.width;
-    const double dx = static_cast<double>(touchStart.x) - touchCurrent.x;
-    const double dy = static_cast<double>(touchStart.y) - touchCurrent.y;
-    int code = 0;
-    // Horizontal first: a diagonal past both thresholds is a horizontal swipe.
-    if (dx > threshold)
-        code = 2;
-    else if (dx < -threshold)
-        code = 1;
-    else if (dy > threshold)
-        code = 8;
-    else if (dy < -threshold)
-        code = 4;
-    if (code == 0) return;
+    const int code = recogniseSwipe(touchStart, touchCurrent, kSwipeShare * gestureArea.width);
+    if (code == Direction::None) return;
     // One swipe per touch: the finger must come up before the next one.
     touchActive = false;
     didSwipe(code);
@@ -71,43 +70,56 @@ void MainGameLayer::gestureDetectRunLoop() {
 
 void MainGameLayer::didSwipe(int code) {
     if (gameStopped()) return;
-    if (guideShown) {
-        guideShown = false;
-        if (tern::Node* guide = getChildByTag(kGuideTag)) guide->runAction(tern::FadeOut::create(0.3f));
-    }
-    const tern::Vec2 p = runner->getPosition();
-    cpBody* body = runner->getCPBody();
-    const int lastDirection =
-        pathDirections->count() ? static_cast<tern::Integer*>(pathDirections->lastObject())->getValue() : 0;
-    float rotation = 0.f;
-    if (isHorizontal(code)) {
-        // While cutting, only quarter turns.
-        if (isHorizontal(lastDirection)) return;
-        if (code == 2) {
-            if (p.x < kEdgeMargin) return;
-            cpBodySetVelocity(body, cpv(-kRunnerSpeed, 0));
-            rotation = -90.f;
-        } else {
-            if (p.x > visibleWidth - kEdgeMargin) return;
-            cpBodySetVelocity(body, cpv(kRunnerSpeed, 0));
-            rotation = 90.f;
-        }
-    } else if (isVertical(code)) {
-        if (isVertical(lastDirection)) return;
-        if (code == 4) {
-            if (p.y > visibleHeight - kEdgeMargin) return;
-            cpBodySetVelocity(body, cpv(0, kRunnerSpeed));
-            rotation = 0.f;
-        } else {
-            if (p.y < kEdgeMargin) return;
-            cpBodySetVelocity(body, cpv(0, -kRunnerSpeed));
-            rotation = 180.f;
-        }
-    } else {
-        return;
-    }
-    runner->setRotation(rotation);
+    fadeFirstRunGuide();
+    if (!steerRunner(code)) return;
+    extendCut(code);
+}
 
+void MainGameLayer::fadeFirstRunGuide() {
+    if (!guideShown) return;
+    guideShown = false;
+    if (tern::Node* guide = getChildByTag(PlayfieldTag::FirstRunGuide)) guide->runAction(tern::FadeOut::create(0.3f));
+}
+
+bool MainGameLayer::steerRunner(int code) {
+    const tern::Vec2 p = runner->getPosition();
+    const int lastDirection = pathDirections->count()
+                                  ? static_cast<tern::Integer*>(pathDirections->lastObject())->getValue()
+                                  : Direction::None;
+    // While cutting, only quarter turns; and never into an edge the runner is about to reach.
+    cpVect velocity = cpvzero;
+    float rotation = 0.f;
+    switch (code) {
+        case Direction::Left:
+            if (isHorizontal(lastDirection) || p.x < kEdgeMargin) return false;
+            velocity = cpv(-kRunnerSpeed, 0);
+            rotation = -90.f;
+            break;
+        case Direction::Right:
+            if (isHorizontal(lastDirection) || p.x > visibleWidth - kEdgeMargin) return false;
+            velocity = cpv(kRunnerSpeed, 0);
+            rotation = 90.f;
+            break;
+        case Direction::Up:
+            if (isVertical(lastDirection) || p.y > visibleHeight - kEdgeMargin) return false;
+            velocity = cpv(0, kRunnerSpeed);
+            rotation = 0.f;
+            break;
+        case Direction::Down:
+            if (isVertical(lastDirection) || p.y < kEdgeMargin) return false;
+            velocity = cpv(0, -kRunnerSpeed);
+            rotation = 180.f;
+            break;
+        default:
+            return false;
+    }
+    cpBodySetVelocity(runner->getCPBody(), velocity);
+    runner->setRotation(rotation);
+    return true;
+}
+
+void MainGameLayer::extendCut(int code) {
+    const tern::Vec2 p = runner->getPosition();
     if (pathPoints->count() == 0) {
         // Only a swipe made off the field can start a cut; inside it only steers.
         cutStartPending = false;
@@ -129,12 +141,12 @@ void MainGameLayer::didSwipe(int code) {
     cpShape* segment = cpSegmentShapeNew(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kPathRadius);
     cpShapeSetElasticity(segment, 1);
     cpShapeSetFriction(segment, 1);
-    cpShapeSetCollisionType(segment, 6);
+    cpShapeSetCollisionType(segment, CollisionType::NewPath);
     cpSpaceAddShape(space, segment);
     pathSegments.push_back(segment);
     pathSegmentCount = static_cast<int>(pathSegments.size());
     // Only the newest finished leg stays harmless to the runner.
-    for (int i = 0; i + 1 < pathSegmentCount; ++i) cpShapeSetCollisionType(pathSegments[i], 4);
+    for (int i = 0; i + 1 < pathSegmentCount; ++i) cpShapeSetCollisionType(pathSegments[i], CollisionType::OldPath);
 }
 
 void MainGameLayer::stepSpaceOneFrame() {

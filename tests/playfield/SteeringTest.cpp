@@ -3,10 +3,13 @@
 
 namespace {
 
+// The runner's velocity before each swipe: along no axis, so that every turn changes it.
+const cpVect kDrift = cpv(7, 7);
+
 struct SwipeCase {
     const char* name;
     tern::Vec2 delta;
-    cpVect velocity;  // the runner's velocity after the frame; (0, -500) means no swipe
+    cpVect velocity;  // the runner's velocity after the frame; kDrift means no swipe
 };
 
 }  // namespace
@@ -14,12 +17,14 @@ struct SwipeCase {
 TEST_F(PlayfieldTest, SwipeThresholdsAndDirections) {
     // The threshold is 5 % of the 640-wide gesture area: 32 units.
     const SwipeCase cases[] = {
-        {"right at the threshold", {32, 0}, cpv(0, -500)},
+        {"right at the threshold", {32, 0}, kDrift},
         {"right just past it", {32.5f, 0}, cpv(500, 0)},
         {"left just past it", {-32.5f, 0}, cpv(-500, 0)},
-        {"up at the threshold", {0, 32}, cpv(0, -500)},
+        {"up at the threshold", {0, 32}, kDrift},
         {"up just past it", {0, 32.5f}, cpv(0, 500)},
         {"down past it", {0, -40}, cpv(0, -500)},
+        {"down at the threshold", {0, -32}, kDrift},
+        {"left at the threshold", {-32, 0}, kDrift},
         {"left and down alike: horizontal wins", {-40, -40}, cpv(-500, 0)},
         {"right and up alike: horizontal wins", {40, 40}, cpv(500, 0)},
     };
@@ -28,7 +33,7 @@ TEST_F(PlayfieldTest, SwipeThresholdsAndDirections) {
     for (const SwipeCase& c : cases) {
         SCOPED_TRACE(c.name);
         // In the middle of the field: a swipe only steers.
-        placeRunner(tern::Vec2(320, 600), cpv(0, -500));
+        placeRunner(tern::Vec2(320, 600), kDrift);
         swipe(c.delta);
         const cpVect v = runnerVelocity();
         EXPECT_NEAR(v.x, c.velocity.x, 1e-6);
@@ -65,7 +70,10 @@ TEST_F(PlayfieldTest, EdgeMarginRefusesTurnsTowardANearEdge) {
         tern::Vec2 at;
         int code;
     };
-    const Case refused[] = {{{w - 10, 500}, 1}, {{10, 500}, 2}, {{300, h - 10}, 4}, {{300, 10}, 8}};
+    const Case refused[] = {{{w - 10, 500}, Direction::Right},
+                            {{10, 500}, Direction::Left},
+                            {{300, h - 10}, Direction::Up},
+                            {{300, 10}, Direction::Down}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.code);
         placeRunner(c.at, cpv(7, 7));
@@ -75,10 +83,10 @@ TEST_F(PlayfieldTest, EdgeMarginRefusesTurnsTowardANearEdge) {
     }
     // 20 from the edge is far enough.
     placeRunner(tern::Vec2(w - 20, 500), cpv(7, 7));
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     EXPECT_EQ(runnerVelocity().x, 500);
     EXPECT_FLOAT_EQ(layer->runner->getRotation(), 90);
-    layer->didSwipe(3);  // no direction at all
+    layer->didSwipe(Direction::Right | Direction::Left);  // no direction at all
     EXPECT_EQ(runnerVelocity().x, 500);
 }
 
@@ -86,20 +94,20 @@ TEST_F(PlayfieldTest, ReversalIsAllowedBeforeACutButNotAlongTheAxisWhileCutting)
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     placeRunner(tern::Vec2(320, 600), cpv(500, 0));
-    layer->didSwipe(1);
-    layer->didSwipe(2);
+    layer->didSwipe(Direction::Right);
+    layer->didSwipe(Direction::Left);
     EXPECT_EQ(runnerVelocity().x, -500);
 
     // Cutting upwards: down and up are refused, a quarter turn lays one leg.
     layer->pathPoints->addControlPoint(tern::Vec2(320, 500));
-    layer->pathDirections->addObject(tern::Integer::create(4));
+    layer->pathDirections->addObject(tern::Integer::create(Direction::Up));
     placeRunner(tern::Vec2(320, 600), cpv(0, 500));
-    layer->didSwipe(8);
-    layer->didSwipe(4);
+    layer->didSwipe(Direction::Down);
+    layer->didSwipe(Direction::Up);
     EXPECT_EQ(runnerVelocity().y, 500);
     EXPECT_EQ(layer->pathPoints->count(), 1u);
     EXPECT_EQ(layer->pathSegmentCount, 0);
-    layer->didSwipe(2);
+    layer->didSwipe(Direction::Left);
     EXPECT_EQ(runnerVelocity().x, -500);
     EXPECT_EQ(layer->pathPoints->count(), 2u);
     EXPECT_EQ(layer->pathDirections->count(), 2u);
@@ -111,7 +119,7 @@ TEST_F(PlayfieldTest, StoppedGameIgnoresSwipes) {
     startLevel(1);
     placeRunner(tern::Vec2(320, 600), cpv(0, -500));
     layer->gameOver = true;
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     EXPECT_EQ(runnerVelocity().x, 0);
 }
 
@@ -121,9 +129,9 @@ TEST_F(PlayfieldTest, ArmedCutBeginsOnceTheRunnerIsInsideTheField) {
     const unsigned swipes = plays("swipe2.wav");
     // Below the field (its bottom edge is at y 32), moving up.
     placeRunner(tern::Vec2(200, 14), cpvzero);
-    layer->didSwipe(4);
+    layer->didSwipe(Direction::Up);
     ASSERT_TRUE(layer->cutStartPending);
-    EXPECT_EQ(layer->cutDirection, 4);
+    EXPECT_EQ(layer->cutDirection, Direction::Up);
     EXPECT_EQ(layer->cutStartPoint, tern::Vec2(200, 14));
     EXPECT_EQ(layer->pathPoints->count(), 0u);
 
@@ -151,7 +159,7 @@ TEST_F(PlayfieldTest, ArmedCutLapsesAlongTheBorder) {
     parkBalls(tern::Vec2(560, 1000));
     // Sliding right below the field: the side probes (y 14 +- 14) never reach y 32.
     placeRunner(tern::Vec2(200, 14), cpvzero);
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     ASSERT_TRUE(layer->cutStartPending);
     tern::TestDriver::runFrames(8);
     EXPECT_FALSE(layer->cutStartPending);
@@ -163,7 +171,7 @@ TEST_F(PlayfieldTest, SwipeInsideTheFieldOnlySteers) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     placeRunner(tern::Vec2(300, 300), cpvzero);
-    layer->didSwipe(1);
+    layer->didSwipe(Direction::Right);
     EXPECT_FALSE(layer->cutStartPending);
     tern::TestDriver::runFrames(10);
     EXPECT_EQ(layer->pathPoints->count(), 0u);
@@ -174,11 +182,11 @@ TEST_F(PlayfieldTest, FirstSwipeFadesTheGuideEvenWhenRefused) {
     GameManager::getInstance()->loadConfig();
     startLevel(1);
     ASSERT_TRUE(layer->guideShown);
-    tern::Node* guide = layer->getChildByTag(100019);
+    tern::Node* guide = layer->getChildByTag(PlayfieldTag::FirstRunGuide);
     ASSERT_NE(guide, nullptr);
     EXPECT_FALSE(GameManager::getInstance()->gameFirstRun());
     placeRunner(tern::Vec2(630, 500), cpvzero);
-    layer->didSwipe(1);  // refused: too near the right edge
+    layer->didSwipe(Direction::Right);  // refused: too near the right edge
     EXPECT_EQ(runnerVelocity().x, 0);
     EXPECT_FALSE(layer->guideShown);
     tern::TestDriver::runFrames(30);
