@@ -1,12 +1,16 @@
 // How a cut ends: the path band comes out of the field, pieces without a ball fly away, and
 // the score, fill and border follow the new field.
-#include "geometry/GPCPolygon.h"
+#include <memory>
+
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 
 namespace {
 
 constexpr float kRunnerPullBack = 15.f;
+// A piece whose centre lies in none of the former contours fades where it is.
+const tern::Vec2 kFallbackRemoval(0, 0);
 
 }  // namespace
 
@@ -19,47 +23,11 @@ void MainGameLayer::processCuttingRect(cpShape*) {
         const int lastDirection = static_cast<tern::Integer*>(pathDirections->lastObject())->getValue();
         // With the band's forward extension of 20 it ends 5 beyond the runner.
         pathPoints->addControlPoint(validateSubPaddingPoint(p, lastDirection, kRunnerPullBack));
-        GPCPolygonSet* band = makePoligonsetFromPointArray(pathPoints, pathDirections);
-
-        bool removedSomething = false;
-        GPCPolygonSet* cut = fieldSet->differenceWithPolygonSet(band);
-        auto* before = new GPCPolygonSet(fieldSet->toArray());
-        fieldSet->clearAll();
-        const int pieces = cut->count();
-        for (int i = 0; i < pieces; ++i) {
-            GPCPolygon* piece = cut->polygonAtIndex(i);
-            bool held = false;
-            for (tern::Ref* ref : *balls) {
-                if (piece->containtPosition(static_cast<tern::Node*>(ref)->getPosition())) {
-                    held = true;
-                    break;
-                }
-            }
-            if (held) {
-                fieldSet->addPolygon(piece);
-            } else {
-                removedSomething = true;
-                removedSet->addPolygon(piece);
-                removalColor = tern::Color4F(0, 0, 0, 1);
-                // The piece flies away from the middle of the contour it was cut from.
-                const tern::Vec2 middle = piece->centralPoint();
-                tern::Vec2 away(0, 0);
-                for (int k = 0; k < before->count(); ++k) {
-                    GPCPolygon* former = before->polygonAtIndex(k);
-                    const bool found = former->containtPosition(middle);
-                    if (found) away = piece->calculateRemovalDirectionFromPoint(former->centralPoint());
-                    delete former;
-                    if (found) break;
-                }
-                removedSet->addRemovalVector(away);
-            }
-            delete piece;
-        }
-        delete cut;
-        delete before;
+        const std::unique_ptr<GPCPolygonSet> band(makePoligonsetFromPointArray(pathPoints, pathDirections));
+        const bool removedSomething =
+            FieldModel::cutBand(fieldSet, band.get(), balls, removedSet, &removalColor, kFallbackRemoval);
         updateScore();
         setUpFillTexture();
-        delete band;
         endClipingRect(removedSomething);
         restructBorderLine();
     }

@@ -5,6 +5,7 @@
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 
@@ -66,16 +67,7 @@ tern::PointArray* MainGameLayer::makeRectFromStartPoint(tern::Vec2 a, tern::Vec2
 }
 
 tern::PointArray* MainGameLayer::makeRectFromTwoPointWithDelta(tern::Vec2 a, tern::Vec2 b, float width) {
-    const tern::Vec2 d = a - b;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    const float ox = width * d.y / length / 2;
-    const float oy = width * d.x / length / 2;
-    tern::PointArray* corners = tern::PointArray::create(4);
-    corners->addControlPoint(tern::Vec2(a.x - ox, a.y + oy));
-    corners->addControlPoint(tern::Vec2(a.x + ox, a.y - oy));
-    corners->addControlPoint(tern::Vec2(b.x + ox, b.y - oy));
-    corners->addControlPoint(tern::Vec2(b.x - ox, b.y + oy));
-    return corners;
+    return FieldModel::bandCorners(a, b, width);
 }
 
 GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* points, tern::Array* directions) {

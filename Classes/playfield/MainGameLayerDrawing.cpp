@@ -6,20 +6,13 @@
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 
 namespace {
 
 constexpr float kFieldMargin = 32.f;
-constexpr double kFadeStep = 0.05;
-
-std::vector<Vector2d> toVertices(const tern::PointArray* points) {
-    std::vector<Vector2d> vertices;
-    vertices.reserve(points->count());
-    for (const tern::Vec2& p : points->getControlPoints()) vertices.emplace_back(p.x, p.y);
-    return vertices;
-}
 
 }  // namespace
 
@@ -64,21 +57,9 @@ const char* MainGameLayer::fillTextureForSubLevel(int subLevel) {
 }
 
 void MainGameLayer::setUpFillTexture() {
-    for (tern::Ref* ref : *fillNodes) removeChild(static_cast<tern::Node*>(ref), true);
-    fillNodes->removeAllObjects();
     tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(
         fillTextureForSubLevel(GameManager::getInstance()->getSubLevel()));
-    const int contours = fieldSet->count();
-    for (int i = 0; i < contours; ++i) {
-        GPCPolygon* contour = fieldSet->polygonAtIndex(i);
-        // Every piece sits at the origin, so the pattern runs on across the gaps between them.
-        PRFilledPolygon* fill =
-            PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
-        delete contour;
-        if (!fill) continue;
-        addChild(fill, PlayfieldZ::FieldFill);
-        fillNodes->addObject(fill);
-    }
+    FieldModel::rebuildFill(this, fillNodes, fieldSet, texture, PlayfieldZ::FieldFill);
 }
 
 void MainGameLayer::setupFillMoveTexture() {
@@ -110,23 +91,8 @@ void MainGameLayer::initAniFrameSheet() {
 
 void MainGameLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) {
     BaseLayer::draw(renderer, transform, flags);
-    if (removedSet->count() == 0) return;
-    if (removalColor.a > 0) {
-        removalColor.a = static_cast<float>(static_cast<double>(removalColor.a) - kFadeStep);
-        drawCommand.init(getGlobalZOrder(), transform);
-        drawCommand.func = [this] { customDrawMethod(); };
-        renderer->addCommand(&drawCommand);
-    } else {
-        removedSet->clearAll();
-    }
+    FieldModel::queueFadingPieces(renderer, transform, getGlobalZOrder(), removedSet, &removalColor, &drawCommand,
+                                  [this] { customDrawMethod(); });
 }
 
-void MainGameLayer::customDrawMethod() {
-    const float a = removalColor.a;
-    const int pieces = removedSet->count();
-    for (int i = 0; i < pieces; ++i) {
-        GPCPolygon* piece = removedSet->polygonAtIndex(i);
-        piece->fillPolygonWithColor(tern::Color4F(0, 0, 0, a), removedSet->removalVectorAtIndex(i) * (1 - a));
-        delete piece;
-    }
-}
+void MainGameLayer::customDrawMethod() { FieldModel::drawFadingPieces(removedSet, removalColor.a); }

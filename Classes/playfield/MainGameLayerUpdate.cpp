@@ -1,10 +1,12 @@
 // The frame update, the touch handlers, swipe recognition and steering of the runner.
 #include <cmath>
+#include <memory>
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 
@@ -191,29 +193,20 @@ void MainGameLayer::update(float) {
     tern::PointArray* outlinePoints = tern::PointArray::create(n + 1);
     for (const tern::Vec2& v : pathPoints->getControlPoints()) outlinePoints->addControlPoint(v);
     outlinePoints->addControlPoint(p);
-    GPCPolygonSet* outline = makePoligonsetFromPointArray(outlinePoints, pathDirections);
-    if (!outline) return;
-    if (outline->count() > 0) {
-        int best = 0;
-        if (outline->count() > 1) {
-            float bestArea = -1.f;
-            for (int i = 0; i < outline->count(); ++i) {
-                GPCPolygon* contour = outline->polygonAtIndex(i);
-                const float area = contour->area();
-                if (area > bestArea) {
-                    bestArea = area;
-                    best = i;
-                }
-                delete contour;
+    const std::unique_ptr<GPCPolygonSet> outline(makePoligonsetFromPointArray(outlinePoints, pathDirections));
+    if (!outline || outline->count() == 0) return;
+    // A path that loops over itself leaves holes in its band: the node shows the largest contour.
+    int best = 0;
+    if (outline->count() > 1) {
+        float bestArea = -1.f;
+        for (int i = 0; i < outline->count(); ++i) {
+            const float area = std::unique_ptr<GPCPolygon>(outline->polygonAtIndex(i))->area();
+            if (area > bestArea) {
+                bestArea = area;
+                best = i;
             }
         }
-        GPCPolygon* contour = outline->polygonAtIndex(best);
-        tern::PointArray* points = contour->toArray();
-        std::vector<Vector2d> vertices;
-        vertices.reserve(points->count());
-        for (const tern::Vec2& v : points->getControlPoints()) vertices.emplace_back(v.x, v.y);
-        pathFillNode->setPoints(vertices);
-        delete contour;
     }
-    delete outline;
+    const std::unique_ptr<GPCPolygon> contour(outline->polygonAtIndex(best));
+    pathFillNode->setPoints(FieldModel::toVertices(contour->toArray()));
 }

@@ -7,6 +7,7 @@
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/FieldModel.h"
 #include "screens/LevelScene.h"
 #include "screens/VisibleWelcomLayer.h"
 
@@ -19,14 +20,6 @@ constexpr float kRemovedPiecesGlobalZ = 1999;
 const char* const kTitleFont = "OptimaExtraBlack.ttf";
 
 Texture2D* texture(const char* file) { return Director::getInstance()->getTextureCache()->addImage(file); }
-
-Vector2dVector toVectors(const PointArray* points) {
-    Vector2dVector out;
-    if (!points) return out;
-    out.reserve(points->count());
-    for (const Vec2& p : points->getControlPoints()) out.emplace_back(p.x, p.y);
-    return out;
-}
 
 }  // namespace
 
@@ -199,44 +192,17 @@ void WelcomScene::initMyLocation() {
 
 void WelcomScene::setUpFillTexture() {
     if (!fillNodes) return;
-    for (Ref* obj : *fillNodes) static_cast<Node*>(obj)->removeFromParentAndCleanup(true);
-    fillNodes->removeAllObjects();
-    if (!fieldSet) return;
-    Texture2D* fill = texture("fill_pattern1.png");
-    for (int i = 0; i < fieldSet->count(); ++i) {
-        GPCPolygon* polygon = fieldSet->polygonAtIndex(i);
-        Vector2dVector points = toVectors(polygon->toArray());
-        delete polygon;
-        // At the origin, so that the pattern runs on unbroken across the pieces.
-        if (PRFilledPolygon* node = PRFilledPolygon::filledPolygonWithPointsAndTexture(points, fill)) {
-            addChild(node, 0);
-            fillNodes->addObject(node);
-        }
-    }
+    FieldModel::rebuildFill(this, fillNodes, fieldSet, texture("fill_pattern1.png"), 0);
 }
 
 void WelcomScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     BaseScene::draw(renderer, transform, flags);
-    if (!removedSet || removedSet->count() == 0) return;
-    if (removalColor.a > 0) {
-        removalColor.a = static_cast<float>(static_cast<double>(removalColor.a) - 0.05);
-        drawCommand.init(kRemovedPiecesGlobalZ, transform);
-        drawCommand.func = [this] { customDrawMethod(); };
-        renderer->addCommand(&drawCommand);
-    } else {
-        removedSet->clearAll();
-    }
+    FieldModel::queueFadingPieces(renderer, transform, kRemovedPiecesGlobalZ, removedSet, &removalColor, &drawCommand,
+                                  [this] { customDrawMethod(); });
 }
 
 void WelcomScene::customDrawMethod() {
-    if (!removedSet) return;
-    const float a = removalColor.a;
-    for (int i = 0; i < removedSet->count(); ++i) {
-        GPCPolygon* piece = removedSet->polygonAtIndex(i);
-        if (!piece) continue;
-        piece->fillPolygonWithColor(Color4F(0, 0, 0, a), removedSet->removalVectorAtIndex(i) * (1 - a));
-        delete piece;
-    }
+    if (removedSet) FieldModel::drawFadingPieces(removedSet, removalColor.a);
 }
 
 void WelcomScene::update(float) {
@@ -255,7 +221,7 @@ void WelcomScene::update(float) {
     }
     PointArray* band = makeRectFromStartPoint(guideRunner->getPosition(),
                                               guidePathPoints->getControlPointAtIndex(guidePathPoints->count() - 1));
-    guidePathNode->setPoints(toVectors(band));
+    guidePathNode->setPoints(FieldModel::toVertices(band));
     guidePathNode->setVisible(true);
 }
 

@@ -7,6 +7,7 @@
 #include "PRKit/PRFilledPolygon.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/FieldModel.h"
 #include "screens/WelcomScene.h"
 
 using namespace tern;
@@ -175,41 +176,9 @@ void WelcomScene::stopGuideStep() {
     if (guidePathPoints->count() > 0 && fieldSet) {
         const Vec2 runnerAt = guideRunner->getPosition();
         const Vec2 stepStart = guidePathPoints->getControlPointAtIndex(guidePathPoints->count() - 1);
-        GPCPolygon band(makeRectFromStartPoint(runnerAt, stepStart));
-        GPCPolygonSet* pieces = fieldSet->differenceWithPolygon(&band);
-        GPCPolygonSet* before = new GPCPolygonSet(fieldSet->toArray());
-        fieldSet->clearAll();
-
-        for (int i = 0; i < pieces->count(); ++i) {
-            GPCPolygon* piece = pieces->polygonAtIndex(i);
-            bool holdsBall = false;
-            for (Ref* ball : *guideBalls) {
-                if (piece->containtPosition(static_cast<Node*>(ball)->getPosition())) {
-                    holdsBall = true;
-                    break;
-                }
-            }
-            if (holdsBall) {
-                fieldSet->addPolygon(piece);
-            } else {
-                removedSet->addPolygon(piece);
-                // Restarts the fade of every piece still flying.
-                removalColor = Color4F(0, 0, 0, 1);
-                const Vec2 middle = piece->centralPoint();
-                Vec2 removal = kFallbackRemoval;
-                for (int j = 0; j < before->count(); ++j) {
-                    GPCPolygon* former = before->polygonAtIndex(j);
-                    const bool found = former->containtPosition(middle);
-                    if (found) removal = piece->calculateRemovalDirectionFromPoint(former->centralPoint());
-                    delete former;
-                    if (found) break;
-                }
-                removedSet->addRemovalVector(removal);
-            }
-            delete piece;
-        }
-        delete pieces;
-        delete before;
+        const GPCPolygon step(makeRectFromStartPoint(runnerAt, stepStart));
+        const GPCPolygonSet band(&step);
+        FieldModel::cutBand(fieldSet, &band, guideBalls, removedSet, &removalColor, kFallbackRemoval);
         setUpFillTexture();
     }
     guidePathPoints->removeAll();
@@ -217,16 +186,4 @@ void WelcomScene::stopGuideStep() {
                                nullptr));
 }
 
-PointArray* WelcomScene::makeRectFromStartPoint(Vec2 a, Vec2 b) {
-    const Vec2 d = a - b;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    PointArray* corners = PointArray::create(4);
-    // A step that has not moved yet has no direction: its band is empty rather than NaN.
-    const float ox = length > 0 ? kBandWidth * d.y / length / 2 : 0;
-    const float oy = length > 0 ? kBandWidth * d.x / length / 2 : 0;
-    corners->addControlPoint(Vec2(a.x - ox, a.y + oy));
-    corners->addControlPoint(Vec2(a.x + ox, a.y - oy));
-    corners->addControlPoint(Vec2(b.x + ox, b.y - oy));
-    corners->addControlPoint(Vec2(b.x - ox, b.y + oy));
-    return corners;
-}
+PointArray* WelcomScene::makeRectFromStartPoint(Vec2 a, Vec2 b) { return FieldModel::bandCorners(a, b, kBandWidth); }

@@ -1,0 +1,109 @@
+// The shared rules of a field being cut (see FieldModel.h).
+#include "playfield/FieldModel.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+
+tern::PointArray* FieldModel::bandCorners(tern::Vec2 a, tern::Vec2 b, float width) {
+    const tern::Vec2 d = a - b;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    const float ox = length > 0 ? width * d.y / length / 2 : 0;
+    const float oy = length > 0 ? width * d.x / length / 2 : 0;
+    tern::PointArray* corners = tern::PointArray::create(4);
+    corners->addControlPoint(tern::Vec2(a.x - ox, a.y + oy));
+    corners->addControlPoint(tern::Vec2(a.x + ox, a.y - oy));
+    corners->addControlPoint(tern::Vec2(b.x + ox, b.y - oy));
+    corners->addControlPoint(tern::Vec2(b.x - ox, b.y + oy));
+    return corners;
+}
+
+namespace {
+
+bool holdsOne(const GPCPolygon& piece, tern::Array* holders) {
+    if (!holders) return false;
+    for (tern::Ref* ref : *holders) {
+        if (piece.containtPosition(static_cast<tern::Node*>(ref)->getPosition())) return true;
+    }
+    return false;
+}
+
+tern::Vec2 removalVector(const GPCPolygon& piece, const GPCPolygonSet& before, tern::Vec2 fallback) {
+    const tern::Vec2 middle = piece.centralPoint();
+    for (int k = 0; k < before.count(); ++k) {
+        const std::unique_ptr<GPCPolygon> former(before.polygonAtIndex(k));
+        if (former->containtPosition(middle)) return piece.calculateRemovalDirectionFromPoint(former->centralPoint());
+    }
+    return fallback;
+}
+
+}  // namespace
+
+bool FieldModel::cutBand(GPCPolygonSet* field, const GPCPolygonSet* band, tern::Array* holders, GPCPolygonSet* removed,
+                         tern::Color4F* fadeColor, tern::Vec2 fallback) {
+    const std::unique_ptr<GPCPolygonSet> cut(field->differenceWithPolygonSet(band));
+    const GPCPolygonSet before(field->toArray());
+    field->clearAll();
+    bool removedSomething = false;
+    for (int i = 0; i < cut->count(); ++i) {
+        const std::unique_ptr<GPCPolygon> piece(cut->polygonAtIndex(i));
+        if (holdsOne(*piece, holders)) {
+            field->addPolygon(piece.get());
+            continue;
+        }
+        removedSomething = true;
+        removed->addPolygon(piece.get());
+        // Restarts the fade of every piece still flying.
+        *fadeColor = tern::Color4F(0, 0, 0, 1);
+        removed->addRemovalVector(removalVector(*piece, before, fallback));
+    }
+    return removedSomething;
+}
+
+void FieldModel::rebuildFill(tern::Node* parent, tern::Array* fillNodes, const GPCPolygonSet* field,
+                             tern::Texture2D* texture, int z) {
+    for (tern::Ref* ref : *fillNodes) parent->removeChild(static_cast<tern::Node*>(ref), true);
+    fillNodes->removeAllObjects();
+    if (!field) return;
+    for (int i = 0; i < field->count(); ++i) {
+        const std::unique_ptr<GPCPolygon> contour(field->polygonAtIndex(i));
+        PRFilledPolygon* fill =
+            PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
+        if (!fill) continue;
+        parent->addChild(fill, z);
+        fillNodes->addObject(fill);
+    }
+}
+
+void FieldModel::queueFadingPieces(tern::Renderer* renderer, const tern::Mat4& transform, float globalZ,
+                                   GPCPolygonSet* removed, tern::Color4F* fadeColor, tern::CustomCommand* command,
+                                   std::function<void()> draw) {
+    if (!removed || removed->count() == 0) return;
+    if (fadeColor->a > 0) {
+        fadeColor->a = static_cast<float>(static_cast<double>(fadeColor->a) - kFadeStep);
+        command->init(globalZ, transform);
+        command->func = std::move(draw);
+        renderer->addCommand(command);
+    } else {
+        removed->clearAll();
+    }
+}
+
+void FieldModel::drawFadingPieces(const GPCPolygonSet* removed, float alpha) {
+    for (int i = 0; i < removed->count(); ++i) {
+        const std::unique_ptr<GPCPolygon> piece(removed->polygonAtIndex(i));
+        piece->fillPolygonWithColor(tern::Color4F(0, 0, 0, alpha), removed->removalVectorAtIndex(i) * (1 - alpha));
+    }
+}
+
+std::vector<Vector2d> FieldModel::toVertices(const tern::PointArray* points) {
+    std::vector<Vector2d> vertices;
+    if (!points) return vertices;
+    vertices.reserve(points->count());
+    for (const tern::Vec2& p : points->getControlPoints()) vertices.emplace_back(p.x, p.y);
+    return vertices;
+}
