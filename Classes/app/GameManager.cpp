@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/SaveNotice.h"
 #include "tern.h"
 
 namespace {
@@ -17,6 +18,8 @@ std::string starKeyForLevel(int n) {
 }
 
 }  // namespace
+
+int GameManager::boundLevel(long long n) { return static_cast<int>(std::clamp<long long>(n, 1, MAX_LEVEL)); }
 
 GameManager* GameManager::getInstance() {
     // Never destroyed: scenes may still ask for it while the process winds down.
@@ -35,6 +38,7 @@ GameManager::~GameManager() = default;
 void GameManager::reloadForTesting() {
     scaleFactor = 1.0f;
     levelScene = nullptr;
+    saveNoticeGiven = false;
     loadConfig();
     playCount = 0;
     level = 1;
@@ -42,9 +46,9 @@ void GameManager::reloadForTesting() {
 
 int GameManager::getLevel() { return level; }
 
-void GameManager::selectCurrentLevel(int n) { level = n; }
+void GameManager::selectCurrentLevel(int n) { level = boundLevel(n); }
 
-void GameManager::comeToNextLevel() { ++level; }
+void GameManager::comeToNextLevel() { level = boundLevel(static_cast<long long>(level) + 1); }
 
 int GameManager::getMasterLevelFromLevel(int n) { return std::min(10, (n - 1) / 6 + 1); }
 
@@ -52,12 +56,14 @@ int GameManager::getMasterLevel() { return getMasterLevelFromLevel(level); }
 
 int GameManager::getSubLevel() { return level - 6 * getMasterLevel() + 6; }
 
+int GameManager::getNormalBallCount() { return std::min(getSubLevel(), MAX_NORMAL_BALLS); }
+
 int GameManager::getHighestLevel() { return highestLevel; }
 
 bool GameManager::passedCurrentLevel() { return level < highestLevel; }
 
 int GameManager::levelUpAuto() {
-    const int next = level + 1;
+    const int next = boundLevel(static_cast<long long>(level) + 1);
     if (highestLevel >= next) return -1;
     highestLevel = next;
     saveConfig();
@@ -73,7 +79,8 @@ void GameManager::setStartScoreForCurrentLevel(int stars) {
     if (stars <= old) return;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey(starKeyForLevel(level), stars);
-    settings->flush();
+    // A failed save keeps the stars in memory; the next save writes them with everything else.
+    if (!settings->flush()) SaveNotice::postPendingSoon();
 }
 
 int GameManager::makeStartFromCompleteRate(float leftPercent) {
@@ -104,7 +111,7 @@ LevelScene* GameManager::getLevelScene() { return levelScene; }
 
 void GameManager::loadConfig() {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    highestLevel = settings->getIntegerForKey(KEY_BEST_LEVEL, 1);
+    highestLevel = boundLevel(settings->getIntegerForKey(KEY_BEST_LEVEL, 1));
     firstRun = settings->getBoolForKey(KEY_FIRST_RUN, true);
 }
 
@@ -112,5 +119,13 @@ void GameManager::saveConfig() {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey(KEY_BEST_LEVEL, highestLevel);
     settings->setBoolForKey(KEY_FIRST_RUN, firstRun);
-    settings->flush();
+    if (!settings->flush()) SaveNotice::postPendingSoon();
+}
+
+std::string GameManager::takeSaveNotice() {
+    if (saveNoticeGiven) return "";
+    const std::string& problem = tern::UserDefault::getInstance()->getSaveProblem();
+    if (problem.empty()) return "";
+    saveNoticeGiven = true;
+    return "Progress cannot be saved: " + problem;
 }

@@ -1,20 +1,28 @@
 // The one object that knows which level is played, how far the player has come (saved in the
 // engine's settings) and what the player has earned; it also holds the start-up scale factor.
 #pragma once
+#include <string>
 
 class LevelScene;
 
 class GameManager {
 public:
-    static GameManager* getInstance();
-
-    /// The highest level number the game offers.
+    /// The highest level there is: every level number that comes in (saved progress, the
+    /// level after a win, a level chosen in code) is brought into 1..MAX_LEVEL; the command
+    /// line refuses numbers outside it.
     static constexpr int MAX_LEVEL = 999;
+    /// Past level 60 every level adds a normal ball; this many keeps the level playable and
+    /// the frame's physics cheap.
+    static constexpr int MAX_NORMAL_BALLS = 12;
+    /// n brought into 1..MAX_LEVEL.
+    static int boundLevel(long long n);
+
+    static GameManager* getInstance();
     virtual ~GameManager();
 
     int getLevel();
     void selectCurrentLevel(int n);
-    /// The next level; not saved and not bounded.
+    /// The next level (not saved); stays at MAX_LEVEL once there.
     void comeToNextLevel();
 
     /// Round of level n: levels are grouped by six, and every level from 55 on is round 10.
@@ -22,6 +30,9 @@ public:
     int getMasterLevel();
     /// Place of the current level in its round (1..6, and beyond 6 past level 60).
     int getSubLevel();
+    /// Normal balls the current level starts with: its place in the round, at most
+    /// MAX_NORMAL_BALLS.
+    int getNormalBallCount();
 
     int getHighestLevel();
     /// True when the level after the current one is already open.
@@ -54,6 +65,11 @@ public:
     void loadConfig();
     void saveConfig();
 
+    /// "Progress cannot be saved: <reason>" the first time it is asked for after saving turned
+    /// out not to work (an unreadable settings file, a full or read-only disk); "" otherwise.
+    /// The player is told once per run.
+    std::string takeSaveNotice();
+
     /// Puts the instance back into its freshly constructed state from the saved settings, as a
     /// new process would see it (tests run many "launches" in one process).
     void reloadForTesting();
@@ -69,4 +85,5 @@ private:
     bool firstRun = true;
     int playCount = 0;
     LevelScene* levelScene = nullptr;
+    bool saveNoticeGiven = false;
 };

@@ -118,9 +118,9 @@ bool MainGameLayer::init() {
     setupMenu();
 
     GameManager* manager = GameManager::getInstance();
-    const int place = manager->getSubLevel();
+    const int normalBalls = manager->getNormalBallCount();
     const int round = manager->getMasterLevel();
-    for (int i = 0; i < place; ++i) {
+    for (int i = 0; i < normalBalls; ++i) {
         const int dx = scatter();
         const int dy = scatter();
         addNormalObjectToPos(tern::Vec2(centerX + dx, centerY + dy));

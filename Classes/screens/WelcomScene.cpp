@@ -4,6 +4,7 @@
 #include "app/AdmobHelper.h"
 #include "app/GameCenterHelper.h"
 #include "app/GameManager.h"
+#include "app/SaveNotice.h"
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -98,6 +99,8 @@ bool WelcomScene::init() {
     initMyLocation();
     setupGuideLayer();
     scheduleUpdate();
+    // A settings file this run could not read (or a save that failed) is told here, once.
+    SaveNotice::postPending(this);
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -26,6 +28,12 @@ namespace tern {
 namespace {
 
 UserDefault* instance = nullptr;
+int injectedWriteError = 0;
+// Failures already reported in this process: a disk that stays full must not fill the log.
+std::set<std::string>& loggedFailures() {
+    static std::set<std::string> failures;
+    return failures;
+}
 
 constexpr const char* ROOT = "settings";
 constexpr const char* ENTRY = "entry";
@@ -71,7 +79,35 @@ std::string moveAside(const std::string& path) {
     return target;
 }
 
+enum class ReadResult { Read, Missing, Failed };
+
+// The whole file, or why it could not be had; errno-level detail goes into *reason.
+ReadResult readWholeFile(const std::string& path, std::string* contents, std::string* reason) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        *reason = std::strerror(errno);
+        return ReadResult::Failed;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *reason = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        contents->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::Read;
+}
+
 }  // namespace
+
+void UserDefault::failWritesForTesting(int error) { injectedWriteError = error; }
 
 UserDefault* UserDefault::getInstance() {
     if (!instance) instance = new UserDefault();
@@ -93,16 +129,36 @@ std::string UserDefault::getFilePath() const {
 void UserDefault::load() {
     loaded_ = true;
     values_.clear();
+    unreadable_ = false;
+    saveProblem_.clear();
     const std::string path = getFilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
+
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        // No file yet (or no directory yet): a fresh install.
+        if (errno == ENOENT || errno == ENOTDIR) return;
+        markUnreadable(path, std::strerror(errno));
+        return;
+    }
 
     std::string problem;
     pugi::xml_document doc;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!S_ISREG(info.st_mode)) {
+        // A directory or device where the file belongs never holds progress; keeping it there
+        // would stop every save.
         problem = "not a regular file";
     } else {
-        pugi::xml_parse_result result = doc.load_file(path.c_str());
+        std::string contents, reason;
+        switch (readWholeFile(path, &contents, &reason)) {
+            case ReadResult::Missing:
+                return;
+            case ReadResult::Failed:
+                markUnreadable(path, reason);
+                return;
+            case ReadResult::Read:
+                break;
+        }
+        pugi::xml_parse_result result = doc.load_buffer(contents.data(), contents.size());
         if (!result)
             problem = result.description();
         else if (!doc.child(ROOT))
@@ -124,6 +180,29 @@ void UserDefault::load() {
     }
 }
 
+void UserDefault::markUnreadable(const std::string& path, const std::string& reason) {
+    unreadable_ = true;
+    saveProblem_ = "the settings file cannot be read (" + reason + ")";
+    log("Settings file \"%s\" cannot be read (%s); playing with defaults and leaving the file as it is", path.c_str(),
+        reason.c_str());
+}
+
+const std::string& UserDefault::getSaveProblem() {
+    if (!loaded_) load();
+    return saveProblem_;
+}
+
+bool UserDefault::isFileUnreadable() {
+    if (!loaded_) load();
+    return unreadable_;
+}
+
+bool UserDefault::failFlush(const std::string& problem, const std::string& logLine) {
+    saveProblem_ = problem;
+    if (loggedFailures().insert(logLine).second) log("%s", logLine.c_str());
+    return false;
+}
+
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     if (!loaded_) load();
     auto it = values_.find(key);
@@ -131,7 +210,11 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     const std::string& text = it->second;
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return defaultValue;
+    if (end != text.data() + text.size()) return defaultValue;
+    // A whole number too large for an int is still a number: it reads as the nearest one, so
+    // that a caller bounding it sees "very large", not "absent".
+    if (error == std::errc::result_out_of_range) return text[0] == '-' ? INT_MIN : INT_MAX;
+    if (error != std::errc()) return defaultValue;
     return value;
 }
 
@@ -157,12 +240,13 @@ void UserDefault::setBoolForKey(const std::string& key, bool value) {
 bool UserDefault::flush() {
     // Writing before the first read would replace the saved values with this run's few.
     if (!loaded_) load();
+    // The file may hold progress this run could not read; writing would destroy it.
+    if (unreadable_) return false;
     const std::string path = getFilePath();
     const std::string directory = directoryOf(path);
-    if (!FileUtils::createDirectories(directory)) {
-        log("Settings could not be saved: directory \"%s\" could not be created", directory.c_str());
-        return false;
-    }
+    if (!FileUtils::createDirectories(directory))
+        return failFlush("the folder \"" + directory + "\" cannot be created",
+                         "Settings could not be saved: directory \"" + directory + "\" could not be created");
 
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(ROOT);
@@ -176,30 +260,31 @@ bool UserDefault::flush() {
     std::ostringstream text;
     doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
 
+    auto failed = [&](const std::string& file, int error) {
+        const std::string reason = std::strerror(error);
+        return failFlush(reason, "Settings could not be saved to \"" + file + "\": " + reason);
+    };
     // Same directory as the target, so the rename never crosses file systems.
     const std::string temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("Settings could not be saved to \"%s\": %s", temporary.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text.str()) && ::fsync(fd) == 0;
-    int writeError = errno;
+    if (fd < 0) return failed(temporary, errno);
+    bool ok = injectedWriteError == 0 && writeAll(fd, text.str()) && ::fsync(fd) == 0;
+    int writeError = injectedWriteError != 0 ? injectedWriteError : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         writeError = errno;
     }
     if (!ok) {
-        log("Settings could not be saved to \"%s\": %s", temporary.c_str(), std::strerror(writeError));
         ::unlink(temporary.c_str());
-        return false;
+        return failed(temporary, writeError);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        log("Settings could not be saved to \"%s\": %s", path.c_str(), std::strerror(errno));
+        int error = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return failed(path, error);
     }
     syncDirectory(directory);
+    saveProblem_.clear();
     return true;
 }
 

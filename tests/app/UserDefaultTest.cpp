@@ -1,6 +1,7 @@
 // The settings store: defaults, values surviving a restart, keys of any text, corrupt files kept
 // aside, and a process killed in the middle of writing.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,13 +141,16 @@ TEST(UserDefault, ValuesOfTheWrongKindReadAsTheDefault) {
     FreshDataDirectory data;
     writeFile(data.settingsFile(),
               "<settings><entry key=\"word\" value=\"twelve\"/><entry key=\"partial\" value=\"12abc\"/>"
-              "<entry key=\"huge\" value=\"99999999999\"/><entry key=\"flag\" value=\"maybe\"/>"
+              "<entry key=\"huge\" value=\"99999999999\"/><entry key=\"tiny\" value=\"-99999999999\"/><entry "
+              "key=\"flag\" value=\"maybe\"/>"
               "<entry key=\"nokey\"/><entry value=\"3\"/><entry key=\"ok\" value=\"5\"/></settings>");
     tern::LogCapture log;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     EXPECT_EQ(settings->getIntegerForKey("word", 7), 7);
     EXPECT_EQ(settings->getIntegerForKey("partial", 7), 7);
-    EXPECT_EQ(settings->getIntegerForKey("huge", 7), 7);
+    // Too large for an int, but a number: the nearest int, so that callers can bound it.
+    EXPECT_EQ(settings->getIntegerForKey("huge", 7), 2147483647);
+    EXPECT_EQ(settings->getIntegerForKey("tiny", 7), -2147483647 - 1);
     EXPECT_TRUE(settings->getBoolForKey("flag", true));
     EXPECT_FALSE(settings->getBoolForKey("flag", false));
     EXPECT_EQ(settings->getIntegerForKey("ok", 0), 5);
@@ -319,4 +324,171 @@ TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
         tern::UserDefault::destroyInstance();
         if (HasFailure()) break;
     }
+}
+
+// Drops this thread's file-system rights to an ordinary user's while alive, so that a chmod 000
+// file denies reading even when the tests run as root (root's own checks ignore the mode).
+class UnprivilegedFileAccess {
+public:
+    UnprivilegedFileAccess() {
+        if (geteuid() != 0) return;
+        setfsuid(65534);
+        active_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
+    }
+    ~UnprivilegedFileAccess() {
+        if (active_) setfsuid(0);
+    }
+    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
+    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
+    bool denies() const { return geteuid() != 0 || active_; }
+
+private:
+    bool active_ = false;
+};
+
+struct UnreadableCase {
+    const char* name;
+    // Makes the saved file unreadable; returns what the log line names as the reason.
+    std::string (*makeUnreadable)(const FreshDataDirectory& data);
+    void (*restore)(const FreshDataDirectory& data);
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UserDefaultUnreadableFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+// The player's progress is in there; not being able to read it must never end in writing level
+// 1 over it, nor in moving it aside as though it were broken.
+TEST_P(UserDefaultUnreadableFile, IsLeftUntouchedAndNeverWrittenOverInThisRun) {
+    FreshDataDirectory data;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 17);
+    settings->setIntegerForKey("starforlevel16", 3);
+    ASSERT_TRUE(settings->flush());
+    const std::string saved = readFile(data.settingsFile());
+    const std::string reason = GetParam().makeUnreadable(data);
+
+    {
+        UnprivilegedFileAccess unprivileged;
+        ASSERT_TRUE(unprivileged.denies()) << "file rights could not be dropped";
+        tern::LogCapture log;
+        settings = relaunch();
+        EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 1);
+        EXPECT_TRUE(settings->isFileUnreadable());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(data.settingsFile()), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(reason), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(log.lines()[0].find("not found"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(settings->getSaveProblem().find(reason), std::string::npos) << settings->getSaveProblem();
+
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            settings->setIntegerForKey("bestlevel", 2 + attempt);
+            EXPECT_FALSE(settings->flush());
+        }
+        EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 4) << "the run keeps what it could not save";
+        EXPECT_EQ(log.lines().size(), 1u) << "the failed saves add nothing to the log";
+    }
+    GetParam().restore(data);
+    EXPECT_EQ(filesIn(data.path()), std::vector<std::string>{"settings.xml"});
+    EXPECT_EQ(readFile(data.settingsFile()), saved);
+    settings = relaunch();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 17);
+    EXPECT_EQ(settings->getIntegerForKey("starforlevel16", 0), 3);
+    EXPECT_EQ(settings->getSaveProblem(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserDefaultUnreadableFile,
+                         ::testing::Values(UnreadableCase{"PermissionDenied",
+                                                          [](const FreshDataDirectory& data) {
+                                                              // Anyone may write in the directory: only the file itself
+                                                              // refuses.
+                                                              fs::permissions(data.path(), fs::perms::all);
+                                                              fs::permissions(data.settingsFile(), fs::perms::none);
+                                                              return std::string("Permission denied");
+                                                          },
+                                                          [](const FreshDataDirectory& data) {
+                                                              fs::permissions(
+                                                                  data.settingsFile(),
+                                                                  fs::perms::owner_read | fs::perms::owner_write);
+                                                          }},
+                                           UnreadableCase{"SymbolicLinkLoop",
+                                                          [](const FreshDataDirectory& data) {
+                                                              // The real file waits beside a link that points at
+                                                              // itself.
+                                                              fs::rename(data.settingsFile(), data.path() + "/kept");
+                                                              fs::create_symlink("settings.xml", data.settingsFile());
+                                                              return std::string("Too many levels of symbolic links");
+                                                          },
+                                                          [](const FreshDataDirectory& data) {
+                                                              EXPECT_TRUE(fs::is_symlink(
+                                                                  fs::symlink_status(data.settingsFile())));
+                                                              fs::remove(data.settingsFile());
+                                                              fs::rename(data.path() + "/kept", data.settingsFile());
+                                                          }}),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+// A full or read-only disk: the values stay in memory, every later flush tries again, and each
+// distinct error is logged once however often the game saves.
+TEST(UserDefault, AFailedSaveKeepsTheValuesRetriesAndLogsEachErrorOnce) {
+    FreshDataDirectory data;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 5);
+    ASSERT_TRUE(settings->flush());
+
+    tern::LogCapture log;
+    struct Failure {
+        int error;
+        const char* text;
+    };
+    const Failure failures[] = {{ENOSPC, "No space left on device"}, {EROFS, "Read-only file system"}};
+    int level = 5;
+    for (const Failure& failure : failures) {
+        tern::UserDefault::failWritesForTesting(failure.error);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            settings->setIntegerForKey("bestlevel", ++level);
+            EXPECT_FALSE(settings->flush());
+        }
+        EXPECT_EQ(settings->getSaveProblem(), failure.text);
+    }
+    tern::UserDefault::failWritesForTesting(0);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[0].find("No space left on device"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[1].find("Read-only file system"), std::string::npos) << log.lines()[1];
+    EXPECT_EQ(filesIn(data.path()), std::vector<std::string>{"settings.xml"}) << "no temporary file is left";
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 5) << "the last good file is intact";
+
+    // The disk has room again: the next save writes what the failed ones could not.
+    settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 200);
+    settings->setIntegerForKey("starforlevel199", 2);
+    tern::UserDefault::failWritesForTesting(ENOSPC);
+    EXPECT_FALSE(settings->flush());
+    tern::UserDefault::failWritesForTesting(0);
+    EXPECT_TRUE(settings->flush());
+    EXPECT_EQ(settings->getSaveProblem(), "");
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 200);
+    EXPECT_EQ(tern::UserDefault::getInstance()->getIntegerForKey("starforlevel199", 0), 2);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// A real failure of the file system, not an injected one: the temporary file's name is taken by
+// a directory, which even root cannot open for writing.
+TEST(UserDefault, ASaveTheFileSystemRefusesFailsWithoutTouchingTheSavedFile) {
+    FreshDataDirectory data;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 8);
+    ASSERT_TRUE(settings->flush());
+    fs::create_directory(data.settingsFile() + ".tmp");
+    tern::LogCapture log;
+    settings->setIntegerForKey("bestlevel", 9);
+    EXPECT_FALSE(settings->flush());
+    EXPECT_FALSE(settings->flush());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(settings->getSaveProblem(), "Is a directory");
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 8);
+    fs::remove(data.settingsFile() + ".tmp");
+    settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 9);
+    EXPECT_TRUE(settings->flush());
+    EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 9);
 }

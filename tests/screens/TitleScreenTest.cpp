@@ -1,5 +1,6 @@
 // The title screen: its start animation, its buttons and keys, and the tutorial it plays.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "ScreensFixture.h"
+#include "app/SaveNotice.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "screens/LevelScene.h"
@@ -352,3 +354,49 @@ TEST_F(TitleScreenTest, BandRectangle) {
 }
 
 }  // namespace
+
+// Saved progress that cannot be read: the title says so once, in a strip that goes away by
+// itself, and the next title (back from level selection) stays quiet.
+TEST_F(TitleScreenTest, AnUnreadableSettingsFileIsToldOnceOnTheTitle) {
+    namespace fs = std::filesystem;
+    const std::string file = UserDefault::getInstance()->getFilePath();
+    fs::rename(file, file + ".real");
+    fs::create_symlink(fs::path(file).filename(), file);
+    UserDefault::destroyInstance();
+    GameManager::getInstance()->reloadForTesting();
+
+    WelcomScene* title = openTitle();
+    auto* notice = dynamic_cast<SaveNotice*>(title->getChildByTag(SaveNotice::TAG));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText(),
+              "Progress cannot be saved: the settings file cannot be read (Too many levels of symbolic links)");
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Vec2 at = notice->getPosition();
+    EXPECT_TRUE(at.x > 0 && at.x < visible.width && at.y > visible.height / 2 && at.y < visible.height)
+        << at.x << ", " << at.y;
+    TestDriver::runSeconds(SaveNotice::SHOWN_SECONDS + 1.f);
+    EXPECT_EQ(title->getChildByTag(SaveNotice::TAG), nullptr) << "the notice removes itself";
+
+    WelcomScene* again = openTitle();
+    EXPECT_EQ(again->getChildByTag(SaveNotice::TAG), nullptr);
+
+    fs::remove(file);
+    fs::rename(file + ".real", file);
+    UserDefault::destroyInstance();
+    GameManager::getInstance()->reloadForTesting();
+}
+
+// A save that fails during play is told on the screen the player is looking at.
+TEST_F(TitleScreenTest, ASaveThatFailsInPlayIsToldOnTheRunningScreen) {
+    LevelScene* selection = LevelScene::create();
+    runScene(selection);
+    UserDefault::failWritesForTesting(ENOSPC);
+    GameManager::getInstance()->selectCurrentLevel(1);
+    GameManager::getInstance()->levelUpAuto();
+    UserDefault::failWritesForTesting(0);
+    TestDriver::runFrames(2);
+    auto* notice = dynamic_cast<SaveNotice*>(selection->getChildByTag(SaveNotice::TAG));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText(), "Progress cannot be saved: No space left on device");
+    GameManager::getInstance()->reloadForTesting();
+}
