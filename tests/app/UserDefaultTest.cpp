@@ -330,8 +330,8 @@ TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
 // file denies reading even when the tests run as root (root's own checks ignore the mode).
 class UnprivilegedFileAccess {
 public:
-    UnprivilegedFileAccess() {
-        if (geteuid() != 0) return;
+    explicit UnprivilegedFileAccess(bool wanted) {
+        if (!wanted || geteuid() != 0) return;
         setfsuid(65534);
         active_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
     }
@@ -340,7 +340,7 @@ public:
     }
     UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
     UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
-    bool denies() const { return geteuid() != 0 || active_; }
+    bool dropped() const { return geteuid() != 0 || active_; }
 
 private:
     bool active_ = false;
@@ -351,6 +351,8 @@ struct UnreadableCase {
     // Makes the saved file unreadable; returns what the log line names as the reason.
     std::string (*makeUnreadable)(const FreshDataDirectory& data);
     void (*restore)(const FreshDataDirectory& data);
+    // Whether the case needs an ordinary user's rights (root reads any file mode).
+    bool unprivileged;
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
@@ -369,8 +371,10 @@ TEST_P(UserDefaultUnreadableFile, IsLeftUntouchedAndNeverWrittenOverInThisRun) {
     const std::string reason = GetParam().makeUnreadable(data);
 
     {
-        UnprivilegedFileAccess unprivileged;
-        ASSERT_TRUE(unprivileged.denies()) << "file rights could not be dropped";
+        UnprivilegedFileAccess unprivileged(GetParam().unprivileged);
+        if (GetParam().unprivileged) {
+            ASSERT_TRUE(unprivileged.dropped()) << "file rights could not be dropped";
+        }
         tern::LogCapture log;
         settings = relaunch();
         EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 1);
@@ -397,34 +401,33 @@ TEST_P(UserDefaultUnreadableFile, IsLeftUntouchedAndNeverWrittenOverInThisRun) {
     EXPECT_EQ(settings->getSaveProblem(), "");
 }
 
+std::string denyReading(const FreshDataDirectory& data) {
+    // Anyone may write in the directory: only the file itself refuses.
+    fs::permissions(data.path(), fs::perms::all);
+    fs::permissions(data.settingsFile(), fs::perms::none);
+    return "Permission denied";
+}
+
+void allowReading(const FreshDataDirectory& data) {
+    fs::permissions(data.settingsFile(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+std::string linkToItself(const FreshDataDirectory& data) {
+    // The real file waits beside a link that points at itself.
+    fs::rename(data.settingsFile(), data.path() + "/kept");
+    fs::create_symlink("settings.xml", data.settingsFile());
+    return "Too many levels of symbolic links";
+}
+
+void unlinkFromItself(const FreshDataDirectory& data) {
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(data.settingsFile())));
+    fs::remove(data.settingsFile());
+    fs::rename(data.path() + "/kept", data.settingsFile());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, UserDefaultUnreadableFile,
-                         ::testing::Values(UnreadableCase{"PermissionDenied",
-                                                          [](const FreshDataDirectory& data) {
-                                                              // Anyone may write in the directory: only the file itself
-                                                              // refuses.
-                                                              fs::permissions(data.path(), fs::perms::all);
-                                                              fs::permissions(data.settingsFile(), fs::perms::none);
-                                                              return std::string("Permission denied");
-                                                          },
-                                                          [](const FreshDataDirectory& data) {
-                                                              fs::permissions(
-                                                                  data.settingsFile(),
-                                                                  fs::perms::owner_read | fs::perms::owner_write);
-                                                          }},
-                                           UnreadableCase{"SymbolicLinkLoop",
-                                                          [](const FreshDataDirectory& data) {
-                                                              // The real file waits beside a link that points at
-                                                              // itself.
-                                                              fs::rename(data.settingsFile(), data.path() + "/kept");
-                                                              fs::create_symlink("settings.xml", data.settingsFile());
-                                                              return std::string("Too many levels of symbolic links");
-                                                          },
-                                                          [](const FreshDataDirectory& data) {
-                                                              EXPECT_TRUE(fs::is_symlink(
-                                                                  fs::symlink_status(data.settingsFile())));
-                                                              fs::remove(data.settingsFile());
-                                                              fs::rename(data.path() + "/kept", data.settingsFile());
-                                                          }}),
+                         ::testing::Values(UnreadableCase{"PermissionDenied", denyReading, allowReading, true},
+                                           UnreadableCase{"SymbolicLinkLoop", linkToItself, unlinkFromItself, false}),
                          [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // A full or read-only disk: the values stay in memory, every later flush tries again, and each
