@@ -37,6 +37,7 @@
 #include "renderer/Image.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/Rgba4444.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Layer.h"

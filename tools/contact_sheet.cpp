@@ -100,6 +100,35 @@ Entry tileEntry(const std::string& name) {
     return e;
 }
 
+// The three balls at their in-game size on two tiles of a fill pattern, so that a ball that could
+// be taken for part of the pattern shows at once.
+Entry ballsOnPatternEntry(const std::string& pattern) {
+    Entry e;
+    e.caption = "balls on " + pattern;
+    e.checker = false;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(pattern);
+    if (!texture) return e;
+    const Size tile = texture->getContentSize();
+    Node* group = Node::create();
+    for (int i = 0; i < 2; ++i) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(Vec2(i * tile.width, 0));
+        group->addChild(s);
+    }
+    const char* const balls[] = {"ball1.png", "ball2.png", "ball3.png"};
+    for (int i = 0; i < 3; ++i) {
+        Sprite* ball = Sprite::create(balls[i]);
+        if (!ball) continue;
+        ball->setScale(0.5f);
+        ball->setPosition(Vec2(tile.width * (2.f * i + 1) / 3.f, tile.height * (i == 1 ? 0.35f : 0.6f)));
+        group->addChild(ball);
+    }
+    e.content = group;
+    e.size = Size(2 * tile.width, tile.height);
+    return e;
+}
+
 // A light checkerboard of the given size, made in memory.
 Sprite* checkerboard(const Size& size) {
     const int w = std::max(1, static_cast<int>(size.width)), h = std::max(1, static_cast<int>(size.height));
@@ -133,10 +162,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "contact_sheet: no headless display\n");
         return 1;
     }
+    // The game's own texture format, so the sheet shows what a player sees.
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
 
     std::vector<Entry> entries;
     for (const char* name : kImages) entries.push_back(pictureEntry(name, Sprite::create(name)));
     for (const char* name : kTiles) entries.push_back(tileEntry(name));
+    for (const char* name : kTiles) entries.push_back(ballsOnPatternEntry(name));
     auto* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile("my_pointer_frame_sheet.plist");
     frames->addSpriteFramesWithFile("level_status_frame_sheet.plist");

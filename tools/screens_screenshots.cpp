@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     FileUtils::getInstance()->setWritablePath(dataDir);
     FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
     if (!TestDriver::setUpHeadless()) return 1;
+    // The game's own texture format, so the shots show what a player sees.
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
 
     UserDefault* settings = UserDefault::getInstance();
     settings->setIntegerForKey("bestlevel", 14);

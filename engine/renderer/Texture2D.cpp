@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "renderer/Rgba4444.h"
 
 namespace tern {
 
@@ -15,24 +16,6 @@ namespace {
 Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
-// 4x4 Bayer thresholds, centred on zero, in units of one 4-bit step (17 in 8 bits), so that
-// soft gradients survive the trip to 4 bits a channel without visible bands.
-const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-uint16_t to4444(const unsigned char* p, int x, int y, bool premultiplied) {
-    const int bias = (kBayer[y & 3][x & 3] * 17) / 16 - 8;
-    auto q = [bias](int v) {
-        int d = v + bias;
-        d = d < 0 ? 0 : (d > 255 ? 255 : d);
-        return (d * 15 + 127) / 255;
-    };
-    // Alpha is quantised without dither: a dithered edge would show as speckle.
-    const int a = (p[3] * 15 + 127) / 255;
-    // Premultiplied colour may never exceed its alpha, or blending would add light at soft edges.
-    auto c = [&](int v) { return premultiplied ? std::min(q(v), a) : q(v); };
-    return static_cast<uint16_t>((c(p[0]) << 12) | (c(p[1]) << 8) | (c(p[2]) << 4) | a);
-}
 
 }  // namespace
 
@@ -72,11 +55,7 @@ bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, P
     // Image rows come top first; GL's first row is v = 0. Sprites map v = 0 to the image's top,
     // so the data goes up unflipped and texture coordinates do the flipping where needed.
     if (format == PixelFormat::RGBA4444) {
-        std::vector<uint16_t> packed(count);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                packed[static_cast<size_t>(y) * width + x] =
-                    to4444(&pixels[(static_cast<size_t>(y) * width + x) * 4], x, y, premultiply);
+        const std::vector<uint16_t> packed = Rgba4444::pack(pixels.data(), width, height, premultiply);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, packed.data());
     } else {

@@ -1,5 +1,5 @@
 // A GL texture made from an image: alpha premultiplied at load, stored in the default pixel
-// format (RGBA4444 when the application asks for it, with ordered dithering).
+// format (RGBA4444 when the application asks for it: flat colour rounded, gradients diffused).
 #pragma once
 #include <GLES2/gl2.h>
 

@@ -3,6 +3,7 @@
 // mono 16-bit 44.1 kHz WAV.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,10 @@ std::string seamProblem(const Pixels& p) {
     }
     return "";
 }
+
+// Bounds on the 4444 error figures below, in 8-bit units: about 0.4 of a 4-bit step. Plain
+// rounding of colours off the 4-bit grid lands near 4.9; see-through colour can never sit on it.
+constexpr double kSoftBound = 3.5, kFlatBound = 3.5;
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -328,6 +333,78 @@ TEST_F(AssetsTest, BitmapFontCoversPrintableAsciiOnItsPage) {
     tern::LabelBMFont* label = tern::LabelBMFont::create("Select Level", "defaultfont.fnt");
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->getTexture(), nullptr);
+}
+
+// How far a picture moves when the game reduces it to 4 bits a channel, through the same
+// reduction its textures use. `soft` is the RMS difference after a 5 x 5 binomial blur, which is
+// what the eye sees of a dither; `flat` is the mean difference on flat areas, where rounding is
+// all there is, so it stays low only when the palette sits on 4-bit values. Both are taken over
+// the pixels that show (alpha above 0), in 8-bit units.
+struct ReductionError {
+    double soft = 0, flat = 0;
+};
+
+ReductionError reductionError(const Pixels& p) {
+    const size_t count = static_cast<size_t>(p.width) * p.height;
+    std::vector<unsigned char> pre(p.rgba);
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            pre[i * 4 + c] = static_cast<unsigned char>((pre[i * 4 + c] * pre[i * 4 + 3] + 127) / 255);
+    const std::vector<uint16_t> packed = tern::Rgba4444::pack(pre.data(), p.width, p.height, true);
+    const std::vector<uint8_t> flat = tern::Rgba4444::flatMask(pre.data(), p.width, p.height);
+    std::vector<double> diff(count * 4);
+    double flatSum = 0;
+    size_t flatCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char back[4];
+        tern::Rgba4444::unpack(packed[i], back);
+        const bool visible = p.rgba[i * 4 + 3] > 0;
+        for (int c = 0; c < 4; ++c) {
+            diff[i * 4 + c] = static_cast<double>(back[c]) - pre[i * 4 + c];
+            if (flat[i] && visible) flatSum += std::abs(diff[i * 4 + c]);
+        }
+        flatCount += flat[i] && visible;
+    }
+    const double weight[5] = {1, 4, 6, 4, 1};
+    double sum = 0;
+    size_t visibleCount = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (p.at(x, y, 3) == 0) continue;
+            ++visibleCount;
+            for (int c = 0; c < 4; ++c) {
+                double blurred = 0, total = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx < 0 || sy < 0 || sx >= p.width || sy >= p.height) continue;
+                        const double w = weight[dx + 2] * weight[dy + 2];
+                        blurred += w * diff[(static_cast<size_t>(sy) * p.width + sx) * 4 + c];
+                        total += w;
+                    }
+                blurred /= total;
+                sum += blurred * blurred;
+            }
+        }
+    ReductionError e;
+    e.soft = visibleCount ? std::sqrt(sum / (visibleCount * 4)) : 0;
+    e.flat = flatCount ? flatSum / (flatCount * 4) : 0;
+    return e;
+}
+
+TEST_F(AssetsTest, EveryPictureSurvivesTheReductionTo16Bits) {
+    std::vector<std::string> names(std::begin(kImages), std::end(kImages));
+    for (const char* sheet : {"my_pointer_frame_sheet.png", "level_status_frame_sheet.png", "defaultfont.png"})
+        names.push_back(sheet);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Pixels p;
+        ASSERT_TRUE(loadPixels(name, &p));
+        const ReductionError e = reductionError(p);
+        std::printf("4444 error %-30s soft %.2f flat %.2f\n", name.c_str(), e.soft, e.flat);
+        EXPECT_LT(e.soft, kSoftBound);
+        EXPECT_LT(e.flat, kFlatBound);
+    }
 }
 
 // The parts of a WAV file the game relies on.

@@ -98,6 +98,25 @@ TEST_F(TextureTest, ReducedGradientsAreDitheredInsteadOfBanded) {
     EXPECT_LT(worst, 4.0);
 }
 
+TEST_F(TextureTest, ReducedFlatColourIsFlatOnScreen) {
+    // A pastel no 4-bit value matches: a dither would show as grain, plain rounding as one colour.
+    const std::string path = render_test::writeSolidPng("pastel.png", 48, 48, Color4B(253, 246, 227, 255));
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    Sprite* sprite = Sprite::create(path);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(200, 200);
+    scene->addChild(sprite);
+    TestDriver::runFrames(1);
+    const Color4B first = TestDriver::pixelAt({204.5f, 204.5f});
+    EXPECT_TRUE(colorNear(first, 255, 238, 221));
+    for (int y = 204; y < 244; y += 3)
+        for (int x = 204; x < 244; x += 3) {
+            const Color4B p = TestDriver::pixelAt({x + 0.5f, y + 0.5f});
+            ASSERT_TRUE(p.r == first.r && p.g == first.g && p.b == first.b) << x << "," << y;
+        }
+}
+
 TEST_F(TextureTest, ReducedPremultipliedColourNeverExceedsItsAlpha) {
     // Nearly transparent white: dithering the colour up must not lift it over the alpha.
     std::vector<unsigned char> rgba(16 * 16 * 4);

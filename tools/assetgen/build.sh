@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates every asset in assets/ from the sources in this folder:
 #   svg/*.svg       drawings, rasterised with rsvg-convert (the runner and level frames go into sheets)
+#   palette.py      warns of drawing colours off the 4-bit grid that 16-bit textures show exactly
 #   sheet.py        packs frame pictures into a sprite sheet image and its property list
 #   ../fontgen.cpp  renders the bitmap font from the TrueType file
 #   sounds.sh       synthesises the sound effects with sox
@@ -14,6 +15,8 @@ trap 'rm -rf "$work"' EXIT
 py=/usr/bin/python3
 export PYTHONDONTWRITEBYTECODE=1
 mkdir -p "$out"
+
+"$py" "$here/palette.py" check "$here"/svg/*.svg || echo "assetgen: snap them with: palette.py snap FILE" >&2
 
 for svg in "$here"/svg/*.svg; do
   name=$(basename "$svg" .svg)
