@@ -1,5 +1,7 @@
 #include "base/Director.h"
 
+#include <chrono>
+
 #include <SDL2/SDL.h>
 
 #include "actions/ActionManager.h"
@@ -167,13 +169,20 @@ void Director::stopAnimation() { invalid_ = true; }
 void Director::startAnimation() { invalid_ = false; }
 
 void Director::mainLoop() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     if (nextScene_) setNextScene();
+    Clock::time_point logicEnd = start, drawEnd = start;
     if (!invalid_) {
         scheduler_->update(static_cast<float>(animationInterval_));
+        logicEnd = Clock::now();
         drawScene();
+        drawEnd = Clock::now();
         ++totalFrames_;
     }
     AutoreleasePool::getInstance()->clear();
+    lastFrameTimes_.logic = std::chrono::duration<double>(logicEnd - start).count();
+    lastFrameTimes_.draw = std::chrono::duration<double>(drawEnd - logicEnd).count();
 }
 
 void Director::updateProjection() {

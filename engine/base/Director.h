@@ -56,6 +56,14 @@ public:
     void resetEndRequest() { purgeRequested_ = false; }
     unsigned long getTotalFrames() const { return totalFrames_; }
 
+    /// Where the last frame's time went, in seconds: logic is the scene change and the scheduler
+    /// (updates, actions, physics); draw is the scene traversal, the renderer and the swap.
+    struct FrameTimes {
+        double logic = 0.0;
+        double draw = 0.0;
+    };
+    const FrameTimes& getLastFrameTimes() const { return lastFrameTimes_; }
+
     Scheduler* getScheduler() const { return scheduler_; }
     ActionManager* getActionManager() const { return actionManager_; }
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
@@ -82,6 +90,7 @@ private:
     float contentScaleFactor_ = 1.f;
     double animationInterval_ = 1.0 / 60.0;
     unsigned long totalFrames_ = 0;
+    FrameTimes lastFrameTimes_;
     bool invalid_ = false;
     bool sendCleanupToScene_ = false;
     bool purgeRequested_ = false;

@@ -1,0 +1,403 @@
+// Frame times of scripted play, headless: the title and its tutorial, level selection, and
+// levels of every round played with swipes (cuts, wins, losses, replays, the next level, back
+// to the list). glFinish closes every frame, so a software rasteriser's work counts where it is
+// done. Prints, per kind of frame, the percentiles of the whole frame and of its logic (input,
+// scene changes, updates, actions, physics) and how many frames missed 8.3 and 16.7 ms.
+//
+//   taskset -c 7 build/bench/bench_frames [--csv FILE] [--verbose]
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <chipmunk/chipmunk.h>
+
+#include "app/AppDelegate.h"
+#include "app/GameManager.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "screens/GameOverLayer.h"
+#include "screens/LevelScene.h"
+#include "screens/WelcomScene.h"
+#include "tern.h"
+
+using namespace tern;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum Kind { TITLE, SELECTION, TRANSITION, LEVEL_START, PLAY, CUT, FADE, WIN, LOSS, OVERLAY, REPLAY, KIND_COUNT };
+const char* const kKindNames[KIND_COUNT] = {"title", "selection", "transition", "level start", "play",  "cut",
+                                            "fade",  "win",       "loss",       "overlay",     "replay"};
+
+struct Sample {
+    double whole = 0, logic = 0;  // milliseconds
+    Kind kind = PLAY;
+};
+
+std::vector<Sample> g_samples;
+// Set by the script for the next frame only (a replay, say); otherwise the frame's kind is read
+// from what the frame did.
+int g_forcedKind = -1;
+
+MainGameLayer* currentLayer() {
+    auto* scene = dynamic_cast<MainScene*>(Director::getInstance()->getRunningScene());
+    return scene ? scene->getGameLayer() : nullptr;
+}
+
+struct LayerState {
+    MainGameLayer* layer = nullptr;
+    float left = 0;
+    int flying = 0;
+    bool stopped = false;
+};
+
+LayerState readState() {
+    LayerState s;
+    s.layer = currentLayer();
+    if (s.layer) {
+        s.left = s.layer->leftPercent();
+        s.flying = s.layer->removedSet->count();
+        s.stopped = s.layer->gameStopped();
+    }
+    return s;
+}
+
+int g_framesInLevel = 0;
+bool g_verbose = false;
+
+template <class... Args>
+void trace(const char* format, Args... args) {
+    if (!g_verbose) return;
+    std::fprintf(stderr, "[%zu] ", g_samples.size());
+    std::fprintf(stderr, format, args...);
+    std::fputc('\n', stderr);
+}
+
+Kind classify(const LayerState& before, const LayerState& after) {
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (dynamic_cast<TransitionFade*>(running)) return TRANSITION;
+    if (dynamic_cast<WelcomScene*>(running)) return TITLE;
+    if (dynamic_cast<LevelScene*>(running)) return SELECTION;
+    if (!after.layer) return PLAY;
+    if (after.layer != before.layer) g_framesInLevel = 0;
+    ++g_framesInLevel;
+    if (!before.stopped && after.stopped) return after.layer->levelWon ? WIN : LOSS;
+    if (after.left != before.left && after.layer == before.layer) return CUT;
+    if (g_framesInLevel <= 2) return LEVEL_START;
+    if (after.flying > 0) return FADE;
+    if (after.stopped) return OVERLAY;
+    return PLAY;
+}
+
+/// One frame: the input for it, the director's frame, glFinish.
+void frame(const std::function<void()>& input = {}) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const LayerState before = readState();
+    const Clock::time_point start = Clock::now();
+    if (input) input();
+    const Clock::time_point inputDone = Clock::now();
+    Director::getInstance()->mainLoop();
+    glFinish();
+    const Clock::time_point end = Clock::now();
+    Sample s;
+    s.whole = std::chrono::duration<double, std::milli>(end - start).count();
+    s.logic = std::chrono::duration<double, std::milli>(inputDone - start).count() +
+              Director::getInstance()->getLastFrameTimes().logic * 1000.0;
+    s.kind = g_forcedKind >= 0 ? static_cast<Kind>(g_forcedKind) : classify(before, readState());
+    if (g_forcedKind >= 0) g_framesInLevel = 1;
+    g_forcedKind = -1;
+    g_samples.push_back(s);
+}
+
+void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+bool runUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        frame();
+    }
+    return done();
+}
+
+template <class T>
+bool sceneIs() {
+    return dynamic_cast<T*>(Director::getInstance()->getRunningScene()) != nullptr;
+}
+
+// --- the player ----------------------------------------------------------------------------
+
+/// A finger swipe from the middle of the screen, over two frames, lifted on the third.
+void swipe(Vec2 delta) {
+    const Vec2 from(320, 500);
+    frame([&] {
+        TestDriver::touchBegan(from);
+        TestDriver::touchMoved(from + delta * 0.5f);
+    });
+    frame([&] { TestDriver::touchMoved(from + delta); });
+    frame([&] { TestDriver::touchEnded(from + delta); });
+}
+
+void swipeDirection(int code) {
+    const float d = 80;
+    swipe(code == 1 ? Vec2(d, 0) : code == 2 ? Vec2(-d, 0) : code == 4 ? Vec2(0, d) : Vec2(0, -d));
+}
+
+std::vector<PhysicsSprite*> ballsOf(MainGameLayer* layer) {
+    std::vector<PhysicsSprite*> all;
+    for (Array* list : {layer->balls, layer->monsters})
+        for (Ref* ref : *list) {
+            auto* ball = static_cast<PhysicsSprite*>(ref);
+            if (std::find(all.begin(), all.end(), ball) == all.end()) all.push_back(ball);
+        }
+    return all;
+}
+
+/// Puts the balls, still, in the top right corner of the field, where no cut below goes.
+void parkBalls(MainGameLayer* layer) {
+    const float top = Director::getInstance()->getVisibleSize().height - 32;
+    int i = 0;
+    for (PhysicsSprite* ball : ballsOf(layer)) {
+        ball->setPosition(Vec2(575 - 20 * (i % 2), top - 40 - 40 * (i / 2)));
+        cpBodySetVelocity(ball->getCPBody(), cpvzero);
+        cpBodySetAngularVelocity(ball->getCPBody(), 0);
+        ++i;
+    }
+}
+
+float runnerX(MainGameLayer* layer) { return layer->runner->getPositionX(); }
+float runnerY(MainGameLayer* layer) { return layer->runner->getPositionY(); }
+bool runnerStill(MainGameLayer* layer) {
+    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    return v.x == 0 && v.y == 0;
+}
+
+/// Runs along the wall or border it stands on to x, then cuts straight across the field (up
+/// from the bottom, down from the top). With a loss asked for, a ball is dropped on the band
+/// behind the runner half way across.
+void cutAt(MainGameLayer* layer, float x, bool upwards, bool loseOnIt) {
+    if (layer->gameStopped()) return;
+    trace("cut at %.0f from (%.0f, %.0f), left %.1f %%", x, runnerX(layer), runnerY(layer), layer->leftPercent());
+    swipeDirection(x > runnerX(layer) ? 1 : 2);
+    runUntil([&] { return layer->gameStopped() || std::fabs(runnerX(layer) - x) < 10; }, 120);
+    if (layer->gameStopped()) return;
+    swipeDirection(upwards ? 4 : 8);
+    const float middle = Director::getInstance()->getVisibleSize().height / 2;
+    if (loseOnIt) {
+        runUntil([&] { return layer->gameStopped() || (upwards ? runnerY(layer) > middle : runnerY(layer) < middle); },
+                 200);
+        if (layer->gameStopped()) return;
+        const std::vector<PhysicsSprite*> balls = ballsOf(layer);
+        if (!balls.empty()) {
+            frame([&] {
+                PhysicsSprite* ball = balls.front();
+                ball->setPosition(Vec2(runnerX(layer), runnerY(layer) + (upwards ? -120 : 120)));
+                cpBodySetVelocity(ball->getCPBody(), cpv(0, upwards ? 200 : -200));
+            });
+        }
+        runUntil([&] { return layer->gameStopped(); }, 120);
+        return;
+    }
+    runUntil([&] { return layer->gameStopped() || (layer->pathPoints->count() == 0 && runnerStill(layer)); }, 240);
+}
+
+/// Plays the level on screen: a second of free play, then three cuts, the last winning it or,
+/// with lose set, ending it on a ball.
+void playLevel(bool lose) {
+    MainGameLayer* layer = currentLayer();
+    if (!layer) return;
+    frames(60);
+    if (layer->gameStopped()) return;
+    frame([&] { parkBalls(layer); });
+    runUntil([&] { return layer->gameStopped() || runnerStill(layer); }, 150);
+    cutAt(layer, 130, true, false);
+    cutAt(layer, 290, false, false);
+    cutAt(layer, 490, true, lose);
+}
+
+void waitForLevel() {
+    runUntil([] { return currentLayer() != nullptr; }, 120);
+    frames(1);
+}
+
+void startLevelFromSelection(int level) {
+    auto* selection = dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene());
+    if (!selection) return;
+    Node* item = selection->getLevelMenu() ? selection->getLevelMenu()->getChildByTag(level) : nullptr;
+    if (!item) {
+        std::fprintf(stderr, "bench_frames: no item for level %d in the list\n", level);
+        return;
+    }
+    frame([&] { selection->Menu_Handler(item); });
+    waitForLevel();
+}
+
+GameOverLayer* overlayOf(MainGameLayer* layer) {
+    return layer ? static_cast<GameOverLayer*>(layer->getChildByTag(1200)) : nullptr;
+}
+
+void quitLevel() {
+    MainGameLayer* layer = currentLayer();
+    if (!layer) return;
+    frame([&] { layer->menuQuitCallback(nullptr); });
+    runUntil([] { return sceneIs<LevelScene>(); }, 120);
+    frames(20);
+}
+
+/// One level from the list: lose it and replay it, or win it (and maybe play on to the next).
+void playFromSelection(int level, bool loseFirst, bool thenNext) {
+    trace("level %d", level);
+    startLevelFromSelection(level);
+    playLevel(loseFirst);
+    MainGameLayer* layer = currentLayer();
+    if (!layer) return;
+    frames(90);
+    if (loseFirst || !layer->levelWon) {
+        if (GameOverLayer* overlay = overlayOf(layer)) {
+            g_forcedKind = REPLAY;
+            frame([&] { overlay->onReplayMenu(nullptr); });
+            frames(1);
+            playLevel(false);
+            frames(90);
+        }
+    }
+    if (thenNext && layer->levelWon) {
+        if (GameOverLayer* overlay = overlayOf(layer)) {
+            frame([&] { overlay->onNextMenu(nullptr); });
+            runUntil([&] { return currentLayer() != nullptr && currentLayer() != layer; }, 120);
+            frames(1);
+            playLevel(true);
+            frames(60);
+        }
+    }
+    if (MainGameLayer* last = currentLayer())
+        trace("level %d ends: %s, left %.1f %%", GameManager::getInstance()->getLevel(),
+              !last->gameStopped() ? "still playing"
+              : last->levelWon     ? "won"
+                                   : "lost",
+              last->leftPercent());
+    quitLevel();
+}
+
+// --- report --------------------------------------------------------------------------------
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+void printRow(const char* name, const std::vector<Sample>& samples) {
+    std::vector<double> whole, logic;
+    int over8 = 0, over16 = 0;
+    for (const Sample& s : samples) {
+        whole.push_back(s.whole);
+        logic.push_back(s.logic);
+        over8 += s.whole > 8.3;
+        over16 += s.whole > 16.7;
+    }
+    std::printf("| %-11s | %6zu | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5d | %5d |\n", name,
+                samples.size(), percentile(whole, 50), percentile(whole, 90), percentile(whole, 99),
+                percentile(whole, 100), percentile(logic, 50), percentile(logic, 90), percentile(logic, 99),
+                percentile(logic, 100), over8, over16);
+}
+
+void report() {
+    std::printf(
+        "| kind        | frames | whole p50 | p90 | p99 | max | logic p50 | p90 | p99 | max | >8.3 ms | >16.7 ms |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        std::vector<Sample> of;
+        for (const Sample& s : g_samples)
+            if (s.kind == k) of.push_back(s);
+        if (!of.empty()) printRow(kKindNames[k], of);
+    }
+    printRow("all", g_samples);
+}
+
+void writeCsv(const char* path) {
+    FILE* out = std::fopen(path, "w");
+    if (!out) {
+        std::fprintf(stderr, "bench_frames: cannot write %s\n", path);
+        return;
+    }
+    std::fprintf(out, "frame,kind,whole_ms,logic_ms\n");
+    for (size_t i = 0; i < g_samples.size(); ++i)
+        std::fprintf(out, "%zu,%s,%.4f,%.4f\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
+                     g_samples[i].logic);
+    std::fclose(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* csv = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
+            csv = argv[++i];
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
+            g_verbose = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_frames [--csv FILE] [--verbose]\n");
+            return 2;
+        }
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    char dataDir[] = "/tmp/quillane-bench-XXXXXX";
+    if (!mkdtemp(dataDir)) return 1;
+    FileUtils::getInstance()->setWritablePath(dataDir);
+    FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
+    setLogToStderr(false);
+    if (!TestDriver::setUpHeadless()) {
+        std::fprintf(stderr, "bench_frames: no headless GL\n");
+        return 1;
+    }
+    srand48(12);
+    // Every level of the list open, as for a player well into the game.
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 60);
+    settings->setBoolForKey("runatfirsttime", false);
+    settings->flush();
+    GameManager::getInstance()->loadConfig();
+
+    // The game's own start-up (texture format, scale, frame rate), opening on the title.
+    AppDelegate app([] { return WelcomScene::create(); });
+    if (!app.applicationDidFinishLaunching()) return 1;
+
+    frames(240);
+    auto* title = dynamic_cast<WelcomScene*>(Director::getInstance()->getRunningScene());
+    if (title) frame([&] { title->onNextMenu(nullptr); });
+    runUntil([] { return sceneIs<LevelScene>(); }, 240);
+    frames(30);
+
+    // Ten rounds; wins, losses with a replay, and wins carried on to the next level.
+    const std::array<int, 10> levels = {1, 8, 15, 22, 29, 36, 43, 50, 57, 60};
+    for (size_t i = 0; i < levels.size(); ++i) playFromSelection(levels[i], i % 3 == 1, i % 3 == 2);
+
+    // Back to the title.
+    if (auto* selection = dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()))
+        frame([&] { selection->onQuitButton(nullptr); });
+    runUntil([] { return sceneIs<WelcomScene>(); }, 120);
+    frames(60);
+
+    report();
+    if (csv) writeCsv(csv);
+    Director::getInstance()->popToRootAndClear();
+    AutoreleasePool::getInstance()->clear();
+    std::system(("rm -rf '" + std::string(dataDir) + "'").c_str());
+    return 0;
+}
