@@ -19,24 +19,13 @@ PRFilledPolygon::~PRFilledPolygon() {
 
 PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTexture(const Vector2dVector& points,
                                                                     tern::Texture2D* texture) {
-    auto* node = new PRFilledPolygon();
-    if (!node->initWithPointsAndTexture(points, texture)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return tern::createAutoreleased<PRFilledPolygon>(&PRFilledPolygon::initWithPointsAndTexture, points, texture);
 }
 
 PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangulator(
     const Vector2dVector& points, tern::Texture2D* texture, PRTesselTriangulator* triangulator) {
-    auto* node = new PRFilledPolygon();
-    if (!node->initWithPointsandTextureusingTriangulator(points, texture, triangulator)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return tern::createAutoreleased<PRFilledPolygon>(&PRFilledPolygon::initWithPointsandTextureusingTriangulator,
+                                                     points, texture, triangulator);
 }
 
 bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture) {

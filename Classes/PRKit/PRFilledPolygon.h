@@ -50,6 +50,8 @@ public:
 
 protected:
     PRFilledPolygon();
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
 
 private:
     void releaseArrays();

@@ -8,13 +8,7 @@
 
 MainGameLayer* MainGameLayer::create() {
     // Every member has its zero value from its initialiser, so nothing needs clearing first.
-    auto* layer = new MainGameLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return tern::createAutoreleased<MainGameLayer>();
 }
 
 MainGameLayer::~MainGameLayer() {

@@ -158,6 +158,8 @@ public:
 
 private:
     MainGameLayer() = default;
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
     void fadeFirstRunGuide();
     void resetPath();
     tern::PhysicsSprite* addBall(int kind, tern::Vec2 p);

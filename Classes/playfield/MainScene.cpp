@@ -7,15 +7,7 @@
 #include "app/AdmobHelper.h"
 #include "playfield/MainGameLayer.h"
 
-MainScene* MainScene::create() {
-    auto* scene = new MainScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
-}
+MainScene* MainScene::create() { return tern::createAutoreleased<MainScene>(); }
 
 bool MainScene::init() {
     if (!BaseScene::init()) return false;

@@ -35,15 +35,7 @@ PRFilledPolygon* patternRect(float left, float bottom, float right, float top) {
 
 LevelScene::LevelScene() = default;
 
-LevelScene* LevelScene::create() {
-    auto* object = new LevelScene();
-    if (!object->init()) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
+LevelScene* LevelScene::create() { return tern::createAutoreleased<LevelScene>(); }
 
 LevelScene::~LevelScene() {
     // The playfield's quit action refreshes the recorded scene; it must not outlive us.

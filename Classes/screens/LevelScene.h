@@ -38,6 +38,8 @@ public:
 
 protected:
     LevelScene();
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
 
 private:
     tern::Vec2 touchStartPoint;

@@ -4,15 +4,7 @@
 #include "app/SoundManager.h"
 #include "screens/WelcomScene.h"
 
-VisibleLevelLayer* VisibleLevelLayer::create() {
-    auto* object = new VisibleLevelLayer();
-    if (!object->init()) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
+VisibleLevelLayer* VisibleLevelLayer::create() { return tern::createAutoreleased<VisibleLevelLayer>(); }
 
 void VisibleLevelLayer::onBackmenuButton() {
     SoundManager::getInstance()->tabSound();

@@ -9,4 +9,6 @@ public:
 
 protected:
     VisibleLevelLayer() = default;
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
 };

@@ -2,14 +2,6 @@
 
 #include "app/GameCenterHelper.h"
 
-VisibleWelcomLayer* VisibleWelcomLayer::create() {
-    auto* object = new VisibleWelcomLayer();
-    if (!object->init()) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
+VisibleWelcomLayer* VisibleWelcomLayer::create() { return tern::createAutoreleased<VisibleWelcomLayer>(); }
 
 void VisibleWelcomLayer::onBackmenuButton() { GameCenterHelper::confirmQuit(); }

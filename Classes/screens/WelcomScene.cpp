@@ -26,15 +26,7 @@ Texture2D* texture(const char* file) { return Director::getInstance()->getTextur
 
 WelcomScene::WelcomScene() = default;
 
-WelcomScene* WelcomScene::create() {
-    auto* scene = new WelcomScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+WelcomScene* WelcomScene::create() { return tern::createAutoreleased<WelcomScene>(); }
 
 WelcomScene::~WelcomScene() {
     TERN_SAFE_RELEASE_NULL(guidePathPoints);

@@ -70,6 +70,8 @@ public:
 
 protected:
     WelcomScene();
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
 
 private:
     struct GuideMap;

@@ -26,13 +26,7 @@ void ActionEase::stop() {
 }
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* inner, float period) {
-    EaseElasticOut* action = new EaseElasticOut();
-    if (!action->init(inner, period)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return createAutoreleased<EaseElasticOut>(inner, period);
 }
 
 bool EaseElasticOut::init(ActionInterval* inner, float period) {
@@ -52,15 +46,7 @@ void EaseElasticOut::update(float t) {
 
 EaseElasticOut* EaseElasticOut::clone() const { return create(inner_->clone(), period_); }
 
-EaseSineOut* EaseSineOut::create(ActionInterval* inner) {
-    EaseSineOut* action = new EaseSineOut();
-    if (!action->init(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
+EaseSineOut* EaseSineOut::create(ActionInterval* inner) { return createAutoreleased<EaseSineOut>(inner); }
 
 void EaseSineOut::update(float t) { inner_->update(t >= 1.f ? 1.f : std::sin(t * std::numbers::pi_v<float> / 2.f)); }
 

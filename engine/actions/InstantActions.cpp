@@ -4,12 +4,7 @@
 
 namespace tern {
 
-CallFunc* CallFunc::create(std::function<void()> func) {
-    CallFunc* action = new CallFunc();
-    action->init(std::move(func));
-    action->autorelease();
-    return action;
-}
+CallFunc* CallFunc::create(std::function<void()> func) { return createAutoreleased<CallFunc>(std::move(func)); }
 
 bool CallFunc::init(std::function<void()> func) {
     func_ = std::move(func);
@@ -27,11 +22,7 @@ void CallFunc::update(float) {
 
 CallFunc* CallFunc::clone() const { return create(func_); }
 
-Show* Show::create() {
-    Show* action = new Show();
-    action->autorelease();
-    return action;
-}
+Show* Show::create() { return createAutoreleased<Show>(); }
 
 void Show::update(float) {
     if (target_) target_->setVisible(true);
@@ -39,11 +30,7 @@ void Show::update(float) {
 
 Show* Show::clone() const { return create(); }
 
-Hide* Hide::create() {
-    Hide* action = new Hide();
-    action->autorelease();
-    return action;
-}
+Hide* Hide::create() { return createAutoreleased<Hide>(); }
 
 void Hide::update(float) {
     if (target_) target_->setVisible(false);

@@ -20,6 +20,7 @@ protected:
 class Show : public ActionInstant {
 public:
     static Show* create();
+    bool init() { return true; }
     void update(float t) override;
     Show* clone() const override;
 };
@@ -27,6 +28,7 @@ public:
 class Hide : public ActionInstant {
 public:
     static Hide* create();
+    bool init() { return true; }
     void update(float t) override;
     Hide* clone() const override;
 };

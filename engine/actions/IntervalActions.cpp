@@ -10,17 +10,6 @@ namespace tern {
 
 namespace {
 
-template <class T, class... Args>
-T* makeAction(Args&&... args) {
-    T* action = new T();
-    if (action->init(static_cast<Args&&>(args)...)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
-}
-
 std::vector<FiniteTimeAction*> collect(FiniteTimeAction* first, va_list args) {
     std::vector<FiniteTimeAction*> list;
     for (FiniteTimeAction* a = first; a; a = va_arg(args, FiniteTimeAction*)) list.push_back(a);
@@ -37,7 +26,7 @@ std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& ac
 
 // --- MoveTo ---------------------------------------------------------------------------------
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return makeAction<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAutoreleased<MoveTo>(duration, position); }
 
 bool MoveTo::init(float duration, const Vec2& position) {
     end_ = position;
@@ -59,7 +48,7 @@ MoveTo* MoveTo::clone() const { return create(duration_, end_); }
 
 // --- MoveBy ---------------------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return makeAction<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createAutoreleased<MoveBy>(duration, delta); }
 
 bool MoveBy::init(float duration, const Vec2& delta) {
     delta_ = delta;
@@ -79,7 +68,7 @@ MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
 
 // --- FadeTo, FadeIn, FadeOut ----------------------------------------------------------------
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return makeAction<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createAutoreleased<FadeTo>(duration, opacity); }
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     to_ = opacity;
@@ -99,19 +88,19 @@ void FadeTo::update(float t) {
 
 FadeTo* FadeTo::clone() const { return create(duration_, to_); }
 
-FadeIn* FadeIn::create(float duration) { return makeAction<FadeIn>(duration, static_cast<uint8_t>(255)); }
+FadeIn* FadeIn::create(float duration) { return createAutoreleased<FadeIn>(duration, static_cast<uint8_t>(255)); }
 
 FadeIn* FadeIn::clone() const { return create(duration_); }
 
-FadeOut* FadeOut::create(float duration) { return makeAction<FadeOut>(duration, static_cast<uint8_t>(0)); }
+FadeOut* FadeOut::create(float duration) { return createAutoreleased<FadeOut>(duration, static_cast<uint8_t>(0)); }
 
 FadeOut* FadeOut::clone() const { return create(duration_); }
 
 // --- ScaleTo --------------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return makeAction<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) { return createAutoreleased<ScaleTo>(duration, scale, scale); }
 
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return makeAction<ScaleTo>(duration, sx, sy); }
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return createAutoreleased<ScaleTo>(duration, sx, sy); }
 
 bool ScaleTo::init(float duration, float sx, float sy) {
     endX_ = sx;
@@ -140,7 +129,9 @@ ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
 
 // --- RotateBy -------------------------------------------------------------------------------
 
-RotateBy* RotateBy::create(float duration, float deltaAngle) { return makeAction<RotateBy>(duration, deltaAngle); }
+RotateBy* RotateBy::create(float duration, float deltaAngle) {
+    return createAutoreleased<RotateBy>(duration, deltaAngle);
+}
 
 bool RotateBy::init(float duration, float deltaAngle) {
     delta_ = deltaAngle;
@@ -161,10 +152,7 @@ RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
 // --- DelayTime ------------------------------------------------------------------------------
 
 DelayTime* DelayTime::create(float duration) {
-    DelayTime* action = new DelayTime();
-    action->initWithDuration(duration);
-    action->autorelease();
-    return action;
+    return createAutoreleased<DelayTime>(&DelayTime::initWithDuration, duration);
 }
 
 DelayTime* DelayTime::clone() const { return create(duration_); }
@@ -179,7 +167,9 @@ Sequence* Sequence::create(FiniteTimeAction* first, ...) {
     return create(list);
 }
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return makeAction<Sequence>(actions); }
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return createAutoreleased<Sequence>(actions);
+}
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     float total = 0.f;
@@ -252,7 +242,7 @@ Spawn* Spawn::create(FiniteTimeAction* first, ...) {
     return create(list);
 }
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeAction<Spawn>(actions); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0.f;
@@ -309,7 +299,7 @@ Spawn* Spawn::clone() const { return create(cloneAll(actions_)); }
 
 // --- RepeatForever --------------------------------------------------------------------------
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return makeAction<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) { return createAutoreleased<RepeatForever>(action); }
 
 bool RepeatForever::init(ActionInterval* action) {
     if (!action) return false;
@@ -345,7 +335,7 @@ RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
 // --- TargetedAction -------------------------------------------------------------------------
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
-    return makeAction<TargetedAction>(target, action);
+    return createAutoreleased<TargetedAction>(target, action);
 }
 
 bool TargetedAction::init(Node* target, FiniteTimeAction* action) {

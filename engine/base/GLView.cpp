@@ -41,13 +41,7 @@ std::vector<uint8_t> readBackBuffer(int width, int height) {
 }  // namespace
 
 GLView* GLView::createWithRect(const std::string& title, int pixelWidth, int pixelHeight) {
-    GLView* view = new GLView();
-    if (!view->initWithRect(title, pixelWidth, pixelHeight)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createAutoreleased<GLView>(&GLView::initWithRect, title, pixelWidth, pixelHeight);
 }
 
 GLView* GLView::createFittingScreen(const std::string& title, float aspect) {

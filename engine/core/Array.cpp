@@ -7,10 +7,7 @@ namespace tern {
 Array* Array::create() { return createAutoreleased<Array>(); }
 
 Array* Array::createWithCapacity(size_t capacity) {
-    Array* array = new Array();
-    array->initWithCapacity(capacity);
-    array->autorelease();
-    return array;
+    return createAutoreleased<Array>(&Array::initWithCapacity, capacity);
 }
 
 Array::~Array() { removeAllObjects(); }

@@ -1,6 +1,7 @@
 // Intrusive reference counting. An object starts with one reference owned by its creator;
 // autorelease() hands that reference to the end-of-frame release pool.
 #pragma once
+#include <type_traits>
 
 namespace tern {
 
@@ -27,11 +28,28 @@ private:
 /// Live Ref objects in the process; tests use it to prove that nothing leaked.
 long liveRefCount();
 
-/// Two-phase creation: construct, init(), and either hand to the pool or destroy.
+namespace detail {
+// The first argument may name the initialiser (&Sprite::initWithFile); otherwise it is init().
+template <class T>
+bool initialise(T* obj) {
+    return obj->init();
+}
+template <class T, class First, class... Rest>
+bool initialise(T* obj, First&& first, Rest&&... rest) {
+    if constexpr (std::is_member_function_pointer_v<std::remove_cvref_t<First>>)
+        return (obj->*first)(static_cast<Rest&&>(rest)...);
+    else
+        return obj->init(static_cast<First&&>(first), static_cast<Rest&&>(rest)...);
+}
+}  // namespace detail
+
+/// Two-phase creation: construct, initialise, and either hand to the pool or destroy. Called as
+/// createAutoreleased<Layer>() for init(), or createAutoreleased<Sprite>(&Sprite::initWithFile, path).
+/// A class whose constructor is not public names this template a friend.
 template <class T, class... Args>
 T* createAutoreleased(Args&&... args) {
     T* obj = new T();
-    if (obj->init(static_cast<Args&&>(args)...)) {
+    if (detail::initialise(obj, static_cast<Args&&>(args)...)) {
         obj->autorelease();
         return obj;
     }

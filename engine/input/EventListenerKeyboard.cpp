@@ -2,10 +2,6 @@
 
 namespace tern {
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    EventListenerKeyboard* listener = new EventListenerKeyboard();
-    listener->autorelease();
-    return listener;
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return createAutoreleased<EventListenerKeyboard>(); }
 
 }  // namespace tern

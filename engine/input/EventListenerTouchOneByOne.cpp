@@ -3,9 +3,7 @@
 namespace tern {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    EventListenerTouchOneByOne* listener = new EventListenerTouchOneByOne();
-    listener->autorelease();
-    return listener;
+    return createAutoreleased<EventListenerTouchOneByOne>();
 }
 
 }  // namespace tern

@@ -28,6 +28,8 @@ public:
 
 private:
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     bool swallow_ = false;
 };
 

@@ -7,13 +7,7 @@ namespace tern {
 ParticleFlower* ParticleFlower::create() { return createWithTotalParticles(250); }
 
 ParticleFlower* ParticleFlower::createWithTotalParticles(int count) {
-    auto* system = new ParticleFlower();
-    if (system->initWithTotalParticles(count)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return createAutoreleased<ParticleFlower>(&ParticleFlower::initWithTotalParticles, count);
 }
 
 bool ParticleFlower::initWithTotalParticles(int count) {

@@ -13,6 +13,8 @@ public:
 
 private:
     ParticleFlower() = default;
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
 };
 
 }  // namespace tern

@@ -31,13 +31,7 @@ GLuint compileShader(GLenum type, const char* source) {
 }  // namespace
 
 GLProgram* GLProgram::createWithSources(const char* vertexSource, const char* fragmentSource) {
-    auto* program = new GLProgram();
-    if (program->initWithSources(vertexSource, fragmentSource)) {
-        program->autorelease();
-        return program;
-    }
-    delete program;
-    return nullptr;
+    return createAutoreleased<GLProgram>(&GLProgram::initWithSources, vertexSource, fragmentSource);
 }
 
 bool GLProgram::initWithSources(const char* vertexSource, const char* fragmentSource) {

@@ -14,11 +14,7 @@ namespace {
 constexpr png_uint_32 kMaxSide = 16384;
 }  // namespace
 
-Image* Image::create() {
-    auto* image = new Image();
-    image->autorelease();
-    return image;
-}
+Image* Image::create() { return createAutoreleased<Image>(); }
 
 bool Image::initWithImageFile(const std::string& path) {
     std::string contents;

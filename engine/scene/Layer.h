@@ -29,6 +29,8 @@ public:
 
 protected:
     Layer();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     /// Sends touches to this layer's own handlers through a listener at scene-graph priority,
     /// from onEnter until stopListeningToTouches (from onExit); swallowing as asked.
     void listenToTouches(bool swallow);

@@ -37,15 +37,7 @@ void forEachChildSafely(const std::vector<Node*>& children, F&& f) {
 
 Node::Node() = default;
 
-Node* Node::create() {
-    Node* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
+Node* Node::create() { return createAutoreleased<Node>(); }
 
 bool Node::init() { return true; }
 

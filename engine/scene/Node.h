@@ -150,6 +150,8 @@ public:
 
 protected:
     Node();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     void setDirty() { transformDirty_ = true; }
     void insertChild(Node* child, int z);
 

@@ -23,39 +23,24 @@ void reindex(cpBody* body) {
 }  // namespace
 
 PhysicsSprite* PhysicsSprite::create(const std::string& filename) {
-    auto* sprite = new PhysicsSprite();
-    if (sprite->initWithFile(filename)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createAutoreleased<PhysicsSprite>(&PhysicsSprite::initWithFile, filename);
 }
 
 PhysicsSprite* PhysicsSprite::createWithSpriteFrameName(const std::string& frameName) {
-    auto* sprite = new PhysicsSprite();
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    if (!frame) log("no sprite frame named %s", frameName.c_str());
-    if (frame && sprite->initWithSpriteFrame(frame)) {
-        sprite->autorelease();
-        return sprite;
+    if (!frame) {
+        log("no sprite frame named %s", frameName.c_str());
+        return nullptr;
     }
-    delete sprite;
-    return nullptr;
+    return createAutoreleased<PhysicsSprite>(&PhysicsSprite::initWithSpriteFrame, frame);
 }
 
 // A null texture makes an empty sprite, which still follows its body (a stand-in for a missing picture).
 PhysicsSprite* PhysicsSprite::createWithTexture(Texture2D* texture) {
-    auto* sprite = new PhysicsSprite();
     const Rect rect =
         texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()))
                 : Rect();
-    if (sprite->initWithTexture(texture, rect)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createAutoreleased<PhysicsSprite>(&PhysicsSprite::initWithTexture, texture, rect);
 }
 
 void PhysicsSprite::setCPBody(cpBody* body) {

@@ -6,15 +6,7 @@ namespace tern {
 
 Scene::Scene() = default;
 
-Scene* Scene::create() {
-    Scene* scene = new Scene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+Scene* Scene::create() { return createAutoreleased<Scene>(); }
 
 bool Scene::init() {
     if (!Node::init()) return false;

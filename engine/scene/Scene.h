@@ -11,6 +11,8 @@ public:
 
 protected:
     Scene();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
 };
 
 }  // namespace tern

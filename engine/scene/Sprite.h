@@ -64,6 +64,8 @@ public:
 
 protected:
     Sprite();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Texture2D* texture_ = nullptr;
     SpriteFrame* spriteFrame_ = nullptr;
     SpriteBatchNode* batchNode_ = nullptr;

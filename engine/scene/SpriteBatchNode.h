@@ -32,6 +32,8 @@ public:
 
 private:
     SpriteBatchNode();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Texture2D* texture_ = nullptr;
     BlendFunc blendFunc_;
     std::vector<Quad> quads_;

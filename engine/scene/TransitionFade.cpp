@@ -19,13 +19,7 @@ constexpr float kCurtainGlobalZ = 1.0e9f;
 TransitionFade::TransitionFade() = default;
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    TransitionFade* transition = new TransitionFade();
-    if (!transition->init(duration, scene, color)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return createAutoreleased<TransitionFade>(duration, scene, color);
 }
 
 bool TransitionFade::init(float duration, Scene* scene, const Color3B& color) {

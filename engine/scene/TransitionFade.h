@@ -20,6 +20,8 @@ public:
 
 private:
     TransitionFade();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     void finish();
     Scene* inScene_ = nullptr;
     Scene* outScene_ = nullptr;

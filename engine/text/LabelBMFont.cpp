@@ -114,13 +114,7 @@ void wrapParagraph(const BMFontConfiguration& font, const std::vector<unsigned>&
 
 LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fntFile, TextHAlignment hAlign,
                                  float maxLineWidth) {
-    auto* label = new LabelBMFont();
-    if (label->initWithString(text, fntFile, hAlign, maxLineWidth)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleased<LabelBMFont>(&LabelBMFont::initWithString, text, fntFile, hAlign, maxLineWidth);
 }
 
 bool LabelBMFont::initWithString(const std::string& text, const std::string& fntFile, TextHAlignment hAlign,

@@ -134,13 +134,8 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
                            TextHAlignment hAlign, TextVAlignment vAlign) {
-    auto* label = new LabelTTF();
-    if (label->initWithString(text, fontFile, fontSize, dimensions, hAlign, vAlign)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleased<LabelTTF>(&LabelTTF::initWithString, text, fontFile, fontSize, dimensions, hAlign,
+                                        vAlign);
 }
 
 bool LabelTTF::initWithString(const std::string& text, const std::string& fontFile, float fontSize,

@@ -33,13 +33,7 @@ Menu* Menu::createWithArray(Array* items) {
 }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    if (menu->initWithItems(items)) {
-        menu->autorelease();
-        return menu;
-    }
-    delete menu;
-    return nullptr;
+    return createAutoreleased<Menu>(&Menu::initWithItems, items);
 }
 
 bool Menu::initWithItems(const std::vector<MenuItem*>& items) {

@@ -41,6 +41,8 @@ public:
 
 protected:
     Menu();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     MenuItem* itemForTouch(Touch* touch) const;
     MenuItem* selectedItem_ = nullptr;
     State state_ = State::WAITING;

@@ -10,13 +10,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, Callback callback) {
-    auto* item = new MenuItemImage();
-    if (item->initWithFiles(normal, selected, disabled, std::move(callback))) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return createAutoreleased<MenuItemImage>(&MenuItemImage::initWithFiles, normal, selected, disabled,
+                                             std::move(callback));
 }
 
 bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& selected, const std::string& disabled,

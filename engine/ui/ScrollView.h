@@ -40,6 +40,8 @@ public:
 
 private:
     ScrollView();
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Node* container_ = nullptr;
     Size viewSize_;
     Direction direction_ = Direction::VERTICAL;

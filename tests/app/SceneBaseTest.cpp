@@ -11,15 +11,7 @@ namespace {
 
 class ProbeLayer : public BaseLayer {
 public:
-    static ProbeLayer* create() {
-        auto* layer = new ProbeLayer();
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
-    }
+    static ProbeLayer* create() { return tern::createAutoreleased<ProbeLayer>(); }
     void onBackmenuButton() override { ++backPresses; }
 
     int backPresses = 0;
@@ -33,28 +25,12 @@ public:
 // A layer that keeps the base's do-nothing back key.
 class PlainLayer : public BaseLayer {
 public:
-    static PlainLayer* create() {
-        auto* layer = new PlainLayer();
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
-    }
+    static PlainLayer* create() { return tern::createAutoreleased<PlainLayer>(); }
 };
 
 class ProbeScene : public BaseScene {
 public:
-    static ProbeScene* create() {
-        auto* scene = new ProbeScene();
-        if (!scene->init()) {
-            delete scene;
-            return nullptr;
-        }
-        scene->autorelease();
-        return scene;
-    }
+    static ProbeScene* create() { return tern::createAutoreleased<ProbeScene>(); }
 };
 
 class SceneBaseTest : public ::testing::Test {
