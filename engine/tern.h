@@ -20,6 +20,8 @@
 #include "input/EventDispatcher.h"
 #include "input/EventListenerKeyboard.h"
 #include "input/EventListenerTouchOneByOne.h"
+#include "input/GamepadInput.h"
+#include "input/InputEvent.h"
 #include "input/KeyCode.h"
 #include "input/Touch.h"
 #include "particles/ParticleFlower.h"

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
@@ -14,6 +16,11 @@ tern::RunOptions AppDelegate::runOptions() {
     options.title = TITLE;
     options.designWidth = DESIGN_WIDTH;
     options.designHeight = DESIGN_HEIGHT;
+    options.narrowestAspect = NARROWEST_ASPECT;
+    options.widestAspect = WIDEST_ASPECT;
+    options.minWindowWidth = MIN_WINDOW_WIDTH;
+    options.minWindowHeight = MIN_WINDOW_HEIGHT;
+    options.iconPath = WINDOW_ICON;
     options.fullscreen = tern::UserDefault::getInstance()->getBoolForKey(FULLSCREEN_KEY, false);
     return options;
 }
@@ -29,6 +36,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director->setOpenGLView(view);
     }
     view->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, tern::ResolutionPolicy::FIXED_WIDTH);
+    view->setVisibleAspectRange(NARROWEST_ASPECT, WIDEST_ASPECT);
+    view->setBarColor(averageColorOf(BACKGROUND_ART));
 
     const float contentScaleFactor = DESIGN_WIDTH / director->getVisibleSize().width;
     GameManager::getInstance()->setScaleFactor(1.0f / contentScaleFactor);
@@ -43,6 +52,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->runWithScene(scene);
     return true;
+}
+
+tern::Color3B AppDelegate::averageColorOf(const std::string& file) {
+    const std::string path = tern::FileUtils::getInstance()->fullPathForFilename(file);
+    tern::Image* image = tern::Image::create();
+    if (path.empty() || !image->initWithImageFile(path)) return tern::Color3B::BLACK;
+    const std::vector<unsigned char>& data = image->getData();
+    const size_t pixels = data.size() / 4;
+    if (pixels == 0) return tern::Color3B::BLACK;
+    uint64_t sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) sum[c] += data[i * 4 + static_cast<size_t>(c)];
+    return tern::Color3B(static_cast<uint8_t>(sum[0] / pixels), static_cast<uint8_t>(sum[1] / pixels),
+                         static_cast<uint8_t>(sum[2] / pixels));
 }
 
 void AppDelegate::applicationDidEnterBackground() { tern::Director::getInstance()->stopAnimation(); }

@@ -2,6 +2,7 @@
 // format, the sound and progress singletons, the first scene) and the background pause.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "tern.h"
 
@@ -23,8 +24,21 @@ public:
     static constexpr const char* TITLE = "Quillane";
     static constexpr float DESIGN_WIDTH = 640.f;
     static constexpr float DESIGN_HEIGHT = 1136.f;
+    /// The shapes the screens are laid out for: from 9:21 (tall phones) to 2:3 (640 x 960).
+    /// A window of another shape shows the nearest of them, centred, with bars around it.
+    static constexpr float NARROWEST_ASPECT = 9.f / 21.f;
+    static constexpr float WIDEST_ASPECT = 2.f / 3.f;
+    /// The smallest window: small enough for any desktop, large enough to read the labels.
+    static constexpr int MIN_WINDOW_WIDTH = 320;
+    static constexpr int MIN_WINDOW_HEIGHT = 480;
+    /// The background art; the bars take its average colour.
+    static constexpr const char* BACKGROUND_ART = "bg_pattern_1.png";
+    static constexpr const char* WINDOW_ICON = "icon_64.png";
     /// Settings key of the window mode kept between runs.
     static constexpr const char* FULLSCREEN_KEY = "fullscreen";
+
+    /// The average colour of an image file (black when it cannot be read).
+    static tern::Color3B averageColorOf(const std::string& file);
 
 private:
     SceneFactory firstScene_;

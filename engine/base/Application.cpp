@@ -9,6 +9,8 @@
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
+#include "input/GamepadInput.h"
+#include "platform/FileUtils.h"
 #include "renderer/Image.h"
 
 namespace tern {
@@ -17,7 +19,7 @@ namespace {
 
 Application* currentApplication = nullptr;
 
-KeyCode keyCodeFor(SDL_Keycode key) {
+KeyCode keyCodeFor(SDL_Keycode key, Uint16 modifiers) {
     switch (key) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
@@ -26,7 +28,8 @@ KeyCode keyCodeFor(SDL_Keycode key) {
             return KeyCode::KEY_SPACE;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return KeyCode::KEY_ENTER;
+            // Alt+Enter is the other fullscreen key.
+            return (modifiers & KMOD_ALT) ? KeyCode::KEY_F11 : KeyCode::KEY_ENTER;
         case SDLK_LEFT:
             return KeyCode::KEY_LEFT_ARROW;
         case SDLK_RIGHT:
@@ -35,6 +38,30 @@ KeyCode keyCodeFor(SDL_Keycode key) {
             return KeyCode::KEY_UP_ARROW;
         case SDLK_DOWN:
             return KeyCode::KEY_DOWN_ARROW;
+        case SDLK_PAUSE:
+            return KeyCode::KEY_PAUSE;
+        case SDLK_TAB:
+            return KeyCode::KEY_TAB;
+        case SDLK_PAGEUP:
+            return KeyCode::KEY_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return KeyCode::KEY_PAGE_DOWN;
+        case SDLK_F11:
+            return KeyCode::KEY_F11;
+        case SDLK_a:
+            return KeyCode::KEY_A;
+        case SDLK_d:
+            return KeyCode::KEY_D;
+        case SDLK_m:
+            return KeyCode::KEY_M;
+        case SDLK_p:
+            return KeyCode::KEY_P;
+        case SDLK_r:
+            return KeyCode::KEY_R;
+        case SDLK_s:
+            return KeyCode::KEY_S;
+        case SDLK_w:
+            return KeyCode::KEY_W;
         default:
             return KeyCode::KEY_OTHER;
     }
@@ -60,9 +87,13 @@ bool saveScreenshot(GLView* view, const std::string& path) {
 
 }  // namespace
 
-Application::Application() { currentApplication = this; }
+Application::Application() {
+    currentApplication = this;
+    gamepads_ = new GamepadInput([this](const InputEvent& event) { dispatchInput(event); });
+}
 
 Application::~Application() {
+    delete gamepads_;
     if (currentApplication == this) currentApplication = nullptr;
 }
 
@@ -80,6 +111,8 @@ int Application::run(const RunOptions& options) {
         log("SDL could not start: %s", SDL_GetError());
         return 1;
     }
+    // Controllers are optional: without the subsystem the keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("Gamepads are not available: %s", SDL_GetError());
 
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
@@ -97,6 +130,9 @@ int Application::run(const RunOptions& options) {
         if (!view) return 1;
         if (haveDesign)
             view->setDesignResolutionSize(options.designWidth, options.designHeight, ResolutionPolicy::FIXED_WIDTH);
+        view->setVisibleAspectRange(options.narrowestAspect, options.widestAspect);
+        view->setMinimumFrameSize(options.minWindowWidth, options.minWindowHeight);
+        if (!options.iconPath.empty()) view->setIcon(FileUtils::getInstance()->fullPathForFilename(options.iconPath));
         if (options.fullscreen) view->setFullscreen(true);
         director->setOpenGLView(view);
     }
@@ -145,8 +181,8 @@ void Application::handleEvent(const void* sdlEvent) {
     if (!sdlEvent) return;
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     Director* director = Director::getInstance();
-    EventDispatcher* dispatcher = director->getEventDispatcher();
     GLView* view = director->getOpenGLView();
+    if (gamepads_->handleEvent(sdlEvent)) return;
 
     switch (e.type) {
         case SDL_QUIT:
@@ -154,20 +190,25 @@ void Application::handleEvent(const void* sdlEvent) {
             break;
 
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
             if (view && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                dispatcher->dispatchTouchBegan(
-                    0, view->convertToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                dispatchInput(InputEvent::touch(
+                    e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchBegan : InputEvent::Kind::TouchEnded, 0,
+                    view->convertToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
             break;
         case SDL_MOUSEMOTION:
             if (view && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                dispatcher->dispatchTouchMoved(
-                    0, view->convertToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                dispatchInput(InputEvent::touch(
+                    InputEvent::Kind::TouchMoved, 0,
+                    view->convertToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (view && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                dispatcher->dispatchTouchEnded(
-                    0, view->convertToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float steps =
+                static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            if (steps != 0.f) dispatchInput(InputEvent::scroll(steps));
             break;
+        }
 
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -176,36 +217,40 @@ void Application::handleEvent(const void* sdlEvent) {
             // Finger coordinates are normalised to the window.
             Size frame = view->getFrameSize();
             Vec2 p = view->convertToDesign(e.tfinger.x * frame.width, e.tfinger.y * frame.height);
-            int id = touchIdForFinger(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN)
-                dispatcher->dispatchTouchBegan(id, p);
-            else if (e.type == SDL_FINGERMOTION)
-                dispatcher->dispatchTouchMoved(id, p);
-            else
-                dispatcher->dispatchTouchEnded(id, p);
+            const InputEvent::Kind kind = e.type == SDL_FINGERDOWN     ? InputEvent::Kind::TouchBegan
+                                          : e.type == SDL_FINGERMOTION ? InputEvent::Kind::TouchMoved
+                                                                       : InputEvent::Kind::TouchEnded;
+            dispatchInput(InputEvent::touch(kind, touchIdForFinger(e.tfinger.fingerId), p));
             break;
         }
 
         case SDL_KEYDOWN:
-            if (!e.key.repeat) dispatcher->dispatchKey(keyCodeFor(e.key.keysym.sym), true);
+            if (!e.key.repeat)
+                dispatchInput(InputEvent::keyEvent(keyCodeFor(e.key.keysym.sym, e.key.keysym.mod), true));
             break;
         case SDL_KEYUP:
-            dispatcher->dispatchKey(keyCodeFor(e.key.keysym.sym), false);
+            dispatchInput(InputEvent::keyEvent(keyCodeFor(e.key.keysym.sym, e.key.keysym.mod), false));
             break;
 
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    enterBackground();
+                    dispatchInput(InputEvent::simple(InputEvent::Kind::Background));
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    enterForeground();
+                    dispatchInput(InputEvent::simple(InputEvent::Kind::Foreground));
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    dispatchInput(InputEvent::simple(InputEvent::Kind::FocusLost));
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    dispatchInput(InputEvent::simple(InputEvent::Kind::FocusGained));
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
-                    if (view) view->setFrameSize(e.window.data1, e.window.data2);
+                    dispatchInput(InputEvent::windowSize(e.window.data1, e.window.data2));
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     director->end();
@@ -216,12 +261,94 @@ void Application::handleEvent(const void* sdlEvent) {
             break;
 
         case SDL_APP_WILLENTERBACKGROUND:
-            enterBackground();
+            dispatchInput(InputEvent::simple(InputEvent::Kind::Background));
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            enterForeground();
+            dispatchInput(InputEvent::simple(InputEvent::Kind::Foreground));
             break;
         default:
+            break;
+    }
+}
+
+void Application::dispatchInput(const InputEvent& event) {
+    // The window reports one resize twice (size changed, resized), and a focus or background
+    // change may come from more than one event: only a real change is passed on, so that a
+    // recording holds each once.
+    GLView* view = Director::getInstance()->getOpenGLView();
+    switch (event.kind) {
+        case InputEvent::Kind::WindowSize:
+            if (event.width <= 0 || event.height <= 0) return;
+            if (view && view->getFrameSize() == Size(static_cast<float>(event.width), static_cast<float>(event.height)))
+                return;
+            break;
+        case InputEvent::Kind::Background:
+            if (inBackground_) return;
+            break;
+        case InputEvent::Kind::Foreground:
+            if (!inBackground_) return;
+            break;
+        case InputEvent::Kind::FocusLost:
+            if (!focused_) return;
+            break;
+        case InputEvent::Kind::FocusGained:
+            if (focused_) return;
+            break;
+        case InputEvent::Kind::DialogAnswer:
+            // Answers reach the dialog itself, not the scene.
+            return;
+        default:
+            break;
+    }
+    if (inputObserver_) inputObserver_(event);
+    deliver(event);
+}
+
+void Application::deliver(const InputEvent& event) {
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    switch (event.kind) {
+        case InputEvent::Kind::TouchBegan:
+            dispatcher->dispatchTouchBegan(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::TouchMoved:
+            dispatcher->dispatchTouchMoved(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::TouchEnded:
+            dispatcher->dispatchTouchEnded(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::TouchCancelled:
+            dispatcher->dispatchTouchCancelled(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::KeyPressed:
+        case InputEvent::Kind::KeyReleased:
+            dispatcher->dispatchKey(event.key, event.kind == InputEvent::Kind::KeyPressed);
+            break;
+        case InputEvent::Kind::Scroll:
+            dispatcher->dispatchScroll(event.amount);
+            break;
+        case InputEvent::Kind::WindowSize:
+            if (GLView* view = director->getOpenGLView()) {
+                const Size before = view->getVisibleSize();
+                view->setFrameSize(event.width, event.height);
+                if (!(view->getVisibleSize() == before)) director->visibleSizeChanged();
+            }
+            break;
+        case InputEvent::Kind::Background:
+            enterBackground();
+            break;
+        case InputEvent::Kind::Foreground:
+            enterForeground();
+            break;
+        case InputEvent::Kind::FocusLost:
+            focused_ = false;
+            applicationDidLoseFocus();
+            break;
+        case InputEvent::Kind::FocusGained:
+            focused_ = true;
+            applicationDidGainFocus();
+            break;
+        case InputEvent::Kind::DialogAnswer:
             break;
     }
 }

@@ -1,14 +1,26 @@
-// The application: the launch and background call-backs, and the real-time loop around the
-// director's frames.
+// The application: the launch, background and focus call-backs, the real-time loop around the
+// director's frames, and the one place where input reaches the engine (dispatchInput).
 #pragma once
+#include <functional>
 #include <string>
 
+#include "input/InputEvent.h"
+
 namespace tern {
+
+class GamepadInput;
 
 struct RunOptions {
     std::string title;      // the window's title
     float designWidth = 0;  // the game's design size; the first window takes its aspect
     float designHeight = 0;
+    // The visible area's shape (width / height) stays within [narrowestAspect, widestAspect]
+    // whatever the window's shape; the rest of the window shows bars. 0 leaves a side open.
+    float narrowestAspect = 0;
+    float widestAspect = 0;
+    int minWindowWidth = 0;  // the smallest window the player can make; 0: no limit
+    int minWindowHeight = 0;
+    std::string iconPath;     // a PNG for the window's icon (found through FileUtils); "" for none
     bool headless = false;    // offscreen video, dummy audio
     bool fullscreen = false;  // a fullscreen desktop window instead of a normal one
     int windowWidth = 0;      // 0: fit the screen with the design aspect
@@ -26,21 +38,39 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    /// Another window took the keyboard, or gave it back; nothing by default.
+    virtual void applicationDidLoseFocus() {}
+    virtual void applicationDidGainFocus() {}
 
     /// Opens the window, calls applicationDidFinishLaunching, then runs frames at the director's
     /// interval until quit. Returns the process exit code.
     int run(const RunOptions& options);
 
-    /// Feeds one SDL event (window, mouse, finger, key) to the engine; the loop and tests use it.
+    /// Turns one SDL event (window, mouse, finger, wheel, key, gamepad) into the engine's input
+    /// and hands it to dispatchInput; the loop and tests use it.
     void handleEvent(const void* sdlEvent);
+
+    /// Delivers one input to the engine: touches and keys to the listeners, a new window size
+    /// to the view and the scenes, background, foreground and focus to the call-backs above.
+    /// Every input passes here, whatever its source.
+    void dispatchInput(const InputEvent& event);
+
+    /// Called with every input just before it is delivered (a recorder listens here); empty
+    /// for none.
+    void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
 
     /// Background (minimised or hidden) and foreground transitions, as the window reports them.
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return inBackground_; }
+    bool hasFocus() const { return focused_; }
 
 private:
+    void deliver(const InputEvent& event);
     bool inBackground_ = false;
+    bool focused_ = true;
+    std::function<void(const InputEvent&)> inputObserver_;
+    GamepadInput* gamepads_ = nullptr;
 };
 
 }  // namespace tern

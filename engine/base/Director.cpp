@@ -1,5 +1,6 @@
 #include "base/Director.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <SDL2/SDL.h>
@@ -186,9 +187,12 @@ void Director::mainLoop() {
 }
 
 void Director::updateProjection() {
-    Size visible = getVisibleSize();
-    if (visible.width <= 0.f || visible.height <= 0.f) return;
-    projection_ = Mat4::ortho(0.f, visible.width, 0.f, visible.height, -1024.f, 1024.f);
+    if (!view_) return;
+    // The running scene keeps the size it was laid out in; the window shows it whole.
+    if (runningScene_) view_->setShownSize(runningScene_->getDisplaySize());
+    Size shown = view_->getShownSize();
+    if (shown.width <= 0.f || shown.height <= 0.f) return;
+    projection_ = Mat4::ortho(0.f, shown.width, 0.f, shown.height, -1024.f, 1024.f);
 }
 
 void Director::drawScene() {
@@ -196,13 +200,29 @@ void Director::drawScene() {
     // The window may have been resized since the last frame.
     updateProjection();
     int drawableW = 0, drawableH = 0;
-    SDL_GL_GetDrawableSize(view_->getWindow(), &drawableW, &drawableH);
+    view_->getDrawableSize(&drawableW, &drawableH);
     glViewport(0, 0, drawableW, drawableH);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
+    const Color3B bars = view_->getBarColor();
+    glClearColor(bars.r / 255.f, bars.g / 255.f, bars.b / 255.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    int x = 0, y = 0, w = 0, h = 0;
+    view_->getDrawableViewport(&x, &y, &w, &h);
+    glViewport(x, y, w, h);
     if (runningScene_) runningScene_->visit(renderer_, Mat4(), 0);
     renderer_->render();
     view_->swapBuffers();
+}
+
+void Director::visibleSizeChanged() {
+    std::vector<Scene*> told;
+    auto tell = [&told, this](Scene* scene) {
+        if (!scene || std::find(told.begin(), told.end(), scene) != told.end()) return;
+        told.push_back(scene);
+        scene->onVisibleSizeChanged(getVisibleSize());
+    };
+    for (Scene* scene : std::vector<Scene*>(sceneStack_)) tell(scene);
+    tell(runningScene_);
+    tell(nextScene_);
 }
 
 }  // namespace tern

@@ -43,6 +43,10 @@ public:
     Scene* getSceneAt(size_t index) const { return index < sceneStack_.size() ? sceneStack_[index] : nullptr; }
     bool isSendCleanupToScene() const { return sendCleanupToScene_; }
 
+    /// Tells every scene on the stack (and one on its way in) that the visible size changed;
+    /// each lays itself out again or keeps its shape (Scene::onVisibleSizeChanged).
+    void visibleSizeChanged();
+
     /// Stops and restarts the loop (no updates, no drawing), e.g. while in the background.
     void stopAnimation();
     void startAnimation();

@@ -1,11 +1,13 @@
 #include "base/GLView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <SDL2/SDL.h>
 
 #include "core/Log.h"
+#include "renderer/Image.h"
 
 namespace tern {
 
@@ -115,27 +117,119 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     updateDesignResolution();
 }
 
-void GLView::updateDesignResolution() {
-    if (frameSize_.width <= 0.f || frameSize_.height <= 0.f) return;
-    // Fixed width: the design width spans the window, the height is what the aspect gives.
-    scale_ = frameSize_.width / designSize_.width;
-    visibleSize_ = Size(designSize_.width, frameSize_.height * designSize_.width / frameSize_.width);
-}
-
-void GLView::setFrameSize(int pixelWidth, int pixelHeight) {
-    if (pixelWidth <= 0 || pixelHeight <= 0) return;
-    if (window_) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        if (w != pixelWidth || h != pixelHeight) SDL_SetWindowSize(window_, pixelWidth, pixelHeight);
-    }
-    frameSize_ = Size(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+void GLView::setVisibleAspectRange(float narrowest, float widest) {
+    narrowestAspect_ = std::max(0.f, narrowest);
+    widestAspect_ = std::max(0.f, widest);
+    if (narrowestAspect_ > 0.f && widestAspect_ > 0.f && narrowestAspect_ > widestAspect_)
+        std::swap(narrowestAspect_, widestAspect_);
     updateDesignResolution();
 }
 
-Vec2 GLView::convertToDesign(float pixelX, float pixelY) const {
+void GLView::updateDesignResolution() {
+    if (frameSize_.width <= 0.f || frameSize_.height <= 0.f) return;
+    // Fixed width: the design width spans the shown area, the height is what its shape gives.
+    float aspect = frameSize_.width / frameSize_.height;
+    if (narrowestAspect_ > 0.f) aspect = std::max(aspect, narrowestAspect_);
+    if (widestAspect_ > 0.f) aspect = std::min(aspect, widestAspect_);
+    visibleSize_ = Size(designSize_.width, designSize_.width / aspect);
+    shownSize_ = visibleSize_;
+    updateViewport();
+}
+
+void GLView::setShownSize(const Size& size) {
+    if (size.width <= 0.f || size.height <= 0.f || size == shownSize_) return;
+    shownSize_ = size;
+    updateViewport();
+}
+
+void GLView::updateViewport() {
+    if (frameSize_.width <= 0.f || frameSize_.height <= 0.f || shownSize_.width <= 0.f || shownSize_.height <= 0.f)
+        return;
+    scale_ = std::min(frameSize_.width / shownSize_.width, frameSize_.height / shownSize_.height);
+    viewportWidth_ = shownSize_.width * scale_;
+    viewportHeight_ = shownSize_.height * scale_;
+    viewportX_ = (frameSize_.width - viewportWidth_) / 2.f;
+    viewportY_ = (frameSize_.height - viewportHeight_) / 2.f;
+}
+
+void GLView::setFrameSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    if (window_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != width || h != height) {
+            SDL_SetWindowSize(window_, width, height);
+            if (headless_) resizeOffscreenSurface(width, height);
+        }
+    }
+    frameSize_ = Size(static_cast<float>(width), static_cast<float>(height));
+    updateDesignResolution();
+}
+
+void GLView::resizeOffscreenSurface(int width, int height) {
+    // The offscreen driver keeps a window's drawing surface at the size it was made with. A new
+    // window of the new size takes over the same GL context, so textures and programs live on.
+    SDL_Window* fresh = SDL_CreateWindow(SDL_GetWindowTitle(window_), 0, 0, width, height,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!fresh) return;
+    if (SDL_GL_MakeCurrent(fresh, static_cast<SDL_GLContext>(context_)) != 0) {
+        log("Offscreen surface could not be resized: %s", SDL_GetError());
+        SDL_DestroyWindow(fresh);
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+        return;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = fresh;
+    SDL_GL_SetSwapInterval(0);
+}
+
+void GLView::setMinimumFrameSize(int width, int height) {
+    if (window_ && width > 0 && height > 0) SDL_SetWindowMinimumSize(window_, width, height);
+}
+
+Vec2 GLView::convertToDesign(float windowX, float windowY) const {
     if (scale_ <= 0.f) return Vec2();
-    return Vec2(pixelX / scale_, visibleSize_.height - pixelY / scale_);
+    return Vec2((windowX - viewportX_) / scale_, shownSize_.height - (windowY - viewportY_) / scale_);
+}
+
+void GLView::getDrawableSize(int* width, int* height) const {
+    int w = static_cast<int>(frameSize_.width), h = static_cast<int>(frameSize_.height);
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+Vec2 GLView::designToDrawable(const Vec2& design) const {
+    int w = 0, h = 0;
+    getDrawableSize(&w, &h);
+    const float rx = static_cast<float>(w) / frameSize_.width, ry = static_cast<float>(h) / frameSize_.height;
+    const float bottom = frameSize_.height - viewportY_ - viewportHeight_;
+    return Vec2((viewportX_ + design.x * scale_) * rx, (bottom + design.y * scale_) * ry);
+}
+
+void GLView::getDrawableViewport(int* x, int* y, int* width, int* height) const {
+    const Vec2 a = designToDrawable(Vec2(0, 0)), b = designToDrawable(Vec2(shownSize_.width, shownSize_.height));
+    const int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
+    if (x) *x = x0;
+    if (y) *y = y0;
+    if (width) *width = std::max(1, static_cast<int>(std::lround(b.x)) - x0);
+    if (height) *height = std::max(1, static_cast<int>(std::lround(b.y)) - y0);
+}
+
+bool GLView::setIcon(const std::string& path) {
+    if (!window_) return false;
+    Image* image = Image::create();
+    if (path.empty() || !image->initWithImageFile(path)) {
+        log("Window icon \"%s\" could not be read", path.c_str());
+        return false;
+    }
+    std::vector<unsigned char> pixels = image->getData();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), image->getWidth(), image->getHeight(), 32,
+                                                              image->getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 void GLView::setFullscreen(bool fullscreen) {

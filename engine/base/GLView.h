@@ -25,18 +25,43 @@ public:
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return designSize_; }
-    /// Visible area in design units: the design width by the height the window's aspect gives.
+    /// Keeps the visible area's shape (width / height) within [narrowest, widest] whatever the
+    /// window's shape; the window shows it in its largest centred area, with bars around it.
+    /// 0 for either leaves that side open.
+    void setVisibleAspectRange(float narrowest, float widest);
+    /// Visible area in design units: the design width by the height the window's aspect gives
+    /// (kept within the aspect range). New screens are laid out in it.
     Size getVisibleSize() const { return visibleSize_; }
     Vec2 getVisibleOrigin() const { return Vec2(); }
-    /// Window size in pixels.
+    /// The design area the window shows now: the running scene's own size, which may still be
+    /// an older visible size. It fills the largest centred part of the window of its shape.
+    void setShownSize(const Size& size);
+    Size getShownSize() const { return shownSize_; }
+    /// Window size in points (input coordinates).
     Size getFrameSize() const { return frameSize_; }
-    /// Changes the window's pixel size and recomputes the visible area.
-    void setFrameSize(int pixelWidth, int pixelHeight);
+    /// Changes the window's size and recomputes the visible area.
+    void setFrameSize(int width, int height);
+    /// The smallest window the player can make.
+    void setMinimumFrameSize(int width, int height);
+    /// Window points per design unit.
     float getScaleX() const { return scale_; }
     float getScaleY() const { return scale_; }
+    /// The colour of the bars beside (or above and below) the shown area.
+    void setBarColor(const Color3B& color) { barColor_ = color; }
+    Color3B getBarColor() const { return barColor_; }
 
-    /// Window pixels (origin top left, y down) to design units (origin bottom left, y up).
-    Vec2 convertToDesign(float pixelX, float pixelY) const;
+    /// Window points (origin top left, y down) to design units (origin bottom left, y up).
+    Vec2 convertToDesign(float windowX, float windowY) const;
+    /// Design units to drawable pixels (GL's origin bottom left); differs from window points
+    /// on a high-density display.
+    Vec2 designToDrawable(const Vec2& design) const;
+    /// The shown area in drawable pixels, for glViewport.
+    void getDrawableViewport(int* x, int* y, int* width, int* height) const;
+    /// The drawable's whole size in pixels.
+    void getDrawableSize(int* width, int* height) const;
+
+    /// The window's icon from a PNG file; false (and one log line) when it cannot be read.
+    bool setIcon(const std::string& path);
 
     /// A fullscreen window on the desktop's own mode, or back to a normal window.
     void setFullscreen(bool fullscreen);
@@ -56,13 +81,20 @@ public:
 
 private:
     void updateDesignResolution();
+    void updateViewport();
+    void resizeOffscreenSurface(int width, int height);
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    Size designSize_{640, 1136};
-    Size visibleSize_{640, 1136};
-    Size frameSize_{640, 1136};
+    Size designSize_{640, 960};
+    Size visibleSize_{640, 960};
+    Size shownSize_{640, 960};
+    Size frameSize_{640, 960};
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_WIDTH;
+    float narrowestAspect_ = 0.f, widestAspect_ = 0.f;
+    // The shown area in window points, from the top left.
+    float viewportX_ = 0.f, viewportY_ = 0.f, viewportWidth_ = 640.f, viewportHeight_ = 960.f;
     float scale_ = 1.f;
+    Color3B barColor_ = Color3B::BLACK;
     bool headless_ = false;
     bool keepLastFrame_ = false;
     std::vector<uint8_t> lastFrame_;

@@ -273,4 +273,21 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     --dispatching_;
 }
 
+void EventDispatcher::dispatchScroll(float steps) {
+    if (!enabled_) return;
+    ++dispatching_;
+    {
+        RetainedList listeners(sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD)));
+        EventKeyboard event(KeyCode::KEY_NONE, true);
+        for (EventListener* base : listeners.get()) {
+            auto* l = static_cast<EventListenerKeyboard*>(base);
+            if (!l->isRegistered() || !l->isEnabled() || !l->onScroll) continue;
+            event.setCurrentTarget(l->getAssociatedNode());
+            l->onScroll(steps, &event);
+            if (event.isStopped()) break;
+        }
+    }
+    --dispatching_;
+}
+
 }  // namespace tern

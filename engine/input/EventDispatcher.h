@@ -31,6 +31,8 @@ public:
     void dispatchTouchEnded(int id, const Vec2& location);
     void dispatchTouchCancelled(int id, const Vec2& location);
     void dispatchKey(KeyCode code, bool pressed);
+    /// Mouse-wheel steps, to the keyboard listeners' onScroll.
+    void dispatchScroll(float steps);
 
     size_t listenerCount() const { return listeners_.size(); }
 

@@ -1,4 +1,4 @@
-// Key presses and releases.
+// Key presses and releases, and the mouse wheel's steps (positive away from the player).
 #pragma once
 #include <functional>
 
@@ -15,6 +15,7 @@ public:
     bool init() { return true; }
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
+    std::function<void(float steps, Event*)> onScroll;
 
 private:
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}

@@ -65,6 +65,7 @@ void Layer::setKeypadEnabled(bool enabled) {
         keyboardListener_->retain();
         keyboardListener_->onKeyPressed = [this](KeyCode code, Event* event) { onKeyPressed(code, event); };
         keyboardListener_->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
+        keyboardListener_->onScroll = [this](float steps, Event* event) { onScroll(steps, event); };
         dispatcher->addEventListenerWithSceneGraphPriority(keyboardListener_, this);
     } else {
         dispatcher->removeEventListener(keyboardListener_);
@@ -76,6 +77,8 @@ void Layer::setKeypadEnabled(bool enabled) {
 void Layer::onKeyPressed(KeyCode, Event*) {}
 
 void Layer::onKeyReleased(KeyCode, Event*) {}
+
+void Layer::onScroll(float, Event*) {}
 
 bool Layer::onTouchBegan(Touch*, Event*) { return false; }
 

@@ -20,6 +20,8 @@ public:
     bool isKeypadEnabled() const { return keyboardListener_ != nullptr; }
     virtual void onKeyPressed(KeyCode code, Event* event);
     virtual void onKeyReleased(KeyCode code, Event* event);
+    /// Mouse-wheel steps (positive away from the player), while keys are enabled.
+    virtual void onScroll(float steps, Event* event);
 
     /// Default touch handlers; a layer binds them to its own listener when it wants touches.
     virtual bool onTouchBegan(Touch* touch, Event* event);

@@ -16,4 +16,6 @@ bool Scene::init() {
     return true;
 }
 
+void Scene::onVisibleSizeChanged(const Size&) {}
+
 }  // namespace tern

@@ -92,13 +92,24 @@ void TransitionFade::cleanup() {
     if (!finished_) inScene_->cleanup();
 }
 
+void TransitionFade::onVisibleSizeChanged(const Size& visible) {
+    if (outScene_) outScene_->onVisibleSizeChanged(visible);
+    inScene_->onVisibleSizeChanged(visible);
+    setContentSize(inScene_->getContentSize());
+}
+
+Size TransitionFade::getDisplaySize() const {
+    const Scene* shown = inSceneOnTop_ ? inScene_ : outScene_;
+    return shown ? shown->getContentSize() : getContentSize();
+}
+
 void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     Scene* shown = inSceneOnTop_ ? inScene_ : outScene_;
     if (shown) shown->visit(renderer, parentTransform, parentFlags);
 
     curtainCommand_.init(kCurtainGlobalZ, parentTransform);
     curtainCommand_.func = [this] {
-        Size size = Director::getInstance()->getVisibleSize();
+        Size size = getDisplaySize();
         Vec2 corners[4] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(size.width, size.height), Vec2(0, size.height)};
         float alpha = static_cast<float>(curtain_->getOpacity()) / 255.f;
         DrawPrimitives::drawSolidPoly(corners, 4, Color4F(color_.r / 255.f, color_.g / 255.f, color_.b / 255.f, alpha));

@@ -17,6 +17,9 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void cleanup() override;
+    void onVisibleSizeChanged(const Size& visible) override;
+    /// The size of whichever scene shows through the curtain.
+    Size getDisplaySize() const override;
 
 private:
     TransitionFade();

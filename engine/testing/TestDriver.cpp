@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "base/Application.h"
 #include "base/Director.h"
 #include "base/GLView.h"
 #include "core/AutoreleasePool.h"
@@ -18,6 +19,38 @@ namespace tern {
 
 namespace {
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+
+// Through the application's one input path when there is an application, as a player's input
+// goes; straight to the dispatcher in tests that run scenes without one.
+void send(const InputEvent& event) {
+    if (Application* app = Application::getInstance()) {
+        app->dispatchInput(event);
+        return;
+    }
+    switch (event.kind) {
+        case InputEvent::Kind::TouchBegan:
+            dispatcher()->dispatchTouchBegan(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::TouchMoved:
+            dispatcher()->dispatchTouchMoved(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::TouchEnded:
+            dispatcher()->dispatchTouchEnded(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::TouchCancelled:
+            dispatcher()->dispatchTouchCancelled(event.touchId, event.location);
+            break;
+        case InputEvent::Kind::KeyPressed:
+        case InputEvent::Kind::KeyReleased:
+            dispatcher()->dispatchKey(event.key, event.kind == InputEvent::Kind::KeyPressed);
+            break;
+        case InputEvent::Kind::Scroll:
+            dispatcher()->dispatchScroll(event.amount);
+            break;
+        default:
+            break;
+    }
+}
 }  // namespace
 
 bool TestDriver::setUpHeadless(int pixelWidth, int pixelHeight) {
@@ -71,14 +104,20 @@ void TestDriver::runSeconds(float seconds) {
     runFrames(std::max(0, frames));
 }
 
-void TestDriver::touchBegan(const Vec2& designPoint, int id) { dispatcher()->dispatchTouchBegan(id, designPoint); }
+void TestDriver::touchBegan(const Vec2& designPoint, int id) {
+    send(InputEvent::touch(InputEvent::Kind::TouchBegan, id, designPoint));
+}
 
-void TestDriver::touchMoved(const Vec2& designPoint, int id) { dispatcher()->dispatchTouchMoved(id, designPoint); }
+void TestDriver::touchMoved(const Vec2& designPoint, int id) {
+    send(InputEvent::touch(InputEvent::Kind::TouchMoved, id, designPoint));
+}
 
-void TestDriver::touchEnded(const Vec2& designPoint, int id) { dispatcher()->dispatchTouchEnded(id, designPoint); }
+void TestDriver::touchEnded(const Vec2& designPoint, int id) {
+    send(InputEvent::touch(InputEvent::Kind::TouchEnded, id, designPoint));
+}
 
 void TestDriver::touchCancelled(const Vec2& designPoint, int id) {
-    dispatcher()->dispatchTouchCancelled(id, designPoint);
+    send(InputEvent::touch(InputEvent::Kind::TouchCancelled, id, designPoint));
 }
 
 void TestDriver::tap(const Vec2& designPoint) {
@@ -101,20 +140,29 @@ void TestDriver::drag(const Vec2& from, const Vec2& to, int frames) {
     runFrames(1);
 }
 
-void TestDriver::keyPressed(KeyCode code) { dispatcher()->dispatchKey(code, true); }
+void TestDriver::keyPressed(KeyCode code) { send(InputEvent::keyEvent(code, true)); }
 
-void TestDriver::keyReleased(KeyCode code) { dispatcher()->dispatchKey(code, false); }
+void TestDriver::keyReleased(KeyCode code) { send(InputEvent::keyEvent(code, false)); }
+
+void TestDriver::keyTyped(KeyCode code) {
+    keyPressed(code);
+    runFrames(1);
+    keyReleased(code);
+    runFrames(1);
+}
+
+void TestDriver::scroll(float steps) { send(InputEvent::scroll(steps)); }
 
 Color4B TestDriver::pixelAt(const Vec2& designPoint) {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view || !view->getWindow()) return Color4B(0, 0, 0, 0);
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(view->getWindow(), &w, &h);
-    Size visible = view->getVisibleSize();
-    if (w <= 0 || h <= 0 || visible.width <= 0.f || visible.height <= 0.f) return Color4B(0, 0, 0, 0);
+    view->getDrawableSize(&w, &h);
+    if (w <= 0 || h <= 0) return Color4B(0, 0, 0, 0);
     // GL rows count from the bottom, like design units.
-    int x = std::clamp(static_cast<int>(designPoint.x * static_cast<float>(w) / visible.width), 0, w - 1);
-    int y = std::clamp(static_cast<int>(designPoint.y * static_cast<float>(h) / visible.height), 0, h - 1);
+    const Vec2 pixel = view->designToDrawable(designPoint);
+    int x = std::clamp(static_cast<int>(pixel.x), 0, w - 1);
+    int y = std::clamp(static_cast<int>(pixel.y), 0, h - 1);
     unsigned char rgba[4] = {0, 0, 0, 0};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);

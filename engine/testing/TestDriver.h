@@ -1,10 +1,11 @@
-// Drives the real engine headless: frames with a fixed dt, injected touches and keys, and the
-// framebuffer read back.
+// Drives the real engine headless: frames with a fixed dt, injected touches and keys (through the
+// application's input path when an application exists), and the framebuffer read back.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "core/Types.h"
+#include "input/InputEvent.h"
 #include "input/KeyCode.h"
 
 namespace tern {
@@ -34,6 +35,10 @@ public:
     static void drag(const Vec2& from, const Vec2& to, int frames = 6);
     static void keyPressed(KeyCode code);
     static void keyReleased(KeyCode code);
+    /// Press, frame, release, frame.
+    static void keyTyped(KeyCode code);
+    /// Mouse-wheel steps (positive away from the player).
+    static void scroll(float steps);
 
     /// RGBA of the last frame at a design point (reads the framebuffer).
     static Color4B pixelAt(const Vec2& designPoint);

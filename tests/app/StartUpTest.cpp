@@ -1,4 +1,5 @@
 // The launch sequence on screens of many shapes, and the pause while in the background.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,10 @@ TEST_F(StartUpTest, EveryWindowShapeGivesAVisibleWidthOf640AndScaleOne) {
         tern::Director* director = tern::Director::getInstance();
         const tern::Size visible = director->getVisibleSize();
         EXPECT_FLOAT_EQ(visible.width, 640.f);
-        EXPECT_NEAR(visible.height, 640.f * static_cast<float>(c.height) / static_cast<float>(c.width), 0.01f);
+        // The window's shape, kept between 9:21 and 2:3.
+        const float aspect = std::clamp(static_cast<float>(c.width) / static_cast<float>(c.height),
+                                        AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
+        EXPECT_NEAR(visible.height, 640.f / aspect, 0.01f);
         EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 1.0f);
         EXPECT_FLOAT_EQ(GameManager::getInstance()->getScaleFactor(), 1.0f);
         EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
@@ -62,7 +66,7 @@ TEST_F(StartUpTest, EveryWindowShapeGivesAVisibleWidthOf640AndScaleOne) {
 
 TEST_F(StartUpTest, TallerScreensGiveATallerVisibleArea) {
     float previous = 0.f;
-    for (int height : {800, 1136, 1400, 2000}) {
+    for (int height : {1000, 1136, 1400}) {
         ASSERT_TRUE(tern::TestDriver::setUpHeadless(640, height));
         AppDelegate app([] { return tern::Scene::create(); });
         ASSERT_TRUE(app.applicationDidFinishLaunching());

@@ -166,7 +166,7 @@ TEST_F(ViewTest, EscapeAndAndroidBackAreTheBackKey) {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene);
     EventOnlyApp app;
     for (const SDL_Event& e : {key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_AC_BACK),
-                               key(SDL_KEYUP, SDLK_a)})
+                               key(SDL_KEYUP, SDLK_q)})
         app.handleEvent(&e);
     using K = std::pair<KeyCode, bool>;
     EXPECT_EQ(keys, (std::vector<K>{{KeyCode::KEY_BACK, true},
