@@ -2,6 +2,7 @@
 // field, a whole headless frame of a busy level, and the heap traffic of a steady frame.
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -107,13 +108,12 @@ void BM_ProcessCuttingRectOn200Vertices(benchmark::State& state) {
         corners->addControlPoint(p);
     }
     corners->addControlPoint(tern::Vec2(32, p.y));
-    auto* contour = new GPCPolygon(corners);
+    const GPCPolygon contour(corners);
     corners->retain();
     long vertices = 0;  // pieces kept by the last cut
     for (auto _ : state) {
         state.PauseTiming();
-        delete layer->fieldSet;
-        layer->fieldSet = new GPCPolygonSet(contour);
+        layer->fieldSet = std::make_unique<GPCPolygonSet>(&contour);
         layer->removedSet->clearAll();
         layer->pathPoints->addControlPoint(tern::Vec2(300, 11));
         layer->pathDirections->addObject(tern::Integer::create(4));
@@ -125,10 +125,9 @@ void BM_ProcessCuttingRectOn200Vertices(benchmark::State& state) {
         tern::AutoreleasePool::getInstance()->clear();
         state.ResumeTiming();
     }
-    state.counters["vertices"] = contour->count();
+    state.counters["vertices"] = contour.count();
     state.counters["pieces_kept"] = static_cast<double>(vertices);
     if (layer->removedSet->count() != 1) state.SkipWithError("the cut removed no piece");
-    delete contour;
     corners->release();
     tern::TestDriver::reset();
 }

@@ -1,5 +1,8 @@
 #include "PRKit/PRFilledPolygon.h"
 
+#include <memory>
+#include <utility>
+
 #include "PRKit/PRTesselTriangulator.h"
 #include "base/Director.h"
 #include "core/Log.h"
@@ -11,11 +14,7 @@
 
 PRFilledPolygon::PRFilledPolygon() = default;
 
-PRFilledPolygon::~PRFilledPolygon() {
-    TERN_SAFE_RELEASE_NULL(texture);
-    delete triangulator;
-    releaseArrays();
-}
+PRFilledPolygon::~PRFilledPolygon() { TERN_SAFE_RELEASE_NULL(texture); }
 
 PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTexture(const Vector2dVector& points,
                                                                     tern::Texture2D* texture) {
@@ -29,20 +28,19 @@ PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangul
 }
 
 bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture) {
-    return initWithPointsandTextureusingTriangulator(points, texture, new PRTesselTriangulator());
+    return initWithPointsandTextureusingTriangulator(points, texture, nullptr);
 }
 
 bool PRFilledPolygon::initWithPointsandTextureusingTriangulator(const Vector2dVector& points,
                                                                 tern::Texture2D* newTexture,
                                                                 PRTesselTriangulator* newTriangulator) {
-    if (!Node::init()) {
-        delete newTriangulator;
-        return false;
-    }
-    if (newTriangulator != triangulator) {
-        delete triangulator;
-        triangulator = newTriangulator != nullptr ? newTriangulator : new PRTesselTriangulator();
-    }
+    // A triangulator handed over is the node's from here on, even when initialisation fails.
+    std::unique_ptr<PRTesselTriangulator> given(newTriangulator != triangulator.get() ? newTriangulator : nullptr);
+    if (!Node::init()) return false;
+    if (given)
+        triangulator = std::move(given);
+    else if (!triangulator)
+        triangulator = std::make_unique<PRTesselTriangulator>();
     setGLProgram(tern::GLProgramCache::getInstance()->getGLProgram(tern::GLProgramCache::SHADER_NAME_POSITION_TEXTURE));
     setTexture(newTexture);
     setPoints(points);
@@ -50,21 +48,19 @@ bool PRFilledPolygon::initWithPointsandTextureusingTriangulator(const Vector2dVe
 }
 
 void PRFilledPolygon::releaseArrays() {
-    delete[] triangleVertices;
-    triangleVertices = nullptr;
-    delete[] textureCoordinates;
-    textureCoordinates = nullptr;
+    triangleVertices.reset();
+    textureCoordinates.reset();
     vertexCount = 0;
 }
 
 void PRFilledPolygon::setPoints(const Vector2dVector& points) {
     releaseArrays();
-    if (triangulator == nullptr) triangulator = new PRTesselTriangulator();
+    if (!triangulator) triangulator = std::make_unique<PRTesselTriangulator>();
     const Vector2dVector triangles = triangulator->triangulateVertices(points);
     vertexCount = static_cast<int32_t>(triangles.size());
     if (vertexCount == 0) return;
-    triangleVertices = new float[2 * vertexCount];
-    textureCoordinates = new float[2 * vertexCount];
+    triangleVertices = std::make_unique<float[]>(2 * static_cast<size_t>(vertexCount));
+    textureCoordinates = std::make_unique<float[]>(2 * static_cast<size_t>(vertexCount));
     for (int32_t i = 0; i < vertexCount; ++i) {
         triangleVertices[2 * i] = triangles[i].GetX();
         triangleVertices[2 * i + 1] = triangles[i].GetY();
@@ -138,8 +134,8 @@ void PRFilledPolygon::customDrawMethod() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     tern::GL::blendFunc(blendFunc.src, blendFunc.dst);
     tern::GL::enableVertexAttribs(tern::GL::VERTEX_ATTRIB_FLAG_POSITION | tern::GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
-    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, triangleVertices);
-    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
+    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, triangleVertices.get());
+    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates.get());
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     if (drawRenderer != nullptr) {
         drawRenderer->addDrawnBatches(1);
@@ -149,8 +145,7 @@ void PRFilledPolygon::customDrawMethod() {
 
 void PRFilledPolygon::cleanup() {
     TERN_SAFE_RELEASE_NULL(texture);
-    delete triangulator;
-    triangulator = nullptr;
+    triangulator.reset();
     releaseArrays();
     Node::cleanup();
 }

@@ -3,6 +3,7 @@
 // pattern: that is how a field broken into pieces keeps looking like one cloth.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include <GLES2/gl2.h>
 
@@ -44,9 +45,9 @@ public:
     /// Three entries per triangle in each of the two arrays below.
     int getVertexCount() const { return vertexCount; }
     /// (x, y) pairs in local coordinates; null before the first triangle.
-    const float* getTriangleVertices() const { return triangleVertices; }
+    const float* getTriangleVertices() const { return triangleVertices.get(); }
     /// (u, v) pairs, one per entry of getTriangleVertices().
-    const float* getTextureCoordinates() const { return textureCoordinates; }
+    const float* getTextureCoordinates() const { return textureCoordinates.get(); }
 
 protected:
     PRFilledPolygon();
@@ -59,9 +60,9 @@ private:
     int32_t vertexCount = 0;
     tern::Texture2D* texture = nullptr;
     tern::BlendFunc blendFunc = tern::BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    float* triangleVertices = nullptr;
-    float* textureCoordinates = nullptr;
-    PRTesselTriangulator* triangulator = nullptr;
+    std::unique_ptr<float[]> triangleVertices;
+    std::unique_ptr<float[]> textureCoordinates;
+    std::unique_ptr<PRTesselTriangulator> triangulator;
     tern::CustomCommand drawCommand;
     tern::Renderer* drawRenderer = nullptr;
 };

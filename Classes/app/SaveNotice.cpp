@@ -18,13 +18,7 @@ const char* const kFont = "OptimaExtraBlack.ttf";
 }  // namespace
 
 SaveNotice* SaveNotice::create(const std::string& text) {
-    auto* notice = new SaveNotice();
-    if (!notice->initWithText(text)) {
-        delete notice;
-        return nullptr;
-    }
-    notice->autorelease();
-    return notice;
+    return tern::createAutoreleased<SaveNotice>(&SaveNotice::initWithText, text);
 }
 
 bool SaveNotice::initWithText(const std::string& text) {

@@ -30,10 +30,8 @@ MainGameLayer::~MainGameLayer() {
         for (tern::Ref* ref : *borderLines) static_cast<SegmentShapeContainer*>(ref)->shape = nullptr;
     }
     TERN_SAFE_RELEASE_NULL(borderLines);
-    delete removedSet;
-    removedSet = nullptr;
-    delete fieldSet;
-    fieldSet = nullptr;
+    removedSet.reset();
+    fieldSet.reset();
     releasePhysics();
     TERN_SAFE_RELEASE_NULL(runner);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <chipmunk/chipmunk.h>
@@ -127,8 +128,8 @@ public:
     cpShape* frameWalls[4] = {nullptr, nullptr, nullptr, nullptr};
     tern::ParticleSystem* cutParticles = nullptr;
     tern::PhysicsSprite* runner = nullptr;  // one reference held: it must outlive a missing sheet
-    GPCPolygonSet* fieldSet = nullptr;
-    GPCPolygonSet* removedSet = nullptr;
+    std::unique_ptr<GPCPolygonSet> fieldSet;
+    std::unique_ptr<GPCPolygonSet> removedSet;
     tern::Array* fillNodes = nullptr;
     tern::Array* pathDirections = nullptr;
     tern::PointArray* pathPoints = nullptr;

@@ -1,6 +1,7 @@
 // The border lines: one physics segment 20 outside every field edge, lengthened at convex
 // corners and shortened at concave ones so that neighbours meet, rebuilt after every cut.
 #include <algorithm>
+#include <memory>
 
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -34,13 +35,10 @@ void MainGameLayer::restructBorderLine() {
     removeBorderLines();
     const int contours = fieldSet->count();
     for (int i = 0; i < contours; ++i) {
-        GPCPolygon* contour = fieldSet->polygonAtIndex(i);
+        const std::unique_ptr<GPCPolygon> contour(fieldSet->polygonAtIndex(i));
         tern::PointArray* vertices = contour->toArray();
         const size_t n = vertices->count();
-        if (n == 0) {
-            delete contour;
-            continue;
-        }
+        if (n == 0) continue;
         const std::vector<tern::Vec2>& p = vertices->getControlPoints();
         tern::PointArray* edgeStarts = tern::PointArray::create(128);
         tern::Array* edges = tern::Array::create();
@@ -53,8 +51,7 @@ void MainGameLayer::restructBorderLine() {
         // The closing edge is kept whatever its length.
         edgeStarts->addControlPoint(p[n - 1]);
         edges->addObject(SegmentContainer::create(p[n - 1], p[0]));
-        makeOutbountBorderLine(edgeStarts, edges, contour);
-        delete contour;
+        makeOutbountBorderLine(edgeStarts, edges, contour.get());
     }
 }
 

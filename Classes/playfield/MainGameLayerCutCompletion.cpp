@@ -25,7 +25,7 @@ void MainGameLayer::processCuttingRect(cpShape*) {
         pathPoints->addControlPoint(validateSubPaddingPoint(p, lastDirection, kRunnerPullBack));
         const std::unique_ptr<GPCPolygonSet> band(makePoligonsetFromPointArray(pathPoints, pathDirections));
         const bool removedSomething =
-            FieldModel::cutBand(fieldSet, band.get(), balls, removedSet, &removalColor, kFallbackRemoval);
+            FieldModel::cutBand(fieldSet.get(), band.get(), balls, removedSet.get(), &removalColor, kFallbackRemoval);
         updateScore();
         setUpFillTexture();
         endClipingRect(removedSomething);

@@ -1,6 +1,7 @@
 // The path side of a cut: the band a path cuts, the inside test that starts a cut, and the
 // cues at the start and end of a cut.
 #include <cmath>
+#include <memory>
 
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
@@ -73,22 +74,18 @@ tern::PointArray* MainGameLayer::makeRectFromTwoPointWithDelta(tern::Vec2 a, ter
 GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* points, tern::Array* directions) {
     const size_t n = points ? points->count() : 0;
     if (n < 2) return nullptr;
-    auto* band = new GPCPolygonSet();
+    auto band = std::make_unique<GPCPolygonSet>();
     for (size_t i = 1; i < n; ++i) {
         // Each leg's end reaches 20 past its point, which fills the corner square at a turn.
         const tern::Vec2 end =
             validateAddPaddingPoint(points->getControlPointAtIndex(i), directionAt(directions, i - 1), kLegExtension);
-        auto* leg = new GPCPolygon(makeRectFromStartPoint(end, points->getControlPointAtIndex(i - 1)));
-        if (band->count() == 0) {
-            band->addPolygon(leg);
-        } else {
-            GPCPolygonSet* grown = band->unionWithPolygon(leg);
-            delete band;
-            band = grown;
-        }
-        delete leg;
+        const GPCPolygon leg(makeRectFromStartPoint(end, points->getControlPointAtIndex(i - 1)));
+        if (band->count() == 0)
+            band->addPolygon(&leg);
+        else
+            band.reset(band->unionWithPolygon(&leg));
     }
-    return band;
+    return band.release();
 }
 
 bool MainGameLayer::myPointInsidePolygon() {
@@ -109,10 +106,9 @@ bool MainGameLayer::myPointInsidePolygon() {
     }
     const int contours = fieldSet->count();
     for (int i = 0; i < contours; ++i) {
-        GPCPolygon* contour = fieldSet->polygonAtIndex(i);
+        const std::unique_ptr<GPCPolygon> contour(fieldSet->polygonAtIndex(i));
         bool inside = false;
         for (int k = 0; k < probeCount && !inside; ++k) inside = contour->containtPosition(probes[k]);
-        delete contour;
         if (inside) return true;
     }
     return false;

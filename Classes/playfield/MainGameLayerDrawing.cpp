@@ -1,6 +1,7 @@
 // What the playfield shows: the starting field and its decoration, the fill of the field, the
 // path node, the cut particles, and the removed pieces sliding away as they fade.
 #include <cmath>
+#include <memory>
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/GameManager.h"
@@ -24,10 +25,8 @@ void MainGameLayer::createMainFrameBorder() {
     corners->addControlPoint(tern::Vec2(w - kFieldMargin, h - kFieldMargin));
     corners->addControlPoint(tern::Vec2(w - kFieldMargin, kFieldMargin));
     corners->addControlPoint(tern::Vec2(kFieldMargin, kFieldMargin));
-    delete fieldSet;
-    auto* rectangle = new GPCPolygon(corners);
-    fieldSet = new GPCPolygonSet(rectangle);
-    delete rectangle;
+    const GPCPolygon rectangle(corners);
+    fieldSet = std::make_unique<GPCPolygonSet>(&rectangle);
     initDecorRectAtPoint(tern::Vec2(centerX, visibleHeight - 30), 2);
     decorPlaced = true;
     setUpFillTexture();
@@ -59,7 +58,7 @@ const char* MainGameLayer::fillTextureForSubLevel(int subLevel) {
 void MainGameLayer::setUpFillTexture() {
     tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(
         fillTextureForSubLevel(GameManager::getInstance()->getSubLevel()));
-    FieldModel::rebuildFill(this, fillNodes, fieldSet, texture, PlayfieldZ::FieldFill);
+    FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture, PlayfieldZ::FieldFill);
 }
 
 void MainGameLayer::setupFillMoveTexture() {
@@ -91,8 +90,8 @@ void MainGameLayer::initAniFrameSheet() {
 
 void MainGameLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) {
     BaseLayer::draw(renderer, transform, flags);
-    FieldModel::queueFadingPieces(renderer, transform, getGlobalZOrder(), removedSet, &removalColor, &drawCommand,
+    FieldModel::queueFadingPieces(renderer, transform, getGlobalZOrder(), removedSet.get(), &removalColor, &drawCommand,
                                   [this] { customDrawMethod(); });
 }
 
-void MainGameLayer::customDrawMethod() { FieldModel::drawFadingPieces(removedSet, removalColor.a); }
+void MainGameLayer::customDrawMethod() { FieldModel::drawFadingPieces(removedSet.get(), removalColor.a); }

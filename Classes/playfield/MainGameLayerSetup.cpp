@@ -2,6 +2,7 @@
 // putting it back to its start for a replay.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/GameManager.h"
@@ -106,7 +107,7 @@ bool MainGameLayer::init() {
     monsters = tern::Array::createWithCapacity(32);
     monsters->retain();
     pathSegments.reserve(32);
-    removedSet = new GPCPolygonSet();
+    removedSet = std::make_unique<GPCPolygonSet>();
 
     setupGesture();
     initPhysics();

@@ -33,10 +33,6 @@ WelcomScene::~WelcomScene() {
     TERN_SAFE_RELEASE_NULL(guideSteps);
     TERN_SAFE_RELEASE_NULL(fillNodes);
     TERN_SAFE_RELEASE_NULL(guideBalls);
-    delete fieldSet;
-    fieldSet = nullptr;
-    delete removedSet;
-    removedSet = nullptr;
 }
 
 bool WelcomScene::init() {
@@ -187,17 +183,17 @@ void WelcomScene::initMyLocation() {
 
 void WelcomScene::setUpFillTexture() {
     if (!fillNodes) return;
-    FieldModel::rebuildFill(this, fillNodes, fieldSet, texture("fill_pattern1.png"), 0);
+    FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture("fill_pattern1.png"), 0);
 }
 
 void WelcomScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     BaseScene::draw(renderer, transform, flags);
-    FieldModel::queueFadingPieces(renderer, transform, kRemovedPiecesGlobalZ, removedSet, &removalColor, &drawCommand,
-                                  [this] { customDrawMethod(); });
+    FieldModel::queueFadingPieces(renderer, transform, kRemovedPiecesGlobalZ, removedSet.get(), &removalColor,
+                                  &drawCommand, [this] { customDrawMethod(); });
 }
 
 void WelcomScene::customDrawMethod() {
-    if (removedSet) FieldModel::drawFadingPieces(removedSet, removalColor.a);
+    if (removedSet) FieldModel::drawFadingPieces(removedSet.get(), removalColor.a);
 }
 
 void WelcomScene::update(float) {

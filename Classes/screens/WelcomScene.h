@@ -2,6 +2,8 @@
 // animation that hands over to level selection. Below the panel it plays an endless tutorial
 // of cuts on small scripted maps (WelcomSceneTutorial.cpp).
 #pragma once
+#include <memory>
+
 #include "app/BaseScene.h"
 #include "tern.h"
 
@@ -58,8 +60,8 @@ public:
     tern::ParticleSystem* getStartParticles() const { return startParticles; }
     PRFilledPolygon* getStartPathNode() const { return startPathNode; }
     PRFilledPolygon* getGuidePathNode() const { return guidePathNode; }
-    const GPCPolygonSet* getFieldSet() const { return fieldSet; }
-    const GPCPolygonSet* getRemovedSet() const { return removedSet; }
+    const GPCPolygonSet* getFieldSet() const { return fieldSet.get(); }
+    const GPCPolygonSet* getRemovedSet() const { return removedSet.get(); }
     tern::Color4F getRemovalColor() const { return removalColor; }
     tern::Array* getFillNodes() const { return fillNodes; }
     tern::Array* getGuideBalls() const { return guideBalls; }
@@ -88,9 +90,9 @@ private:
     float bandHeight = 60;
     tern::Node* guideRunner = nullptr;
     PRFilledPolygon* guidePathNode = nullptr;
-    GPCPolygonSet* fieldSet = nullptr;
+    std::unique_ptr<GPCPolygonSet> fieldSet;
     tern::Array* fillNodes = nullptr;
-    GPCPolygonSet* removedSet = nullptr;
+    std::unique_ptr<GPCPolygonSet> removedSet;
     tern::Color4F removalColor{0, 0, 0, 0};
     tern::CustomCommand drawCommand;
 

@@ -2,6 +2,7 @@
 // straight steps and every step cuts its band out of the field.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "PRKit/PRFilledPolygon.h"
@@ -44,8 +45,8 @@ void WelcomScene::setupGuideLayer() {
     guidePathPoints->retain();
     guideSteps = PointArray::create(8);
     guideSteps->retain();
-    removedSet = new GPCPolygonSet();
-    fieldSet = nullptr;
+    removedSet = std::make_unique<GPCPolygonSet>();
+    fieldSet.reset();
     guideMapIndex = 0;
 
     loadGuideMapType1();
@@ -67,8 +68,7 @@ void WelcomScene::resetGuideMap() {
     guideSteps->removeAll();
     for (Ref* ball : *guideBalls) static_cast<Node*>(ball)->removeFromParent();
     guideBalls->removeAllObjects();
-    delete fieldSet;
-    fieldSet = nullptr;
+    fieldSet.reset();
 }
 
 void WelcomScene::loadGuideMap(const GuideMap& map) {
@@ -79,7 +79,7 @@ void WelcomScene::loadGuideMap(const GuideMap& map) {
     PointArray* points = PointArray::create(map.field.size());
     for (const Vec2& p : map.field) points->addControlPoint(p);
     GPCPolygon polygon(points);
-    fieldSet = new GPCPolygonSet(&polygon);
+    fieldSet = std::make_unique<GPCPolygonSet>(&polygon);
 
     const Vec2 centre = polygon.centralPoint();
     for (const GuideMap::Ball& spec : map.balls) {
@@ -178,7 +178,7 @@ void WelcomScene::stopGuideStep() {
         const Vec2 stepStart = guidePathPoints->getControlPointAtIndex(guidePathPoints->count() - 1);
         const GPCPolygon step(makeRectFromStartPoint(runnerAt, stepStart));
         const GPCPolygonSet band(&step);
-        FieldModel::cutBand(fieldSet, &band, guideBalls, removedSet, &removalColor, kFallbackRemoval);
+        FieldModel::cutBand(fieldSet.get(), &band, guideBalls, removedSet.get(), &removalColor, kFallbackRemoval);
         setUpFillTexture();
     }
     guidePathPoints->removeAll();

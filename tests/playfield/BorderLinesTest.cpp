@@ -74,8 +74,7 @@ TEST_F(PlayfieldTest, RebuildingReplacesEveryLineAndTwoContoursGiveTwoRings) {
     tern::Array* lists = tern::Array::create();
     lists->addObject(left);
     lists->addObject(right);
-    delete layer->fieldSet;
-    layer->fieldSet = new GPCPolygonSet(lists);
+    layer->fieldSet = std::make_unique<GPCPolygonSet>(lists);
     layer->restructBorderLine();
     EXPECT_EQ(layer->borderLines->count(), 8u);
     // The four old lines are gone from the space, the eight new ones are in it.

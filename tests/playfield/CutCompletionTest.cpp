@@ -24,10 +24,9 @@ TEST_F(PlayfieldTest, CutClosingOffAnEmptyCornerRemovesIt) {
     layer->processCuttingRect(nullptr);
 
     ASSERT_EQ(layer->removedSet->count(), 1);
-    GPCPolygon* corner = layer->removedSet->polygonAtIndex(0);
+    const std::unique_ptr<GPCPolygon> corner(layer->removedSet->polygonAtIndex(0));
     EXPECT_FLOAT_EQ(corner->area(), 148 * 148);  // x 32..180, y 32..180
     EXPECT_TRUE(corner->containtPosition({100, 100}));
-    delete corner;
     // Away from the old field's centre, snapped to the axis: straight down, 60 long.
     EXPECT_EQ(layer->removedSet->removalVectorAtIndex(0), tern::Vec2(0, -60));
     EXPECT_EQ(layer->removalColor.a, 1.0f);

@@ -47,13 +47,13 @@ TEST(CutPathGeometry, RectangleAroundASegment) {
 }
 
 TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
-    GPCPolygonSet* band = MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}, {100, 0}, {100, 100}}),
-                                                                      codes({Direction::Right, Direction::Up}));
+    const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(
+        points({{0, 0}, {100, 0}, {100, 100}}), codes({Direction::Right, Direction::Up})));
     ASSERT_NE(band, nullptr);
     ASSERT_EQ(band->count(), 1);
     // x 0..120, y -20..20 united with x 80..120, y 0..120.
     EXPECT_FLOAT_EQ(band->area(), 120 * 40 + 40 * 120 - 40 * 20);
-    GPCPolygon* contour = band->polygonAtIndex(0);
+    const std::unique_ptr<GPCPolygon> contour(band->polygonAtIndex(0));
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const tern::Vec2& p : contour->toArray()->getControlPoints()) {
         minX = std::min(minX, p.x);
@@ -68,8 +68,6 @@ TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
     EXPECT_FLOAT_EQ(maxY, 120);
     EXPECT_TRUE(contour->containtPosition({110, 110}));
     EXPECT_FALSE(contour->containtPosition({50, 50}));
-    delete contour;
-    delete band;
 
     EXPECT_EQ(MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}}), codes({1})), nullptr);
 }
@@ -189,16 +187,11 @@ TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
         layer->pathDirections->addObject(tern::Integer::create(code));
     }
     placeRunner(tern::Vec2(100, 250));
-    GPCPolygonSet* band = MainGameLayer::makePoligonsetFromPointArray(
-        [&] {
-            tern::PointArray* all = tern::PointArray::create(5);
-            for (const tern::Vec2& p : layer->pathPoints->getControlPoints()) all->addControlPoint(p);
-            all->addControlPoint(tern::Vec2(100, 250));
-            return all;
-        }(),
-        layer->pathDirections);
+    tern::PointArray* all = tern::PointArray::create(5);
+    for (const tern::Vec2& p : layer->pathPoints->getControlPoints()) all->addControlPoint(p);
+    all->addControlPoint(tern::Vec2(100, 250));
+    const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(all, layer->pathDirections));
     ASSERT_EQ(band->count(), 2);
-    delete band;
 
     layer->update(1.0f / 60);
     ASSERT_TRUE(layer->pathFillNode->isVisible());

@@ -1,6 +1,7 @@
 // What the playfield draws: one fill node per piece of the field, the decoration once, and
 // the removed pieces sliding along their removal vectors as they fade.
 #include <map>
+#include <memory>
 
 #include "PlayfieldFixture.h"
 
@@ -23,8 +24,7 @@ TEST_F(PlayfieldTest, OneFillNodePerPieceAndTheDecorationOnce) {
     startLevel(1);
     tern::Array* pieces = tern::Array::create();
     for (float x : {40.f, 240.f, 440.f}) pieces->addObject(square(x, 100, 100));
-    delete layer->fieldSet;
-    layer->fieldSet = new GPCPolygonSet(pieces);
+    layer->fieldSet = std::make_unique<GPCPolygonSet>(pieces);
     layer->setUpFillTexture();
     ASSERT_EQ(layer->fillNodes->count(), 3u);
     for (size_t i = 0; i < 3; ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,7 @@ protected:
         tern::PointArray* points = tern::PointArray::create(corners.size());
         for (const tern::Vec2& p : corners) points->addControlPoint(p);
         GPCPolygon polygon(points);
-        delete layer->fieldSet;
-        layer->fieldSet = new GPCPolygonSet(&polygon);
+        layer->fieldSet = std::make_unique<GPCPolygonSet>(&polygon);
     }
 
     /// Border segments as (x0, y0, x1, y1), sorted, for comparing rings whatever their order.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,8 @@ std::vector<Vec2> pointsOf(const GPCPolygon* polygon) {
 
 /// The extent of one piece of a polygon set.
 Box pieceBox(const GPCPolygonSet* set, int index) {
-    GPCPolygon* piece = set->polygonAtIndex(index);
-    Box box = boxOf(pointsOf(piece));
-    delete piece;
-    return box;
+    const std::unique_ptr<GPCPolygon> piece(set->polygonAtIndex(index));
+    return boxOf(pointsOf(piece.get()));
 }
 
 /// The extent of what a filled polygon node draws.
@@ -183,10 +182,9 @@ TEST_F(TitleScreenTest, TutorialMapOneShavesCutsAndKeepsTheBall) {
         ASSERT_TRUE(runPastStep(title, static_cast<int>(i) + 1));
         const GPCPolygonSet* field = title->getFieldSet();
         ASSERT_EQ(field->count(), 1);
-        GPCPolygon* piece = field->polygonAtIndex(0);
-        expectBox(boxOf(pointsOf(piece)), steps[i].field);
+        const std::unique_ptr<GPCPolygon> piece(field->polygonAtIndex(0));
+        expectBox(boxOf(pointsOf(piece.get())), steps[i].field);
         EXPECT_TRUE(piece->containtPosition(ball));
-        delete piece;
         EXPECT_EQ(title->getFillNodes()->count(), 1u);
         const GPCPolygonSet* removed = title->getRemovedSet();
         if (steps[i].removedPieces > 0) {
@@ -202,12 +200,11 @@ TEST_F(TitleScreenTest, TutorialMapOneShavesCutsAndKeepsTheBall) {
 TEST_F(TitleScreenTest, TutorialFirstStepShavesTheBottomStrip) {
     WelcomScene* title = openTitle();
     ASSERT_TRUE(runPastStep(title, 1));
-    GPCPolygon* field = title->getFieldSet()->polygonAtIndex(0);
+    const std::unique_ptr<GPCPolygon> field(title->getFieldSet()->polygonAtIndex(0));
     // The strip x 32..232, y 130..150 is out; the rest of the bottom edge is still at 130.
     EXPECT_FALSE(field->containtPosition(Vec2(100, 140)));
     EXPECT_TRUE(field->containtPosition(Vec2(100, 160)));
     EXPECT_TRUE(field->containtPosition(Vec2(300, 140)));
-    delete field;
     EXPECT_EQ(title->getRemovedSet()->count(), 0);
 }
 
