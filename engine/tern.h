@@ -13,6 +13,7 @@
 #include "core/AutoreleasePool.h"
 #include "core/Integer.h"
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "core/PointArray.h"
 #include "core/Ref.h"
 #include "core/Types.h"

@@ -1,11 +1,23 @@
 #include "app/BaseLayer.h"
 
+#include <algorithm>
+
 #include "app/GameManager.h"
+
+namespace {
+
+// Screens are laid out for the design width and at least this much height per unit of width
+// (2:3, the widest shape the window shows). The window keeps its visible area within that
+// range; should a view ever report a flatter one (a 10000 x 100 window), layouts still get a
+// height that holds the field, the runner and the balls, and only part of them is seen.
+constexpr float kLeastHeightPerWidth = 1.5f;
+
+}  // namespace
 
 BaseLayer::BaseLayer() {
     tern::Size visible = tern::Director::getInstance()->getVisibleSize();
-    visibleHeight = visible.height;
     visibleWidth = visible.width;
+    visibleHeight = std::max(visible.height, visible.width * kLeastHeightPerWidth);
     centerY = visibleHeight / 2;
     centerX = visibleWidth / 2;
     scaleFactor = GameManager::getInstance()->getScaleFactor();

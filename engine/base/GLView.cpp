@@ -252,6 +252,9 @@ void GLView::swapBuffers() {
         lastFrameHeight_ = h;
     }
     SDL_GL_SwapWindow(window_);
+    // An offscreen surface has no front buffer: the swap is a no-op there and the driver keeps
+    // queuing every frame's draws. Ending the frame by hand keeps memory flat.
+    if (headless_) glFlush();
 }
 
 std::vector<uint8_t> GLView::readPixels(int* width, int* height) const {

@@ -7,6 +7,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 
 namespace tern {
@@ -63,12 +64,12 @@ void* AudioEngine::chunkFor(const std::string& file) {
     if (it != chunks_.end()) return it->second;
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
-        log("Sound effect \"%s\" not found", file.c_str());
+        logOnce("Sound effect \"%s\" not found", file.c_str());
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
-        log("Sound effect \"%s\" could not be loaded: %s", path.c_str(), Mix_GetError());
+        logOnce("Sound effect \"%s\" could not be loaded: %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[file] = chunk;

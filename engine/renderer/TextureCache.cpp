@@ -1,6 +1,7 @@
 #include "renderer/TextureCache.h"
 
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
@@ -28,7 +29,7 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     if (!image.initWithImageFile(filename)) return nullptr;
     auto* texture = new Texture2D();
     if (!texture->initWithImage(&image)) {
-        log("texture cannot be made from %s", filename.c_str());
+        logOnce("texture cannot be made from %s", filename.c_str());
         texture->release();
         return nullptr;
     }

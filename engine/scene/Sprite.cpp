@@ -2,6 +2,7 @@
 
 #include "base/Director.h"
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -42,7 +43,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!frame) {
-        log("no sprite frame named %s", frameName.c_str());
+        logOnce("no sprite frame named %s", frameName.c_str());
         return nullptr;
     }
     return createWithSpriteFrame(frame);
@@ -109,7 +110,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 void Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!frame) {
-        log("no sprite frame named %s", frameName.c_str());
+        logOnce("no sprite frame named %s", frameName.c_str());
         return;
     }
     setSpriteFrame(frame);

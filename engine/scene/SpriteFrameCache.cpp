@@ -7,6 +7,7 @@
 
 #include "base/Director.h"
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -60,7 +61,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     std::string contents;
     const std::string full = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (full.empty() || !FileUtils::getInstance()->getContents(full, &contents)) {
-        log("sprite sheet not found: %s", plistFile.c_str());
+        logOnce("sprite sheet not found: %s", plistFile.c_str());
         return false;
     }
     pugi::xml_document doc;
@@ -93,7 +94,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     }
     // One line either way: a missing image is reported here, a broken one by the texture cache.
     if (FileUtils::getInstance()->fullPathForFilename(textureFile).empty()) {
-        log("sprite sheet image missing: %s", textureFile.c_str());
+        logOnce("sprite sheet image missing: %s", textureFile.c_str());
         return false;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureFile);

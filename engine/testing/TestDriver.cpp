@@ -11,6 +11,7 @@
 #include "base/GLView.h"
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "input/EventDispatcher.h"
 #include "platform/Dialog.h"
 #include "renderer/Image.h"
@@ -83,6 +84,7 @@ void TestDriver::reset() {
     dispatcher()->removeAllEventListeners();
     dispatcher()->setEnabled(true);
     Dialog::setAnswerHook(nullptr);
+    forgetLoggedOnce();
     director->mainLoop();
     AutoreleasePool::getInstance()->clear();
 }

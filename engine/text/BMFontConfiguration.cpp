@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 
 namespace tern {
@@ -78,7 +79,7 @@ std::string directoryOf(const std::string& path) {
 BMFontConfiguration* BMFontConfiguration::getOrLoad(const std::string& fntFile) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(fntFile);
     if (full.empty()) {
-        log("BMFont: cannot find font file '%s'", fntFile.c_str());
+        logOnce("BMFont: cannot find font file '%s'", fntFile.c_str());
         return nullptr;
     }
     auto& cache = fontCache();

@@ -12,6 +12,7 @@
 
 #include "base/Director.h"
 #include "core/Log.h"
+#include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 
@@ -50,7 +51,7 @@ TTF_Font* fontFor(const std::string& fontFile, int pixelSize) {
     TTF_Font* font = full.empty() ? nullptr : TTF_OpenFont(full.c_str(), pixelSize);
     if (!font) {
         cache.missing.insert(key);
-        log("LabelTTF: cannot open font '%s'", fontFile.c_str());
+        logOnce("LabelTTF: cannot open font '%s'", fontFile.c_str());
         return nullptr;
     }
     cache.fonts[key] = font;

@@ -86,7 +86,7 @@ TEST(AudioEngine, MoreEffectsThanChannelsAllPlay) {
     EXPECT_TRUE(playingChannels().empty());
 }
 
-TEST(AudioEngine, AMissingFileIsOneLogLineAndIsStillCounted) {
+TEST(AudioEngine, AMissingFileIsLoggedOnceAndStillCounted) {
     tern::AudioEngine* audio = tern::AudioEngine::getInstance();
     audio->resetPlayCounts();
     tern::LogCapture log;
@@ -94,8 +94,10 @@ TEST(AudioEngine, AMissingFileIsOneLogLineAndIsStillCounted) {
     EXPECT_FALSE(audio->isPreloaded("no-such-effect.wav"));
     EXPECT_EQ(audio->playEffect("no-such-effect.wav"), 0u);
     EXPECT_EQ(audio->getPlayCount("no-such-effect.wav"), 1u);
-    EXPECT_EQ(log.lines().size(), 2u) << "one line for each attempt to load it";
-    EXPECT_TRUE(log.contains("Sound effect \"no-such-effect.wav\" not found"));
+    for (int i = 0; i < 24; ++i) audio->playEffect("no-such-effect.wav");
+    EXPECT_EQ(audio->getPlayCount("no-such-effect.wav"), 25u);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Sound effect \"no-such-effect.wav\" not found"})
+        << "a missing file is logged once, however often it is asked for";
 }
 
 // Run in a child process: the player is a process singleton that the game keeps a pointer to.
