@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,7 @@ struct WavInfo {
     int format = 0, channels = 0, rate = 0, bits = 0;
     double seconds = 0;
     int peak = 0;
+    std::vector<double> samples;  // in [-1, 1)
     std::string problem;
 };
 
@@ -450,8 +452,11 @@ WavInfo readWav(const std::string& path) {
                 info.problem = "data without a 16-bit mono format";
                 return info;
             }
-            for (uint32_t i = 0; i + 1 < size; i += 2)
-                info.peak = std::max(info.peak, std::abs(static_cast<int>(static_cast<int16_t>(le16(body + i)))));
+            for (uint32_t i = 0; i + 1 < size; i += 2) {
+                const int v = static_cast<int16_t>(le16(body + i));
+                info.peak = std::max(info.peak, std::abs(v));
+                info.samples.push_back(v / 32768.0);
+            }
             info.seconds = static_cast<double>(size / 2) / info.rate;
             info.ok = true;
             return info;
@@ -492,11 +497,97 @@ TEST_F(AssetsTest, SoundsAreShortCleanMonoWav) {
     }
 }
 
-TEST_F(AssetsTest, SwipeIsTheSoftestSound) {
-    const int swipe = readWav(fullPath("swipe2.wav")).peak;
-    for (const char* name : {"slide.wav", "fail.wav", "win.wav", "tap.wav"}) {
-        EXPECT_LT(swipe, readWav(fullPath(name)).peak) << name;
+// Loudness as the generator measures it: K-weighted mean power in LUFS, over 100 ms blocks with
+// 75 % overlap (one block for a shorter sound), leaving out blocks below -70 LUFS and blocks more
+// than 10 LU under the mean of the rest.
+double loudnessLufs(const std::vector<double>& x, int rate) {
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+        std::vector<double> run(const std::vector<double>& in) const {
+            std::vector<double> out(in.size());
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (size_t i = 0; i < in.size(); ++i) {
+                out[i] = b0 * in[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+                x2 = x1, x1 = in[i], y2 = y1, y1 = out[i];
+            }
+            return out;
+        }
+    };
+    const double pi = std::acos(-1.0);
+    double k = std::tan(pi * 1681.974450955533 / rate), q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    const Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                       2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(pi * 38.13547087602444 / rate), q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    const Biquad highPass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    const std::vector<double> y = highPass.run(shelf.run(x));
+
+    const size_t block = std::min(y.size(), static_cast<size_t>(std::lround(0.1 * rate)));
+    const size_t step = std::max<size_t>(1, static_cast<size_t>(std::lround(block * 0.25)));
+    auto lufs = [](double power) { return power > 0 ? -0.691 + 10 * std::log10(power) : -HUGE_VAL; };
+    std::vector<double> powers;
+    for (size_t start = 0; start + block <= y.size(); start += step) {
+        double sum = 0;
+        for (size_t i = start; i < start + block; ++i) sum += y[i] * y[i];
+        powers.push_back(sum / block);
     }
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        int n = 0;
+        for (double p : powers)
+            if (lufs(p) > gate) sum += p, ++n;
+        return n ? sum / n : 0.0;
+    };
+    return lufs(gatedMean(lufs(gatedMean(-70)) - 10));
+}
+
+TEST(Loudness, MatchesTheReferenceLevelOfASineAndIgnoresSilence) {
+    // A full-scale sine near 1 kHz reads -3.01 LUFS; the gates keep a second of silence on either
+    // side from lowering the figure by more than the blocks that straddle the edges.
+    std::vector<double> sine(48000), padded(48000 * 3);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = padded[48000 + i] = std::sin(2 * std::acos(-1.0) * 997 * i / 48000);
+    EXPECT_NEAR(loudnessLufs(sine, 48000), -3.01, 0.05);
+    EXPECT_NEAR(loudnessLufs(padded, 48000), -3.01, 0.5);
+    std::vector<double> half(sine);
+    for (double& v : half) v *= 0.5;
+    EXPECT_NEAR(loudnessLufs(half, 48000), -3.01 - 6.02, 0.05);
+}
+
+TEST_F(AssetsTest, SoundsAreBalancedByLoudnessAndFadeInAndOut) {
+    // The balance the generator aims for, in LUFS: the reward loudest, the frequent swipe softest
+    // but clear.
+    const struct {
+        const char* name;
+        double lufs;
+    } sounds[] = {{"win.wav", -15}, {"fail.wav", -18}, {"slide.wav", -19}, {"tap.wav", -21}, {"swipe2.wav", -22}};
+    double measured[std::size(sounds)];
+    for (size_t i = 0; i < std::size(sounds); ++i) {
+        SCOPED_TRACE(sounds[i].name);
+        const WavInfo wav = readWav(fullPath(sounds[i].name));
+        ASSERT_TRUE(wav.ok) << wav.problem;
+        measured[i] = loudnessLufs(wav.samples, wav.rate);
+        std::printf("%-11s %6.1f LUFS  peak %5.1f dBFS\n", sounds[i].name, measured[i],
+                    20 * std::log10(wav.peak / 32768.0));
+        EXPECT_NEAR(measured[i], sounds[i].lufs, 0.5);
+        // Headroom: a peak under -1 dBFS survives resampling and mixing without clipping.
+        EXPECT_LT(wav.peak, 32768 * 0.891);
+        // No click: each end starts from silence and takes more than a quarter of a millisecond
+        // to rise (a step to full level there is heard as a click).
+        const size_t quarterMs = static_cast<size_t>(wav.rate / 4000);
+        ASSERT_GT(wav.samples.size(), 2 * quarterMs);
+        EXPECT_LT(std::abs(wav.samples.front()), 0.005);
+        EXPECT_LT(std::abs(wav.samples.back()), 0.005);
+        for (size_t j = 0; j < quarterMs; ++j) {
+            EXPECT_LT(std::abs(wav.samples[j]), 0.05) << "sample " << j;
+            EXPECT_LT(std::abs(wav.samples[wav.samples.size() - 1 - j]), 0.05) << "sample from the end " << j;
+        }
+    }
+    EXPECT_GE(measured[0] - measured[1], 2.0) << "win must sound louder than fail";
+    for (size_t i = 0; i + 1 < std::size(sounds); ++i) EXPECT_GT(measured[i], measured[4]) << "swipe2 is the softest";
+    EXPECT_GT(measured[4], -26.0) << "swipe2 must stay audible";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #   palette.py      warns of drawing colours off the 4-bit grid that 16-bit textures show exactly
 #   sheet.py        packs frame pictures into a sprite sheet image and its property list
 #   ../fontgen.cpp  renders the bitmap font from the TrueType file
-#   sounds.sh       synthesises the sound effects with sox
+#   sounds.sh       synthesises the sound effects with sox, each at its own loudness (loudness.py)
 # The results are committed, so building the game never needs this script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
