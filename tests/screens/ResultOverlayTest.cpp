@@ -1,4 +1,5 @@
 // The result overlay: what a win or a loss shows and records, and how it comes in.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,57 @@ TEST_F(ResultOverlayTest, AppearanceTimings) {
         EXPECT_NEAR(stars->at<Node>(i)->getPositionX(), places[i].x, 0.01) << i;
         EXPECT_NEAR(stars->at<Node>(i)->getPositionY(), places[i].y, 0.01) << i;
         EXPECT_EQ(stars->at<Node>(i)->getOpacity(), 255);
+    }
+}
+
+// The part of a node's picture that shows (alpha above 0), in its parent's coordinates.
+Rect visibleRect(const Node* node, const std::string& image) {
+    Image* pixels = Image::create();
+    if (!pixels || !pixels->initWithImageFile(FileUtils::getInstance()->fullPathForFilename(image))) return Rect();
+    const int w = pixels->getWidth(), h = pixels->getHeight();
+    const std::vector<unsigned char>& rgba = pixels->getData();
+    int minX = w, maxX = -1, minY = h, maxY = -1;  // rows from the top
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] > 0) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    if (maxX < 0) return Rect();
+    const float sx = node->getScaleX(), sy = node->getScaleY();
+    const Vec2 corner(node->getPositionX() - node->getAnchorPoint().x * w * sx,
+                      node->getPositionY() - node->getAnchorPoint().y * h * sy);
+    return Rect(corner.x + minX * sx, corner.y + (h - 1 - maxY) * sy, (maxX - minX + 1) * sx, (maxY - minY + 1) * sy);
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
+TEST_F(ResultOverlayTest, LandedStarsStayClearOfThePlateAndItsButtons) {
+    const struct {
+        float rate;
+        std::vector<std::string> stars;
+    } cases[] = {{18, {"start_small.png", "start_dim.png", "start_small_dim.png"}},
+                 {10, {"start_small.png", "start.png", "start_small.png"}}};
+    const char* const buttons[] = {"btn_hight_score.png", "btn_replay.png", "btn_next.png", "btn_rate.png"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stars[1]);
+        GameOverLayer* overlay = showOverlay(true, c.rate);
+        TestDriver::runSeconds(2.0f);
+        const Rect plate = visibleRect(overlay->getChildByName("button_bg"), "gameover_button_bg.png");
+        ASSERT_GT(plate.size.width, 0);
+        for (size_t i = 0; i < 3; ++i) {
+            const Rect star = visibleRect(overlay->getStarList()->at<Node>(i), c.stars[i]);
+            ASSERT_GT(star.size.width, 0) << c.stars[i];
+            EXPECT_FALSE(overlap(star, plate))
+                << "star " << i << " ends at y " << star.getMinY() << ", the plate's top is " << plate.getMaxY();
+            for (size_t b = 0; b < 4; ++b)
+                EXPECT_FALSE(overlap(star, visibleRect(button(overlay, b), buttons[b])))
+                    << "star " << i << ", " << buttons[b];
+        }
+        overlay->removeFromParent();
     }
 }
 
