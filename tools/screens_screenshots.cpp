@@ -1,11 +1,23 @@
-// Writes headless screenshots of the screens for the docs: the title mid-tutorial, level
-// selection, and a level in play.
+// Writes headless screenshots of the screens for the docs, with the game's 16-bit textures so
+// that they show what a player sees: the title, level selection, a level in play and a won
+// level one at full size, and a contact sheet of every screen (the tutorial's steps, a level of
+// each round, a cut, a piece flying, the win with one, two and three stars, the loss).
 //   screens_screenshots [output folder, default docs]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <chipmunk/chipmunk.h>
 
 #include "app/GameManager.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
+#include "screens/GameOverLayer.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 #include "tern.h"
@@ -14,16 +26,254 @@ using namespace tern;
 
 namespace {
 
-bool shoot(const std::string& path) {
-    const bool ok = TestDriver::saveScreenshot(path);
-    log("%s %s", ok ? "wrote" : "could not write", path.c_str());
-    return ok;
+struct Shot {
+    std::string caption;
+    std::vector<uint8_t> pixels;  // RGBA8, top row first
+    int width = 0, height = 0;
+};
+
+std::vector<Shot> g_shots;
+std::string g_out;
+bool g_ok = true;
+
+// Keeps the frame on screen for the contact sheet and, given a file name, writes it full size.
+void shoot(const std::string& caption, const std::string& file = "") {
+    Shot shot;
+    shot.caption = caption;
+    shot.pixels = TestDriver::readFramebuffer(&shot.width, &shot.height);
+    if (shot.pixels.empty()) {
+        g_ok = false;
+        log("could not read the frame for %s", caption.c_str());
+        return;
+    }
+    if (!file.empty()) {
+        Image* image = Image::create();
+        const std::string path = g_out + "/" + file;
+        const bool saved =
+            image && image->initWithRawData(shot.pixels.data(), shot.width, shot.height) && image->saveToPNG(path);
+        log("%s %s", saved ? "wrote" : "could not write", path.c_str());
+        g_ok &= saved;
+    }
+    g_shots.push_back(std::move(shot));
+}
+
+// A finger put down in the middle of the screen and swept by delta over two frames.
+void fingerSwipe(Vec2 delta) {
+    const Vec2 from(320, 500);
+    TestDriver::touchBegan(from);
+    TestDriver::touchMoved(from + delta * 0.5f);
+    TestDriver::runFrames(1);
+    TestDriver::touchMoved(from + delta);
+    TestDriver::runFrames(1);
+    TestDriver::touchEnded(from + delta);
+}
+
+template <class Done>
+bool runUntil(Done done, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) return true;
+        TestDriver::runFrames(1);
+    }
+    return done();
+}
+
+MainGameLayer* startLevel(int level) {
+    TestDriver::reset();
+    GameManager::getInstance()->selectCurrentLevel(level);
+    MainScene* scene = MainScene::create();
+    Director::getInstance()->runWithScene(scene);
+    TestDriver::runFrames(1);
+    return scene->getGameLayer();
+}
+
+// Every ball put still at p, so that chance cannot end a scripted run.
+void parkBalls(MainGameLayer* layer, Vec2 p) {
+    for (Array* list : {layer->balls, layer->monsters})
+        for (Ref* ref : *list) {
+            auto* ball = static_cast<PhysicsSprite*>(ref);
+            ball->setPosition(p);
+            cpBodySetVelocity(ball->getCPBody(), cpvzero);
+            cpBodySetAngularVelocity(ball->getCPBody(), 0);
+        }
+}
+
+// The title's tutorial at a few moments of its four maps.
+void shootTitle() {
+    TestDriver::reset();
+    Director::getInstance()->runWithScene(WelcomScene::create());
+    const struct {
+        float at;
+        const char* caption;
+        const char* file;
+    } moments[] = {
+        {0.6f, "title: first swipe", nullptr}, {1.75f, "title: piece flies", "title.png"},
+        {4.2f, "title: map 2", nullptr},       {7.4f, "title: map 3", nullptr},
+        {10.6f, "title: map 4", nullptr},
+    };
+    float now = 0;
+    for (const auto& m : moments) {
+        TestDriver::runSeconds(m.at - now);
+        now = m.at;
+        shoot(m.caption, m.file ? m.file : "");
+    }
+}
+
+void shootLevelSelection() {
+    TestDriver::reset();
+    Director::getInstance()->runWithScene(LevelScene::create());
+    TestDriver::runFrames(2);
+    shoot("level selection", "level_select.png");
+}
+
+// The first level of each round at the place in the round that shows each fill pattern in turn.
+void shootRounds() {
+    for (int round = 1; round <= 10; ++round) {
+        const int level = 6 * (round - 1) + (round - 1) % 5 + 1;
+        startLevel(level);
+        TestDriver::runSeconds(0.6f);
+        shoot("round " + std::to_string(round) + ", level " + std::to_string(level));
+    }
+}
+
+// A cut under way on level 8, then a ball sent into it: the loss.
+void shootCutAndLoss() {
+    MainGameLayer* layer = startLevel(8);
+    TestDriver::runSeconds(0.5f);
+    TestDriver::drag(Vec2(320, 300), Vec2(320, 420), 4);
+    TestDriver::runSeconds(0.9f);
+    TestDriver::drag(Vec2(200, 600), Vec2(320, 600), 4);
+    TestDriver::runSeconds(0.3f);
+    shoot("a cut", "level_play.png");
+    // The first ball goes where the runner has just been, across the path it leaves.
+    auto* ball = static_cast<PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    const Vec2 runner = layer->runner->getPosition();
+    ball->setPosition(runner + Vec2(-60, 60));
+    cpBodySetVelocity(ball->getCPBody(), cpv(0, -400));
+    if (!runUntil([&] { return layer->gameStopped(); }, 120)) layer->processStopGame(ball);
+    TestDriver::runSeconds(2.0f);
+    shoot("lost");
+}
+
+// Level 1 played as a player would, to the win; then the same finish with each star count.
+void shootWins() {
+    MainGameLayer* layer = startLevel(1);
+    parkBalls(layer, Vec2(560, 900));
+    runUntil([&] { return cpBodyGetVelocity(layer->runner->getCPBody()).y == 0; }, 60);
+    fingerSwipe(Vec2(80, 0));
+    runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60);
+    fingerSwipe(Vec2(0, 80));
+    runUntil([&] { return layer->removedSet->count() > 0 || layer->gameStopped(); }, 200);
+    TestDriver::runSeconds(0.12f);
+    shoot("a piece flying");
+    runUntil([&] { return layer->gameStopped(); }, 200);
+    TestDriver::runSeconds(2.0f);
+
+    const struct {
+        float rate;
+        const char* caption;
+        const char* file;
+    } results[] = {
+        {18, "won, 1 star", nullptr}, {14, "won, 2 stars", nullptr}, {10, "won, 3 stars", "playthrough_level1.png"}};
+    for (const auto& r : results) {
+        layer->removeChildByTag(PlayfieldTag::ResultOverlay, true);
+        GameOverLayer* overlay = GameOverLayer::init(true, r.rate);
+        layer->addChild(overlay, PlayfieldZ::ResultOverlay, PlayfieldTag::ResultOverlay);
+        overlay->startAction();
+        TestDriver::runSeconds(2.0f);
+        shoot(r.caption, r.file ? r.file : "");
+    }
+}
+
+// Every shot at a quarter of its size (box filtered), four to a row with its caption below,
+// rendered by the engine in window-high bands that are stacked into one picture.
+bool writeContactSheet(const std::string& path) {
+    constexpr int kShrink = 4, kColumns = 4;
+    constexpr float kMargin = 8, kCaption = 22;
+    TestDriver::reset();
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float cell = (visible.width - kMargin * (kColumns + 1)) / kColumns;
+
+    Scene* scene = Scene::create();
+    std::vector<Texture2D*> textures;
+    // A slate ground, as on the asset contact sheet, so that the screens' own edges show.
+    const unsigned char slate[4] = {72, 76, 100, 255};
+    auto* ground = new Texture2D();
+    textures.push_back(ground);
+    if (ground->initWithData(slate, 1, 1, Texture2D::PixelFormat::RGBA8888, false)) {
+        Sprite* back = Sprite::createWithTexture(ground);
+        back->setAnchorPoint(Vec2(0, 0));
+        back->setScale(std::max(visible.width, visible.height));
+        scene->addChild(back, -1);
+    }
+    Node* sheet = Node::create();
+    scene->addChild(sheet);
+    float top = kMargin, rowHeight = 0;
+    for (size_t i = 0; i < g_shots.size(); ++i) {
+        const Shot& shot = g_shots[i];
+        const int tw = shot.width / kShrink, th = shot.height / kShrink;
+        std::vector<unsigned char> thumb(static_cast<size_t>(tw) * th * 4);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < kShrink; ++dy)
+                        for (int dx = 0; dx < kShrink; ++dx)
+                            sum +=
+                                shot.pixels[((static_cast<size_t>(y) * kShrink + dy) * shot.width + x * kShrink + dx) *
+                                                4 +
+                                            c];
+                    thumb[(static_cast<size_t>(y) * tw + x) * 4 + c] =
+                        static_cast<unsigned char>((sum + kShrink * kShrink / 2) / (kShrink * kShrink));
+                }
+        auto* texture = new Texture2D();
+        textures.push_back(texture);
+        if (!texture->initWithData(thumb.data(), tw, th, Texture2D::PixelFormat::RGBA8888, false)) return false;
+        const float scale = cell / static_cast<float>(tw);
+        const int column = static_cast<int>(i % kColumns);
+        if (column == 0 && i > 0) {
+            top += rowHeight + kCaption + kMargin;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, th * scale);
+        Sprite* picture = Sprite::createWithTexture(texture);
+        picture->setAnchorPoint(Vec2(0, 1));
+        picture->setScale(scale);
+        const float x = kMargin + column * (cell + kMargin);
+        picture->setPosition(Vec2(x, -top));
+        sheet->addChild(picture);
+        if (LabelTTF* caption = LabelTTF::create(shot.caption, "OptimaExtraBlack.ttf", 13)) {
+            caption->setAnchorPoint(Vec2(0, 1));
+            caption->setPosition(Vec2(x, -top - th * scale - 3));
+            sheet->addChild(caption);
+        }
+    }
+    const int total = static_cast<int>(top + rowHeight + kCaption + kMargin);
+    Director::getInstance()->runWithScene(scene);
+
+    std::vector<uint8_t> whole;
+    int width = 0;
+    for (int band = 0; band * visible.height < total; ++band) {
+        sheet->setPosition(Vec2(0, visible.height + band * visible.height));
+        TestDriver::runFrames(1);
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels = TestDriver::readFramebuffer(&w, &h);
+        if (pixels.empty()) return false;
+        width = w;
+        const int rows = std::min(h, total - static_cast<int>(band * visible.height));
+        whole.insert(whole.end(), pixels.begin(), pixels.begin() + static_cast<size_t>(rows) * w * 4);
+    }
+    TestDriver::reset();
+    for (Texture2D* texture : textures) texture->release();
+    Image* image = Image::create();
+    const bool saved = image && image->initWithRawData(whole.data(), width, total) && image->saveToPNG(path);
+    log("%s %s (%zu screens)", saved ? "wrote" : "could not write", path.c_str(), g_shots.size());
+    return saved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string out = argc > 1 ? argv[1] : "docs";
+    g_out = argc > 1 ? argv[1] : "docs";
     // Progress goes to a scratch folder, never to the player's own.
     char dataDir[] = "/tmp/quillane-shots-XXXXXX";
     if (!mkdtemp(dataDir)) return 1;
@@ -43,29 +293,14 @@ int main(int argc, char** argv) {
     settings->flush();
     GameManager::getInstance()->loadConfig();
 
-    bool ok = true;
-    // The title half way through the tutorial's second step, a piece flying off.
-    Director::getInstance()->runWithScene(WelcomScene::create());
-    TestDriver::runSeconds(1.75f);
-    ok &= shoot(out + "/title.png");
-
-    TestDriver::reset();
-    Director::getInstance()->runWithScene(LevelScene::create());
-    TestDriver::runFrames(2);
-    ok &= shoot(out + "/level_select.png");
-
-    TestDriver::reset();
-    GameManager::getInstance()->selectCurrentLevel(8);
-    Director::getInstance()->runWithScene(MainScene::create());
-    TestDriver::runSeconds(0.5f);
-    // A cut under way: up into the field, then a turn to the right.
-    TestDriver::drag(Vec2(320, 300), Vec2(320, 420), 4);
-    TestDriver::runSeconds(0.9f);
-    TestDriver::drag(Vec2(200, 600), Vec2(320, 600), 4);
-    TestDriver::runSeconds(0.3f);
-    ok &= shoot(out + "/level_play.png");
+    shootTitle();
+    shootLevelSelection();
+    shootRounds();
+    shootCutAndLoss();
+    shootWins();
+    g_ok &= writeContactSheet(g_out + "/screens.png");
 
     TestDriver::reset();
     std::system(("rm -rf '" + std::string(dataDir) + "'").c_str());
-    return ok ? 0 : 1;
+    return g_ok ? 0 : 1;
 }
