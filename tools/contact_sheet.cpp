@@ -21,7 +21,8 @@ constexpr float kWidth = 640;
 constexpr float kMargin = 8;
 constexpr float kCaption = 21;
 constexpr float kMaxW = 624, kMaxH = 150;
-// The offscreen window cannot grow once open, so it opens tall enough and the shot is cropped.
+// The offscreen window cannot grow once open: it opens tall, and a sheet taller still is
+// rendered in window-high bands.
 constexpr int kWindowHeight = 2400;
 
 struct Entry {
@@ -100,11 +101,40 @@ Entry tileEntry(const std::string& name) {
     return e;
 }
 
-// The three balls at their in-game size on two tiles of a fill pattern, so that a ball that could
-// be taken for part of the pattern shows at once.
+// The cut's trail as the playfield makes it (the stock flower effect with the cut's life, speed,
+// sizes and end colour), its emitter run across the parent at the runner's 500 points a second.
+void addCutTrail(Node* parent, Vec2 from, Vec2 to) {
+    ParticleFlower* trail = ParticleFlower::createWithTotalParticles(1000);
+    if (!trail) return;
+    trail->setTexture(Director::getInstance()->getTextureCache()->addImage("item_particle.png"));
+    trail->setContentSize(Size(50, 50));
+    trail->setBlendAdditive(false);
+    trail->setLife(0.08f);
+    trail->setSpeed(100);
+    trail->setStartSize(6);
+    trail->setStartSizeVar(6);
+    trail->setEndSize(6);
+    trail->setEndSizeVar(6);
+    trail->setEndColor(Color4F(0.5f, 0.5f, 0.5f, 1.0f));
+    trail->setEndColorVar(Color4F(0, 0, 0, 0));
+    parent->addChild(trail, 2);
+    trail->resetSystem();
+    const float dt = 1 / 60.f;
+    const int frames = std::max(1, static_cast<int>(to.distance(from) / (500 * dt)));
+    for (int i = 0; i <= frames; ++i) {
+        trail->setPosition(from + (to - from) * (static_cast<float>(i) / frames));
+        trail->update(dt);
+    }
+    // Kept as it is at that moment: the sheet is a still.
+    trail->unscheduleUpdate();
+}
+
+// The three balls at their in-game size on two tiles of a fill pattern, and the cut's trail across
+// them, so that a ball that could be taken for part of the pattern, or a trail that reads as dust
+// rather than sparkle, shows at once.
 Entry ballsOnPatternEntry(const std::string& pattern) {
     Entry e;
-    e.caption = "balls on " + pattern;
+    e.caption = "balls and trail on " + pattern;
     e.checker = false;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(pattern);
     if (!texture) return e;
@@ -124,6 +154,7 @@ Entry ballsOnPatternEntry(const std::string& pattern) {
         ball->setPosition(Vec2(tile.width * (2.f * i + 1) / 3.f, tile.height * (i == 1 ? 0.35f : 0.6f)));
         group->addChild(ball);
     }
+    addCutTrail(group, Vec2(12, tile.height * 0.15f), Vec2(2 * tile.width - 12, tile.height * 0.15f));
     e.content = group;
     e.size = Size(2 * tile.width, tile.height);
     return e;
@@ -216,7 +247,7 @@ int main(int argc, char** argv) {
         x += w + 2 * kMargin;
         row = std::max(row, e.size.height);
     }
-    const int used = std::min(kWindowHeight, static_cast<int>(top + row + kCaption + kMargin));
+    const int used = static_cast<int>(top + row + kCaption + kMargin);
     const float H = Director::getInstance()->getVisibleSize().height;
 
     Scene* scene = Scene::create();
@@ -225,6 +256,8 @@ int main(int argc, char** argv) {
         ground->setColor(Color3B(120, 124, 150));
         scene->addChild(ground, -1);
     }
+    Node* sheet = Node::create();
+    scene->addChild(sheet);
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         const Place& p = places[i];
@@ -232,12 +265,12 @@ int main(int argc, char** argv) {
         if (e.checker) {
             if (Sprite* back = checkerboard(e.size)) {
                 back->setPosition(Vec2(p.x, bottom));
-                scene->addChild(back, 0);
+                sheet->addChild(back, 0);
             }
         }
         if (e.content) {
             e.content->setPosition(Vec2(p.x, bottom));
-            scene->addChild(e.content, 1);
+            sheet->addChild(e.content, 1);
         }
         LabelTTF* caption =
             LabelTTF::create(e.content ? e.caption : e.caption + " MISSING", "OptimaExtraBlack.ttf", 14);
@@ -245,17 +278,28 @@ int main(int argc, char** argv) {
             caption->setAnchorPoint(Vec2(0, 1));
             caption->setPosition(Vec2(p.x, bottom - 3));
             caption->setColor(e.content ? Color3B(255, 255, 255) : Color3B(255, 60, 60));
-            scene->addChild(caption, 2);
+            sheet->addChild(caption, 2);
         }
     }
     Director::getInstance()->runWithScene(scene);
-    TestDriver::runFrames(2);
-    int fw = 0, fh = 0;
-    std::vector<uint8_t> pixels = TestDriver::readFramebuffer(&fw, &fh);
+    TestDriver::runFrames(1);
+    // Taller than the window: rendered in window-high bands, stacked into one picture.
+    std::vector<uint8_t> whole;
+    int width = 0;
+    for (int band = 0; band * H < used; ++band) {
+        sheet->setPosition(Vec2(0, band * H));
+        TestDriver::runFrames(1);
+        int fw = 0, fh = 0;
+        std::vector<uint8_t> pixels = TestDriver::readFramebuffer(&fw, &fh);
+        if (pixels.empty() || fw != static_cast<int>(kWidth)) break;
+        width = fw;
+        const int rows = std::min(fh, used - static_cast<int>(band * H));
+        whole.insert(whole.end(), pixels.begin(), pixels.begin() + static_cast<size_t>(rows) * fw * 4);
+    }
     bool saved = false;
-    if (!pixels.empty() && fw == static_cast<int>(kWidth)) {
+    if (width > 0 && whole.size() == static_cast<size_t>(used) * width * 4) {
         Image* shot = Image::create();
-        saved = shot && shot->initWithRawData(pixels.data(), fw, std::min(fh, used)) && shot->saveToPNG(out);
+        saved = shot && shot->initWithRawData(whole.data(), width, used) && shot->saveToPNG(out);
     }
     TestDriver::reset();
     if (!saved) {

@@ -30,8 +30,10 @@ bool ParticleFlower::initWithTotalParticles(int count) {
     setStartSize(30);
     setStartSizeVar(10);
     setEndSize(START_SIZE_EQUAL_TO_END_SIZE);
-    setStartColor(Color4F(1.0f, 0.72f, 0.45f, 1.0f));
-    setStartColorVar(Color4F(0.0f, 0.15f, 0.25f, 0.2f));
+    // Born white to warm white: tinted towards a mid grey by the end of their life, as trails are,
+    // they still read as glints; a coloured start turns to brown on the way.
+    setStartColor(Color4F(1.0f, 1.0f, 0.85f, 1.0f));
+    setStartColorVar(Color4F(0.0f, 0.05f, 0.15f, 0.2f));
     setEndColor(Color4F(1.0f, 0.45f, 0.6f, 0.0f));
     setEndColorVar(Color4F(0, 0, 0, 0));
     setStartSpin(0);
