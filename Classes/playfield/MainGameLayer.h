@@ -12,6 +12,7 @@
 #include "app/BaseLayer.h"
 #include "tern.h"
 
+class GameOverLayer;
 class GPCPolygon;
 class GPCPolygonSet;
 class PRFilledPolygon;
@@ -98,6 +99,8 @@ public:
     void updateScore();
     float leftPercent() const;
     void processStopGame(tern::Sprite* culprit);
+    /// Shows the result overlay over the field, wired to replay and play the next level here.
+    GameOverLayer* addResultOverlay(bool won, float percentLeft);
     void forceStopGameAfterWhile();
     void replayCurrentLevel();
     void playNextLevel();

@@ -79,13 +79,19 @@ void MainGameLayer::processStopGame(tern::Sprite* culprit) {
     }
     // The level may already have ended in this step: one overlay, one sound.
     if (getChildByTag(PlayfieldTag::ResultOverlay)) return;
-    GameOverLayer* overlay = GameOverLayer::init(levelWon, leftPercent());
-    overlay->setTag(PlayfieldTag::ResultOverlay);
-    addChild(overlay, PlayfieldZ::ResultOverlay);
-    overlay->startAction();
+    addResultOverlay(levelWon, leftPercent());
     endClipingRect(false);
     AdmobHelper::showAd();
     forceStopGameAfterWhile();
+}
+
+GameOverLayer* MainGameLayer::addResultOverlay(bool won, float percentLeft) {
+    GameOverLayer* overlay = GameOverLayer::init(won, percentLeft);
+    overlay->setPlayfieldCalls({[this] { replayCurrentLevel(); }, [this] { playNextLevel(); }});
+    overlay->setTag(PlayfieldTag::ResultOverlay);
+    addChild(overlay, PlayfieldZ::ResultOverlay);
+    overlay->startAction();
+    return overlay;
 }
 
 void MainGameLayer::forceStopGameAfterWhile() {

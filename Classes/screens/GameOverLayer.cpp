@@ -2,7 +2,6 @@
 
 #include "app/GameCenterHelper.h"
 #include "app/GameManager.h"
-#include "playfield/MainGameLayer.h"
 
 using namespace tern;
 
@@ -144,21 +143,19 @@ void GameOverLayer::onHighScoreMenu(Ref*) {
 
 void GameOverLayer::onReplayMenu(Ref*) {
     log("onReplayMenu");
-    auto* playfield = dynamic_cast<MainGameLayer*>(getParent());
-    if (!playfield) return;
+    if (!playfield.replayLevel) return;
     // The replay removes this overlay from the playfield; stay alive until the call returns.
     retain();
-    playfield->replayCurrentLevel();
+    playfield.replayLevel();
     release();
 }
 
 void GameOverLayer::onNextMenu(Ref*) {
     log("onNextMenu");
     if (!isWin && !GameManager::getInstance()->passedCurrentLevel()) return;
-    auto* playfield = dynamic_cast<MainGameLayer*>(getParent());
-    if (!playfield) return;
+    if (!playfield.playNextLevel) return;
     retain();
-    playfield->playNextLevel();
+    playfield.playNextLevel();
     release();
 }
 

@@ -1,6 +1,9 @@
 // The result overlay shown over the playfield when a level ends: the title, the stars of a win and
 // the high score, replay, next and rate buttons. A win records its stars and the next level.
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "app/BaseLayer.h"
 #include "tern.h"
 
@@ -24,6 +27,14 @@ public:
     void onNextMenu(tern::Ref* sender);
     void onRateMenu(tern::Ref* sender);
 
+    /// What replay and next ask of the playfield that shows the overlay; it hands them over
+    /// when it adds the overlay. Without them the two buttons do nothing.
+    struct PlayfieldCalls {
+        std::function<void()> replayLevel;
+        std::function<void()> playNextLevel;
+    };
+    void setPlayfieldCalls(PlayfieldCalls calls) { playfield = std::move(calls); }
+
     bool getIsWin() const { return isWin; }
     float getCompleteRate() const { return completeRate; }
     tern::Array* getStarList() const { return starList; }
@@ -34,4 +45,5 @@ private:
     bool isWin;
     float completeRate;
     tern::Array* starList = nullptr;
+    PlayfieldCalls playfield;
 };

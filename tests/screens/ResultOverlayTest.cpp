@@ -306,12 +306,7 @@ protected:
         ASSERT_NE(playfield, nullptr);
     }
 
-    GameOverLayer* showOverlay(bool win, float rate) {
-        GameOverLayer* overlay = GameOverLayer::init(win, rate);
-        playfield->addChild(overlay, PlayfieldZ::ResultOverlay, PlayfieldTag::ResultOverlay);
-        overlay->startAction();
-        return overlay;
-    }
+    GameOverLayer* showOverlay(bool win, float rate) { return playfield->addResultOverlay(win, rate); }
 
     float H() const { return Director::getInstance()->getVisibleSize().height; }
 
