@@ -1,6 +1,5 @@
-// The playfield's hot paths: a frame's update during a cut, completing a cut on a detailed
-// field, a whole headless frame of a busy level, and the heap traffic of a steady frame.
-#include <atomic>
+// The playfield's hot paths: a frame's update during a cut of 1 to 40 legs, completing a cut on
+// detailed fields, a whole headless frame of a busy level, and the heap traffic of each.
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -15,24 +14,71 @@
 #include "playfield/MainScene.h"
 #include "tern.h"
 
-// Every C++ allocation of the process is counted, so that a frame's heap traffic can be read.
-// (C allocations, such as Chipmunk's and the GL driver's, go to malloc and are not seen here.)
-// GCC pairs its own new and delete when it inlines these; ours are malloc and free throughout.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> allocations{0};
+// Every heap allocation of the process goes through these, C and C++ alike (operator new ends
+// in malloc, and so do Chipmunk and the GL driver), so nothing the game's logic allocates can
+// slip past. Only allocations made on a thread that has switched counting on are counted, so
+// the GL driver's worker threads do not blur a frame's figure.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
 }
 
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+namespace {
+thread_local bool countingHere = false;
+long allocations = 0;
+inline void noteAllocation() {
+    if (countingHere) ++allocations;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+    noteAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    noteAllocation();
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    noteAllocation();
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+
+namespace {
+
+/// Allocations made on this thread while the scope lives.
+class AllocationCount {
+public:
+    AllocationCount() : start(allocations) { countingHere = true; }
+    ~AllocationCount() { countingHere = false; }
+    long sinceStart() const { return allocations - start; }
+
+private:
+    long start;
+};
+
+}  // namespace
 
 namespace {
 
@@ -64,53 +110,97 @@ void placeRunner(MainGameLayer* layer, tern::Vec2 p) {
     cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
 }
 
-// Level 60, a staircase cut of ten legs in the lower left, the runner at its end.
-void BM_FrameUpdateDuringTenLegCut(benchmark::State& state) {
-    MainGameLayer* layer = startLevel(60, true);
+// Level 60 with its balls held still far from the path, and a cut of `legs` legs in progress: a
+// serpentine of long horizontal legs 45 apart, so the live leg overlaps only the one before it,
+// as in most real cuts. Returns the direction of the live leg; the runner is at `p`.
+int startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turnAllocations) {
     layer->cutDirection = 4;
-    layer->cutStartPoint = tern::Vec2(60, 14);
-    placeRunner(layer, tern::Vec2(60, 40));
-    layer->beginClipingRect();
-    tern::Vec2 p(60, 40);
-    for (int leg = 0; leg < 10; ++leg) {
-        if (leg % 2 == 0)
-            p.y += 40;
-        else
-            p.x += 40;
-        placeRunner(layer, p);
-        layer->didSwipe(leg % 2 == 0 ? 1 : 4);
-    }
-    p.x += 20;
+    layer->cutStartPoint = tern::Vec2(100, 14);
+    p = tern::Vec2(100, 40);
     placeRunner(layer, p);
+    layer->beginClipingRect();
+    const int turns[4] = {1, 4, 2, 4};
+    int direction = 4;
+    long counted = 0;
     const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
-    for (auto _ : state) {
-        layer->update(dt);
-        tern::AutoreleasePool::getInstance()->clear();
+    for (int leg = 1; leg < legs; ++leg) {
+        if (direction == 4)
+            p.y += 45;
+        else
+            p.x += direction == 1 ? 400 : -400;
+        placeRunner(layer, p);
+        direction = turns[(leg - 1) % 4];
+        {
+            AllocationCount count;
+            layer->didSwipe(direction);
+            layer->update(dt);
+            counted += count.sinceStart();
+        }
+        placeRunner(layer, p);
     }
-    if (layer->gameStopped() || layer->pathSegmentCount != 10) state.SkipWithError("the cut did not stay in progress");
+    if (turnAllocations) *turnAllocations = counted;
+    return direction;
+}
+
+tern::Vec2 ahead(tern::Vec2 p, int direction, float d) {
+    return MainGameLayer::validateAddPaddingPoint(p, direction, d);
+}
+
+// The frame update while cutting, the runner a little further along its live leg every frame.
+// Counters: heap allocations per frame in the update, and per turn (the swipe and its frame).
+void BM_FrameUpdateDuringCut(benchmark::State& state) {
+    const int legs = static_cast<int>(state.range(0));
+    MainGameLayer* layer = startLevel(60, true);
+    tern::Vec2 p;
+    long turnAllocations = 0;
+    const int direction = startSerpentineCut(layer, legs, p, &turnAllocations);
+    const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
+    long frames = 0, inUpdate = 0;
+    for (auto _ : state) {
+        placeRunner(layer, ahead(p, direction, 20.f + static_cast<float>(frames % 16)));
+        {
+            AllocationCount count;
+            layer->update(dt);
+            inUpdate += count.sinceStart();
+        }
+        ++frames;
+        state.PauseTiming();
+        tern::AutoreleasePool::getInstance()->clear();
+        state.ResumeTiming();
+    }
+    if (layer->gameStopped() || layer->pathSegmentCount != legs - 1)
+        state.SkipWithError("the cut did not stay in progress");
+    state.counters["allocations_per_frame"] = static_cast<double>(inUpdate) / static_cast<double>(frames ? frames : 1);
+    state.counters["allocations_per_turn"] =
+        legs > 1 ? static_cast<double>(turnAllocations) / static_cast<double>(legs - 1) : 0.0;
     tern::TestDriver::reset();
 }
-BENCHMARK(BM_FrameUpdateDuringTenLegCut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameUpdateDuringCut)->ArgName("legs")->Arg(1)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
 
-// A field whose top edge is a staircase: 200 vertices in all. A straight cut up the middle
-// takes the empty left half away and rebuilds fill and border around the rest.
-void BM_ProcessCuttingRectOn200Vertices(benchmark::State& state) {
+// A field whose top edge is a staircase of `vertices` vertices in all. A straight cut up the
+// middle takes the empty left half away and rebuilds fill and border around the rest.
+void BM_ProcessCuttingRect(benchmark::State& state) {
+    const int vertexCount = static_cast<int>(state.range(0));
     MainGameLayer* layer = startLevel(1, true, tern::Vec2(560, 300));
-    tern::PointArray* corners = tern::PointArray::create(200);
+    const int steps = (vertexCount - 4) / 2;
+    // 200 vertices: the steps of 5.8 by 3 the figures have always been taken on.
+    const float dx = vertexCount == 200 ? 5.8f : 576.f / static_cast<float>(steps + 1);
+    const float dy = vertexCount == 200 ? 3.f : 294.f / static_cast<float>(steps);
+    tern::PointArray* corners = tern::PointArray::create(vertexCount);
     corners->addControlPoint(tern::Vec2(32, 32));
     corners->addControlPoint(tern::Vec2(608, 32));
     tern::Vec2 p(608, 800);
     corners->addControlPoint(p);
-    for (int step = 0; step < 98; ++step) {
-        p.x -= 5.8f;
+    for (int step = 0; step < steps; ++step) {
+        p.x -= dx;
         corners->addControlPoint(p);
-        p.y += 3;
+        p.y += dy;
         corners->addControlPoint(p);
     }
     corners->addControlPoint(tern::Vec2(32, p.y));
     const GPCPolygon contour(corners);
     corners->retain();
-    long vertices = 0;  // pieces kept by the last cut
+    long kept = 0, completionAllocations = 0, cuts = 0;
     for (auto _ : state) {
         state.PauseTiming();
         layer->fieldSet = std::make_unique<GPCPolygonSet>(&contour);
@@ -119,19 +209,25 @@ void BM_ProcessCuttingRectOn200Vertices(benchmark::State& state) {
         layer->pathDirections->addObject(tern::Integer::create(4));
         layer->runner->setPosition(tern::Vec2(300, 1120));
         state.ResumeTiming();
-        layer->processCuttingRect(nullptr);
+        {
+            AllocationCount count;
+            layer->processCuttingRect(nullptr);
+            completionAllocations += count.sinceStart();
+        }
+        ++cuts;
         state.PauseTiming();
-        vertices = layer->fieldSet->count();
+        kept = layer->fieldSet->count();
         tern::AutoreleasePool::getInstance()->clear();
         state.ResumeTiming();
     }
     state.counters["vertices"] = contour.count();
-    state.counters["pieces_kept"] = static_cast<double>(vertices);
+    state.counters["pieces_kept"] = static_cast<double>(kept);
+    state.counters["allocations_per_cut"] = static_cast<double>(completionAllocations) / static_cast<double>(cuts);
     if (layer->removedSet->count() != 1) state.SkipWithError("the cut removed no piece");
     corners->release();
     tern::TestDriver::reset();
 }
-BENCHMARK(BM_ProcessCuttingRectOn200Vertices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessCuttingRect)->ArgName("vertices")->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // Level 60 as it plays: eleven balls moving, the runner at rest on the bottom wall.
 void BM_WholeFrameOfABusyLevel(benchmark::State& state) {
@@ -147,19 +243,25 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     MainGameLayer* layer = startLevel(60, false);
     tern::TestDriver::runFrames(30);
     const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
-    long frames = 0;
-    long inUpdate = 0;
-    const long before = allocations.load();
+    long frames = 0, inFrame = 0, inUpdate = 0, framesThatAllocate = 0;
     for (auto _ : state) {
-        tern::TestDriver::runFrames(1);
-        const long start = allocations.load();
+        {
+            AllocationCount count;
+            tern::TestDriver::runFrames(1);
+            inFrame += count.sinceStart();
+        }
+        AllocationCount count;
         layer->update(dt);
-        inUpdate += allocations.load() - start;
+        const long here = count.sinceStart();
+        inUpdate += here;
+        if (here > 0) ++framesThatAllocate;
         ++frames;
     }
     const double n = static_cast<double>(frames ? frames : 1);
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - before - inUpdate) / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(inFrame) / n;
     state.counters["update_allocations_per_frame"] = static_cast<double>(inUpdate) / n;
+    state.counters["updates_that_allocate"] = static_cast<double>(framesThatAllocate);
+    state.counters["updates"] = static_cast<double>(frames);
     tern::TestDriver::reset();
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,10 @@
-// Clipper 6.4 does the booleans on integer coordinates; the GLU tessellator turns a clip result,
-// holes included, into triangles.
+// Booleans of horizontal and vertical edges, all the playfield makes, go through our own exact
+// sweep; anything else through Clipper 6.4 on integer coordinates, its output then cut into
+// simple loops the same way. The GLU tessellator turns a clip result, holes included, into
+// triangles.
 #include "geometry/ClipLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +15,7 @@
 
 #include "core/Log.h"
 #include "geometry/ClipRecord.h"
+#include "geometry/RectilinearClip.h"
 
 namespace {
 
@@ -48,14 +52,43 @@ ClipperLib::Paths toPaths(const ClipPolygon* polygon) {
     return paths;
 }
 
-void appendNode(ClipPolygon* result, const ClipperLib::PolyNode* node) {
+// Every input coordinate by its grid value, so that output corners that came from an input
+// come back as that input's double, whatever grid it was on.
+struct GridValues {
+    std::vector<std::pair<ClipperLib::cInt, double>> x, y;
+
+    void add(const ClipPolygon* polygon) {
+        if (polygon == nullptr) return;
+        for (int c = 0; c < polygon->contourCount; ++c) {
+            const ClipVertexList& list = polygon->contour[c];
+            for (int i = 0; i < list.count; ++i) {
+                x.emplace_back(toFixed(list.vertex[i].x), list.vertex[i].x);
+                y.emplace_back(toFixed(list.vertex[i].y), list.vertex[i].y);
+            }
+        }
+    }
+    void seal() {
+        std::sort(x.begin(), x.end());
+        std::sort(y.begin(), y.end());
+    }
+    static double back(const std::vector<std::pair<ClipperLib::cInt, double>>& values, ClipperLib::cInt v) {
+        auto it = std::lower_bound(
+            values.begin(), values.end(), v,
+            [](const std::pair<ClipperLib::cInt, double>& e, ClipperLib::cInt k) { return e.first < k; });
+        if (it != values.end() && it->first == v && std::isfinite(it->second)) return it->second;
+        return static_cast<double>(v) / kScale;
+    }
+};
+
+void collectNode(const ClipperLib::PolyNode* node, const GridValues& grid, std::vector<std::vector<ClipVertex>>& out) {
     const ClipperLib::Path& path = node->Contour;
     if (path.size() >= 3) {
         std::vector<ClipVertex> vertices(path.size());
-        for (size_t i = 0; i < path.size(); ++i) vertices[i] = {path[i].X / kScale, path[i].Y / kScale};
-        ClipRecord::appendContour(result, vertices.data(), static_cast<int>(vertices.size()), node->IsHole() ? 1 : 0);
+        for (size_t i = 0; i < path.size(); ++i)
+            vertices[i] = {GridValues::back(grid.x, path[i].X), GridValues::back(grid.y, path[i].Y)};
+        out.push_back(std::move(vertices));
     }
-    for (const ClipperLib::PolyNode* child : node->Childs) appendNode(result, child);
+    for (const ClipperLib::PolyNode* child : node->Childs) collectNode(child, grid, out);
 }
 
 ClipperLib::ClipType clipType(ClipOp op) {
@@ -161,10 +194,11 @@ void tessellate(const ClipPolygon* region, ClipStrips* result) {
 namespace ClipLibrary {
 
 void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipPolygon* result) {
+    if (RectilinearClip::accepts(subject) && RectilinearClip::accepts(clipRegion)) {
+        RectilinearClip::clip(op, subject, clipRegion, result);
+        return;
+    }
     ClipperLib::Clipper clipper;
-    // Pieces that touch at a single corner come out as separate contours, which the ear
-    // clipping of the textured fill needs.
-    clipper.StrictlySimple(true);
     ClipperLib::PolyTree tree;
     try {
         clipper.AddPaths(toPaths(subject), ClipperLib::ptSubject, true);
@@ -174,7 +208,20 @@ void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, 
         tern::log("ClipLibrary: clipping failed: %s", e.what());
         return;
     }
-    for (const ClipperLib::PolyNode* node : tree.Childs) appendNode(result, node);
+    GridValues grid;
+    grid.add(subject);
+    grid.add(clipRegion);
+    grid.seal();
+    // Clipper's outer contours run counter-clockwise and its holes clockwise: the region is on
+    // the left of every edge, as the loop splitting expects.
+    std::vector<std::vector<ClipVertex>> boundaries;
+    for (const ClipperLib::PolyNode* node : tree.Childs) collectNode(node, grid, boundaries);
+    const RectilinearClip::LoopList loops = RectilinearClip::simpleLoops(boundaries);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const RectilinearClip::Loop& loop : loops)
+            if (loop.hole == (pass == 1))
+                ClipRecord::appendContour(result, loop.vertices.data(), static_cast<int>(loop.vertices.size()),
+                                          loop.hole ? 1 : 0);
 }
 
 void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipStrips* result) {
