@@ -19,23 +19,24 @@
 
 namespace {
 
-// Coordinates are 32-bit floats of at most a few thousand points. Scaling by 2^16 keeps every
-// float on that grid exact: whole and half points, and any float of magnitude 128 or more (its
-// last bit is worth at least 2^-16). Others move by at most 2^-17 of a point, a hundred-thousandth
-// of a pixel. Axis-aligned cuts make no coordinate that was not an input, so the field's vertices
-// come back bit for bit. Scaled values stay inside
-// Clipper's 2^30 fast range up to 16384 points, so it never falls back to 128-bit arithmetic.
+// The general clipper works on integers: coordinates scaled by 2^16, which is exact for whole
+// and half points and any float of magnitude 128 or more. Output corners that came from an input
+// are mapped back to that input's value (GridValues below), so the others come back bit for bit
+// too; only new intersection points of slanted edges are rounded to the grid. Scaled values stay
+// inside Clipper's 2^30 fast range up to 16384 points.
 constexpr double kScale = 65536.0;
 // Anything beyond this (or not a number) is no coordinate of the game; clamping keeps Clipper
 // from refusing the whole record.
 constexpr double kLimit = 1.0e9;
 
-ClipperLib::cInt toFixed(double v) {
-    if (!(v == v)) return 0;
-    if (v > kLimit) v = kLimit;
-    if (v < -kLimit) v = -kLimit;
-    return static_cast<ClipperLib::cInt>(std::llround(v * kScale));
+double clamped(double v) {
+    if (!(v == v)) return 0.0;
+    if (v > kLimit) return kLimit;
+    if (v < -kLimit) return -kLimit;
+    return v;
 }
+
+ClipperLib::cInt toFixed(double v) { return static_cast<ClipperLib::cInt>(std::llround(clamped(v) * kScale)); }
 
 ClipperLib::Paths toPaths(const ClipPolygon* polygon) {
     ClipperLib::Paths paths;
@@ -151,9 +152,12 @@ void tessellate(const ClipPolygon* region, ClipStrips* result) {
     gluTessNormal(tess, 0.0, 0.0, 1.0);
 
     // GLU keeps pointers to the coordinates until the polygon ends: size the store up front.
+    // Coordinates that are not numbers or out of all proportion are clamped as for clipping,
+    // since the tessellator has no defence against them.
     size_t total = 0;
     for (int c = 0; c < region->contourCount; ++c) total += region->contour[c].count;
     std::vector<GLdouble> coords(total * 3);
+    std::vector<ClipVertex> vertices(total);
     size_t k = 0;
 
     gluTessBeginPolygon(tess, &t);
@@ -161,11 +165,12 @@ void tessellate(const ClipPolygon* region, ClipStrips* result) {
         const ClipVertexList& list = region->contour[c];
         gluTessBeginContour(tess);
         for (int i = 0; i < list.count; ++i) {
+            vertices[k] = {clamped(list.vertex[i].x), clamped(list.vertex[i].y)};
             GLdouble* xyz = &coords[k * 3];
-            xyz[0] = list.vertex[i].x;
-            xyz[1] = list.vertex[i].y;
+            xyz[0] = vertices[k].x;
+            xyz[1] = vertices[k].y;
             xyz[2] = 0.0;
-            gluTessVertex(tess, xyz, &list.vertex[i]);
+            gluTessVertex(tess, xyz, &vertices[k]);
             ++k;
         }
         gluTessEndContour(tess);

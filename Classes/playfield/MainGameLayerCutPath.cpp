@@ -77,13 +77,15 @@ GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* poi
     auto band = std::make_unique<GPCPolygonSet>();
     for (size_t i = 1; i < n; ++i) {
         // Each leg's end reaches 20 past its point, which fills the corner square at a turn.
+        const tern::Vec2 start = points->getControlPointAtIndex(i - 1);
         const tern::Vec2 end =
             validateAddPaddingPoint(points->getControlPointAtIndex(i), directionAt(directions, i - 1), kLegExtension);
-        const GPCPolygon leg(makeRectFromStartPoint(end, points->getControlPointAtIndex(i - 1)));
-        if (band->count() == 0)
-            band->addPolygon(&leg);
-        else
-            band.reset(band->unionWithPolygon(&leg));
+        // A leg of no length has no direction and covers nothing.
+        if (start == end) continue;
+        const GPCPolygon leg(makeRectFromStartPoint(end, start));
+        // Even the first leg goes through the union, which clamps coordinates that are not
+        // numbers and drops what encloses nothing, so the band never holds them.
+        band.reset(band->unionWithPolygon(&leg));
     }
     return band.release();
 }
