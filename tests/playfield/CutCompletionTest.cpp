@@ -1,4 +1,6 @@
 // A completed cut: the band comes out of the field, empty pieces fly away, the border follows.
+#include <memory>
+
 #include "PlayfieldFixture.h"
 
 namespace {
@@ -134,4 +136,71 @@ TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
     EXPECT_EQ(layer->removedSet->count(), 0);
     EXPECT_EQ(layer->pathPoints->count(), 2u);
     EXPECT_FALSE(layer->levelWon);
+}
+
+// Cuts whose band edges lie on earlier notches, played on the layer: every piece is judged on
+// its own, so a ball in one piece never keeps an empty piece that only touches it along a line.
+TEST_F(PlayfieldTest, PiecesSeparatedAlongANotchAreKeptOrRemovedEachOnItsOwn) {
+    struct Step {
+        tern::Vec2 start;
+        int direction;
+        tern::Vec2 runnerAt;  // the path's last point is 15 back from it
+    };
+    const struct {
+        const char* name;
+        std::vector<tern::Vec2> field;
+        Step first, second;
+        std::vector<tern::Vec2> balls;
+        std::vector<float> keptAreas;  // one per kept piece, in the order of the balls
+        std::vector<float> removedAreas;
+    } cases[] = {
+        // The first band makes a notch x 120..160 down to y 690.5; the second band's top edge
+        // lies on that floor. Above the band are two pieces, and only the left one has a ball.
+        {"bridge along a notch floor",
+         {{86, 131}, {454, 131}, {454, 731}, {86, 731}},
+         {{140, 731}, 8, {140, 695.5f}},
+         {{633, 670.5f}, 2, {-33, 670.5f}},
+         {{300, 300}, {100, 720}},
+         {368.f * 519.5f, 34.f * 40.5f},
+         {294.f * 40.5f}},
+        // The first band makes a notch x 100..140 down to y 120; the second ends flush with its
+        // far side. The piece above the band has no ball and goes as a plain rectangle.
+        {"band ending at a notch's far side",
+         {{0, 0}, {200, 0}, {200, 200}, {0, 200}},
+         {{120, 220}, 8, {120, 125}},
+         {{-20, 100}, 1, {135, 100}},
+         {{170, 40}},
+         {200.f * 200.f - 100.f * 80.f - 40.f * 80.f - 140.f * 40.f},
+         {100.f * 80.f}},
+    };
+    for (const auto& c : cases) {
+        startLevel(1);
+        setField(c.field);
+        // Measured against this field, so that neither cut wins the level.
+        layer->initialFieldArea = layer->fieldSet->area();
+        parkBalls(c.balls[0]);
+        for (size_t b = 1; b < c.balls.size(); ++b) layer->addNormalObjectToPos(c.balls[b]);
+        for (const Step& step : {c.first, c.second}) {
+            layPath(layer, {{step.start, step.direction}}, step.runnerAt);
+            layer->processCuttingRect(nullptr);
+        }
+        ASSERT_EQ(layer->fieldSet->count(), static_cast<int>(c.keptAreas.size())) << c.name;
+        for (size_t k = 0; k < c.keptAreas.size(); ++k) {
+            bool found = false;
+            for (int i = 0; i < layer->fieldSet->count(); ++i) {
+                std::unique_ptr<GPCPolygon> piece(layer->fieldSet->polygonAtIndex(i));
+                if (!piece->containtPosition(c.balls[k])) continue;
+                found = true;
+                EXPECT_FLOAT_EQ(piece->area(), c.keptAreas[k]) << c.name;
+            }
+            EXPECT_TRUE(found) << c.name << ": no kept piece holds ball " << k;
+        }
+        ASSERT_EQ(layer->removedSet->count(), static_cast<int>(c.removedAreas.size())) << c.name;
+        for (size_t k = 0; k < c.removedAreas.size(); ++k) {
+            std::unique_ptr<GPCPolygon> piece(layer->removedSet->polygonAtIndex(static_cast<int>(k)));
+            EXPECT_EQ(piece->count(), 4) << c.name << ": a removed piece is a plain rectangle";
+            EXPECT_FLOAT_EQ(piece->area(), c.removedAreas[k]) << c.name;
+        }
+        tern::TestDriver::reset();
+    }
 }
