@@ -21,9 +21,9 @@ constexpr float kWidth = 640;
 constexpr float kMargin = 8;
 constexpr float kCaption = 21;
 constexpr float kMaxW = 624, kMaxH = 150;
-// The offscreen window cannot grow once open: it opens tall, and a sheet taller still is
-// rendered in window-high bands.
-constexpr int kWindowHeight = 2400;
+// The window keeps the game's shape (no taller than 9:21), so the sheet is rendered in
+// window-high bands.
+constexpr int kWindowHeight = 1136;
 
 struct Entry {
     std::string caption;

@@ -180,6 +180,84 @@ TEST_F(AssetsTest, TheFillPatternsDifferFromEachOtherAndFromTheGround) {
         }
 }
 
+// Relative luminance (sRGB) and the contrast ratio between two luminances, as used for legibility.
+double luminance(double r, double g, double b) {
+    auto linear = [](double c) {
+        c /= 255;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+TEST_F(AssetsTest, TheGhostBallCannotBeTakenForPartOfAnyPattern) {
+    // The patterns are drawn in soft tints of one colour, dots and blossoms with no outline. The
+    // ghost must carry what none of them has: an unbroken dark rim that stands out from the ground
+    // all the way round, more than any two colours of the pattern differ; and it must stay
+    // see-through enough to read as a ghost.
+    Pixels ghost;
+    ASSERT_TRUE(loadPixels("ball3.png", &ghost));
+    const double c0 = ghost.width / 2.0, pi = std::acos(-1.0);
+    int body = 0, seeThrough = 0;
+    for (int y = 0; y < ghost.height; ++y)
+        for (int x = 0; x < ghost.width; ++x) {
+            if (std::hypot(x + 0.5 - c0, y + 0.5 - c0) > 0.8 * c0) continue;
+            ++body;
+            seeThrough += ghost.at(x, y, 3) < 230;
+        }
+    EXPECT_GT(seeThrough, body / 4) << "the ghost's body hides the field like a solid ball";
+
+    for (const char* name : kTiles) {
+        SCOPED_TRACE(name);
+        Pixels tile;
+        ASSERT_TRUE(loadPixels(name, &tile));
+        double lightest = 0, darkest = 1;
+        for (int y = 0; y < tile.height; ++y)
+            for (int x = 0; x < tile.width; ++x) {
+                const double l = luminance(tile.at(x, y, 0), tile.at(x, y, 1), tile.at(x, y, 2));
+                lightest = std::max(lightest, l), darkest = std::min(darkest, l);
+            }
+        const double patternContrast = contrast(lightest, darkest);
+        // The ghost at two places on the tile; all round its edge, the darkest point of the rim
+        // against the ground just outside it.
+        for (const int offset : {16, 53}) {
+            auto ground = [&](int x, int y, int c) {
+                return tile.at((x + offset) % tile.width, (y + offset) % tile.height, c);
+            };
+            double weakest = HUGE_VAL;
+            for (int degree = 0; degree < 360; ++degree) {
+                const double angle = degree * pi / 180, ca = std::cos(angle), sa = std::sin(angle);
+                double rim = 1;
+                for (double r = 0.79 * c0; r <= 0.98 * c0; r += 0.25) {
+                    const int x = static_cast<int>(c0 + r * ca), y = static_cast<int>(c0 + r * sa);
+                    const double a = ghost.at(x, y, 3) / 255.0;
+                    double mixed[3];
+                    for (int c = 0; c < 3; ++c) mixed[c] = ghost.at(x, y, c) * a + ground(x, y, c) * (1 - a);
+                    rim = std::min(rim, luminance(mixed[0], mixed[1], mixed[2]));
+                }
+                const int ox = static_cast<int>(c0 + 1.08 * c0 * ca), oy = static_cast<int>(c0 + 1.08 * c0 * sa);
+                weakest = std::min(weakest,
+                                   contrast(rim, luminance(ground(ox, oy, 0), ground(ox, oy, 1), ground(ox, oy, 2))));
+            }
+            EXPECT_GE(weakest, 3.0) << "rim fades into the pattern (offset " << offset << ")";
+            EXPECT_GT(weakest, 1.2 * patternContrast) << "the pattern has contrasts as strong as the rim";
+        }
+    }
+}
+
+TEST_F(AssetsTest, TheQuitButtonPictureOnlyGivesTheButtonItsSize) {
+    // The in-game menu button lies over the flower plate and the swaying MENU word, which are
+    // what the player sees; anything its picture drew would cross that word.
+    Pixels p;
+    ASSERT_TRUE(loadPixels("btn_quit_empty.png", &p));
+    EXPECT_GE(p.width, 120);
+    EXPECT_GE(p.height, 40);
+    int shown = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) shown += p.at(x, y, 3) > 0;
+    EXPECT_EQ(shown, 0);
+}
+
 // The seam check itself, on tiles made for the purpose: it must pass a wrapped motif and
 // catch a cut one and a gradient.
 TEST(SeamCheck, TellsSeamlessTilesFromCutOnes) {
