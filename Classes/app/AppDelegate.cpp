@@ -4,12 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/BaseScene.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 
 AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    if (globalKeys_) {
+        tern::Director::getInstance()->getEventDispatcher()->removeEventListener(globalKeys_);
+        globalKeys_->release();
+    }
+}
 
 tern::RunOptions AppDelegate::runOptions() {
     tern::RunOptions options;
@@ -45,6 +51,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setContentScaleFactor(contentScaleFactor);
     director->setAnimationInterval(1.0 / 60.0);
 
+    // After every screen's own keys (fixed priority comes after the scene graph).
+    if (!globalKeys_) {
+        globalKeys_ = tern::EventListenerKeyboard::create();
+        globalKeys_->retain();
+        globalKeys_->onKeyPressed = [this](tern::KeyCode code, tern::Event*) { onGlobalKey(code); };
+    }
+    if (!globalKeys_->isRegistered()) director->getEventDispatcher()->addEventListenerWithFixedPriority(globalKeys_, 1);
+
     tern::Scene* scene = firstScene_ ? firstScene_() : nullptr;
     if (!scene) {
         tern::log("No first scene to run");
@@ -68,6 +82,36 @@ tern::Color3B AppDelegate::averageColorOf(const std::string& file) {
                          static_cast<uint8_t>(sum[2] / pixels));
 }
 
-void AppDelegate::applicationDidEnterBackground() { tern::Director::getInstance()->stopAnimation(); }
+void AppDelegate::pauseRunningScene() {
+    if (auto* scene = dynamic_cast<BaseScene*>(tern::Director::getInstance()->getRunningScene()))
+        scene->pauseForAbsence();
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    // Paused first, so that coming back shows the overlay instead of a level already moving.
+    pauseRunningScene();
+    tern::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationDidLoseFocus() { pauseRunningScene(); }
+
+void AppDelegate::onGlobalKey(tern::KeyCode code) {
+    if (code == tern::KeyCode::KEY_M) {
+        SoundManager::getInstance()->toggleMute();
+        tern::log("Sound %s", SoundManager::getInstance()->isMuted() ? "off" : "on");
+    } else if (code == tern::KeyCode::KEY_F11) {
+        toggleFullscreen();
+    }
+}
+
+void AppDelegate::toggleFullscreen() {
+    tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    const bool fullscreen = !view->isFullscreen();
+    view->setFullscreen(fullscreen);
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setBoolForKey(FULLSCREEN_KEY, fullscreen);
+    settings->flush();
+}
 
 void AppDelegate::applicationWillEnterForeground() { tern::Director::getInstance()->startAnimation(); }

@@ -17,7 +17,14 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    /// Losing the focus pauses a running level (its overlay waits for the player).
+    void applicationDidLoseFocus() override;
 
+    /// Keys that work on every screen: M mutes and unmutes, F11 (and Alt+Enter) toggles
+    /// fullscreen; both choices are saved.
+    void onGlobalKey(tern::KeyCode code);
+    /// Fullscreen on or off, saved for the next run.
+    static void toggleFullscreen();
     /// The window title, the design size and the saved window mode, for Application::run.
     static tern::RunOptions runOptions();
 
@@ -41,5 +48,8 @@ public:
     static tern::Color3B averageColorOf(const std::string& file);
 
 private:
+    /// Tells the running game scene, if any, that the player went away.
+    static void pauseRunningScene();
     SceneFactory firstScene_;
+    tern::EventListenerKeyboard* globalKeys_ = nullptr;
 };

@@ -14,6 +14,10 @@ public:
 
     float getScaleFactor() const { return scaleFactor; }
 
+    /// The player went away (another window took the focus, the window was minimised): a
+    /// scene with something running pauses it. Nothing by default.
+    virtual void pauseForAbsence() {}
+
 protected:
     BaseScene();
 

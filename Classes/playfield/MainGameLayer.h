@@ -107,6 +107,20 @@ public:
     void updatePlayCount();
     void menuQuitCallback(tern::Ref* sender);
     void onBackmenuButton() override;
+    /// Back to level selection at once (no question asked).
+    void leaveLevel();
+
+    // Pause and the keyboard (MainGameLayerPause.cpp).
+    /// Holds physics, actions and particles and shows the pause overlay; asking to leave shows
+    /// it as the question before leaving. Nothing happens once the level has ended.
+    void pauseGame(bool askingToLeave = false);
+    void resumeGame();
+    bool isPaused() const { return paused; }
+    /// Whether this run has taken anything off the field yet.
+    bool hasCutAnything() const;
+    void onKeyPressed(tern::KeyCode code, tern::Event* event) override;
+    /// The swipe a key stands for (arrows and WASD), 0 for other keys.
+    static int swipeForKey(tern::KeyCode code);
 
     // Drawing.
     void createMainFrameBorder();
@@ -159,6 +173,8 @@ public:
     bool touchActive = false;
     tern::Vec2 touchStart;
     tern::Vec2 touchCurrent;
+    bool paused = false;
+    long physicsSteps = 0;  // whole frames of physics run so far
 
 private:
     MainGameLayer() = default;

@@ -90,6 +90,15 @@ void MainGameLayer::initAniFrameSheet() {
 
 void MainGameLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) {
     BaseLayer::draw(renderer, transform, flags);
+    if (paused) {
+        // The pieces hang where they are until the level resumes.
+        if (removedSet && removedSet->count() > 0 && removalColor.a > 0) {
+            drawCommand.init(getGlobalZOrder(), transform);
+            drawCommand.func = [this] { customDrawMethod(); };
+            renderer->addCommand(&drawCommand);
+        }
+        return;
+    }
     FieldModel::queueFadingPieces(renderer, transform, getGlobalZOrder(), removedSet.get(), &removalColor, &drawCommand,
                                   [this] { customDrawMethod(); });
 }

@@ -126,6 +126,16 @@ void MainGameLayer::updatePlayCount() {
 }
 
 void MainGameLayer::menuQuitCallback(tern::Ref*) {
+    // Leaving a run that has cut something would throw it away: ask first, on the pause overlay.
+    if (!gameOver && hasCutAnything()) {
+        pauseGame(true);
+        return;
+    }
+    leaveLevel();
+}
+
+void MainGameLayer::leaveLevel() {
+    if (paused) resumeGame();
     AdmobHelper::showAd();
     gameOver = true;
     SoundManager::getInstance()->tabSound();
@@ -134,4 +144,12 @@ void MainGameLayer::menuQuitCallback(tern::Ref*) {
     tern::Director::getInstance()->popScene();
 }
 
-void MainGameLayer::onBackmenuButton() { menuQuitCallback(nullptr); }
+void MainGameLayer::onBackmenuButton() {
+    // The back key pauses a running level; on the paused one (the overlay takes the key) or
+    // after the level ended it leaves.
+    if (!gameOver && !paused) {
+        pauseGame();
+        return;
+    }
+    leaveLevel();
+}

@@ -155,6 +155,7 @@ void MainGameLayer::stepSpaceOneFrame() {
     const double half = tern::Director::getInstance()->getAnimationInterval() / 2;
     cpSpaceStep(space, half);
     cpSpaceStep(space, half);
+    ++physicsSteps;
 }
 
 void MainGameLayer::update(float) {

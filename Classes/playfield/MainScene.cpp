@@ -24,3 +24,7 @@ bool MainScene::init() {
     AdmobHelper::hideAd();
     return true;
 }
+
+void MainScene::pauseForAbsence() {
+    if (gameLayer_) gameLayer_->pauseGame();
+}

@@ -10,6 +10,8 @@ public:
     bool init() override;
     /// The playfield of this scene.
     MainGameLayer* getGameLayer() const { return gameLayer_; }
+    /// Pauses the level, overlay and all.
+    void pauseForAbsence() override;
 
 private:
     MainGameLayer* gameLayer_ = nullptr;

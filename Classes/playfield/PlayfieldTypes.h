@@ -57,6 +57,7 @@ namespace PlayfieldTag {
 constexpr int LevelLabel = 1001;
 constexpr int ScoreLabel = 1002;
 constexpr int ResultOverlay = 1200;
+constexpr int PauseOverlay = 1300;
 constexpr int FirstRunGuide = 100019;
 }  // namespace PlayfieldTag
 
@@ -74,4 +75,5 @@ constexpr int Culprit = 1002;  // the ball or runner that ended the level, over 
 constexpr int ResultOverlay = 1003;
 constexpr int CutParticles = 1003;
 constexpr int Hud = 2000;
+constexpr int PauseOverlay = 3000;  // over the head-up display too
 }  // namespace PlayfieldZ

@@ -61,6 +61,9 @@ GameOverLayer::GameOverLayer(bool win, float rate) : isWin(win), completeRate(ra
     menu->setOpacity(0);
     menu->setName("menu");
     addChild(menu);
+    // Enter or Space takes the way on: the next level when it is open, else another try.
+    const bool nextOpen = win || GameManager::getInstance()->passedCurrentLevel();
+    menu->setKeyNavigation(true, nextOpen ? next : replay);
 
     starList = nullptr;
     if (!win) return;

@@ -1,5 +1,6 @@
 #include "screens/LevelScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "PRKit/PRFilledPolygon.h"
@@ -22,6 +23,10 @@ constexpr int kLabelOffset = 80;
 constexpr int kLabelX = 10;
 constexpr int kTopMargin = 220;
 constexpr float kTapSlop = 10.f;
+constexpr float kWheelStep = 140.f;  // one row a wheel step
+constexpr float kPageKeep = 200.f;   // a page key keeps this much of the last page on screen
+constexpr float kTitleBand = 100.f;  // the band over the list's top
+constexpr float kFocusMargin = 10.f;
 const char* const kFont = "defaultfont.fnt";
 
 PRFilledPolygon* patternRect(float left, float bottom, float right, float top) {
@@ -45,7 +50,29 @@ LevelScene::~LevelScene() {
 
 bool LevelScene::init() {
     if (!BaseScene::init()) return false;
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("level_status_frame_sheet.plist");
+    setupGesture();
+    setupKeys();
+    AdmobHelper::showAd();
+    layOut();
+    return true;
+}
+
+void LevelScene::layOut() {
+    // Where the list was scrolled to, from its top, so that a new layout shows the same rows.
+    float scrolledFromTop = -1.f;
+    if (listScroller && listContainer) {
+        const float top = listScroller->getViewSize().height - listContainer->getContentSize().height;
+        scrolledFromTop = listScroller->getContentOffset().y - top;
+    }
+    const int focusedLevel = levelMenu && levelMenu->getFocusedItem() ? levelMenu->getFocusedItem()->getTag() : 0;
+    removeAllChildrenWithCleanup(true);
+    levelMenu = nullptr;
+    listContainer = nullptr;
+    listScroller = nullptr;
+
     const Size visible = Director::getInstance()->getVisibleSize();
+    setContentSize(visible);
     const int W = static_cast<int>(visible.width);
     const int H = static_cast<int>(visible.height);
 
@@ -58,19 +85,60 @@ bool LevelScene::init() {
     title->setPosition(W / 2, H - 50);
     addChild(title, 1);
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("level_status_frame_sheet.plist");
-
-    setupGesture();
     setUpCmdMenu();
-    AdmobHelper::showAd();
     if (VisibleLevelLayer* keys = VisibleLevelLayer::create()) addChild(keys, 0);
 
     listScroller = ScrollView::create(visible, nullptr);
     addChild(listScroller, 0);
 
-    levelMenu = nullptr;
     reloadLevelList();
-    return true;
+    if (scrolledFromTop >= 0.f) {
+        const float top = visible.height - listContainer->getContentSize().height;
+        setListOffset(top + scrolledFromTop);
+    }
+    if (focusedLevel > 0 && levelMenu)
+        if (auto* item = dynamic_cast<MenuItem*>(levelMenu->getChildByTag(focusedLevel)))
+            levelMenu->setFocusedItem(item);
+}
+
+void LevelScene::onVisibleSizeChanged(const Size&) { layOut(); }
+
+void LevelScene::setupKeys() {
+    // On the scene itself, like the gesture: after the list's own focus keys.
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [this](KeyCode code, Event*) {
+        const float page = getContentSize().height - kPageKeep;
+        if (code == KeyCode::KEY_PAGE_UP) scrollBy(-page);
+        if (code == KeyCode::KEY_PAGE_DOWN) scrollBy(page);
+    };
+    // A wheel step away from the player shows the rows above.
+    listener->onScroll = [this](float steps, Event*) { scrollBy(-steps * kWheelStep); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void LevelScene::setListOffset(float offset) {
+    if (!listScroller || !listContainer) return;
+    // From the list's top (the view's height less the list's) to its end (0).
+    const float top = std::min(0.f, listScroller->getViewSize().height - listContainer->getContentSize().height);
+    listScroller->setContentOffset(Vec2(0, std::clamp(offset, top, 0.f)), false);
+}
+
+void LevelScene::scrollBy(float distance) {
+    if (!listScroller) return;
+    setListOffset(listScroller->getContentOffset().y + distance);
+}
+
+void LevelScene::scrollToShow(MenuItem* item) {
+    if (!item || !listScroller) return;
+    // The item's box on the screen: below the title band, above the bottom edge.
+    const Rect box = item->rect();
+    const float offset = listScroller->getContentOffset().y;
+    const float screenTop = box.getMaxY() + offset, screenBottom = box.getMinY() + offset;
+    const float ceiling = getContentSize().height - kTitleBand, floor = kFocusMargin;
+    if (screenTop > ceiling)
+        scrollBy(ceiling - screenTop);
+    else if (screenBottom < floor)
+        scrollBy(floor - screenBottom);
 }
 
 void LevelScene::setUpCmdMenu() {
@@ -94,6 +162,7 @@ void LevelScene::setupGesture() {
 void LevelScene::reloadLevelList() {
     bool keepOffset = false;
     float rememberedOffset = 0;
+    const int focusedLevel = levelMenu && levelMenu->getFocusedItem() ? levelMenu->getFocusedItem()->getTag() : 0;
     if (levelMenu) {
         keepOffset = true;
         rememberedOffset = listScroller->getContentOffset().y;
@@ -131,6 +200,18 @@ void LevelScene::reloadLevelList() {
 
     const float offset = keepOffset ? rememberedOffset : visible.height - contentHeight;
     listScroller->setContentOffset(Vec2(0, offset), false);
+
+    // The keys start on the level they were on, else on the newest open level when the list
+    // shows it, else on the first level: the focus starts on the screen, and the list where
+    // it opens.
+    MenuItem* start = focusedLevel > 0 ? dynamic_cast<MenuItem*>(levelMenu->getChildByTag(focusedLevel)) : nullptr;
+    if (!start && items->count()) {
+        auto* newest = static_cast<MenuItem*>(items->lastObject());
+        const float bottom = newest->rect().getMinY() + offset;
+        start = bottom >= kFocusMargin ? newest : static_cast<MenuItem*>(items->objectAtIndex(0));
+    }
+    levelMenu->setKeyNavigation(true, start);
+    levelMenu->setFocusCallback([this](MenuItem* item) { scrollToShow(item); });
 }
 
 std::string LevelScene::roundNameForIndex(int round) {

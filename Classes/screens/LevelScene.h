@@ -23,6 +23,19 @@ public:
 
     void setUpCmdMenu();
     void setupGesture();
+    /// Page Up / Page Down and the mouse wheel scroll the list.
+    void setupKeys();
+
+    /// Builds the screen for the visible size, keeping how far the list is scrolled and the
+    /// focused level.
+    void layOut();
+    void onVisibleSizeChanged(const tern::Size& visible) override;
+    /// Moves the list by a distance in design units (positive shows rows further down), kept
+    /// within its ends.
+    void scrollBy(float distance);
+    void setListOffset(float offset);
+    /// Scrolls just enough to show the item whole below the title band.
+    void scrollToShow(tern::MenuItem* item);
 
     bool onTouchBegan(tern::Touch* touch, tern::Event* event);
     void onTouchMoved(tern::Touch* touch, tern::Event* event);

@@ -112,6 +112,7 @@ void WelcomScene::setupMenu() {
     Menu* menu = Menu::createWithItems({highScore, start, rate});
     menu->setPosition(0, 0);
     addChild(menu, 2000, "menu");
+    menu->setKeyNavigation(true, start);
 }
 
 Node* WelcomScene::makeRunnerNode(const char* frameName) {
@@ -251,4 +252,12 @@ void WelcomScene::willCloseWelcomePage() {
     log("close welcome page");
     startParticles->stopSystem();
     if (LevelScene* selection = LevelScene::create()) replaceToNewScene(selection);
+}
+
+void WelcomScene::onVisibleSizeChanged(const Size&) {
+    // The title keeps nothing a new one would not have: a fresh one is laid out for the new
+    // size. One that is handing over to level selection, or fading in or out, goes as it is.
+    Director* director = Director::getInstance();
+    if (startPressed || director->getRunningScene() != this) return;
+    if (WelcomScene* fresh = WelcomScene::create()) director->replaceScene(fresh);
 }

@@ -33,6 +33,7 @@ public:
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
     void customDrawMethod();
     void update(float dt) override;
+    void onVisibleSizeChanged(const tern::Size& visible) override;
 
     void onHighScoreMenu(tern::Ref* sender);
     void onRateMenu(tern::Ref* sender);

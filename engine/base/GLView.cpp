@@ -192,6 +192,10 @@ Vec2 GLView::convertToDesign(float windowX, float windowY) const {
     return Vec2((windowX - viewportX_) / scale_, shownSize_.height - (windowY - viewportY_) / scale_);
 }
 
+Vec2 GLView::convertToWindow(const Vec2& design) const {
+    return Vec2(viewportX_ + design.x * scale_, viewportY_ + (shownSize_.height - design.y) * scale_);
+}
+
 void GLView::getDrawableSize(int* width, int* height) const {
     int w = static_cast<int>(frameSize_.width), h = static_cast<int>(frameSize_.height);
     if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -52,6 +52,8 @@ public:
 
     /// Window points (origin top left, y down) to design units (origin bottom left, y up).
     Vec2 convertToDesign(float windowX, float windowY) const;
+    /// The other way: design units to window points.
+    Vec2 convertToWindow(const Vec2& design) const;
     /// Design units to drawable pixels (GL's origin bottom left); differs from window points
     /// on a high-density display.
     Vec2 designToDrawable(const Vec2& design) const;

@@ -397,6 +397,23 @@ void Node::setGLProgram(GLProgram* program) {
 
 // --- scheduling ----------------------------------------------------------------------------
 
+void Node::pauseTree() {
+    Director* director = Director::getInstance();
+    director->getScheduler()->pauseTarget(this);
+    director->getActionManager()->pauseTarget(this);
+    for (Node* child : children_) child->pauseTree();
+}
+
+void Node::resumeTree() {
+    Director* director = Director::getInstance();
+    // A node that is not on the screen stays held; entering it resumes it.
+    if (running_) {
+        director->getScheduler()->resumeTarget(this);
+        director->getActionManager()->resumeTarget(this);
+    }
+    for (Node* child : children_) child->resumeTree();
+}
+
 void Node::scheduleUpdate() {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     scheduler->scheduleUpdate(this, 0);

@@ -136,6 +136,10 @@ public:
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
+    /// Holds the updates, schedules and actions of this node and everything below it (particle
+    /// systems included) until resumeTree; nodes added meanwhile run as usual.
+    void pauseTree();
+    void resumeTree();
 
     // --- actions ------------------------------------------------------------------------
     Action* runAction(Action* action);

@@ -1,17 +1,34 @@
 #include "ui/Menu.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 
 #include "base/Director.h"
 #include "core/Array.h"
+#include "input/Event.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListenerTouchOneByOne.h"
 #include "input/Touch.h"
+#include "renderer/DrawPrimitives.h"
+#include "renderer/Renderer.h"
 #include "ui/MenuItem.h"
 
 namespace tern {
 
+namespace {
+
+bool visibleChain(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+}  // namespace
+
 Menu::Menu() = default;
+
+Menu::~Menu() { TERN_SAFE_RELEASE_NULL(focusedItem_); }
 
 Menu* Menu::create(MenuItem* item, ...) {
     std::vector<MenuItem*> items;
@@ -67,6 +84,128 @@ void Menu::onExit() {
     Layer::onExit();
 }
 
+const Color4F Menu::FOCUS_COLOR(1.f, 0.92f, 0.35f, 0.95f);
+
+void Menu::setKeyNavigation(bool enabled, MenuItem* initial) {
+    keyNavigation_ = enabled;
+    setKeypadEnabled(enabled);
+    if (!enabled) {
+        setFocusedItem(nullptr);
+        return;
+    }
+    if (!initial || initial->getParent() != this) {
+        initial = nullptr;
+        for (Node* child : children_) {
+            auto* item = dynamic_cast<MenuItem*>(child);
+            if (item && item->isVisible() && item->isEnabled()) {
+                initial = item;
+                break;
+            }
+        }
+    }
+    setFocusedItem(initial);
+}
+
+void Menu::setFocusedItem(MenuItem* item) {
+    if (item && item->getParent() != this) return;
+    if (item == focusedItem_) return;
+    TERN_SAFE_RETAIN(item);
+    TERN_SAFE_RELEASE(focusedItem_);
+    focusedItem_ = item;
+    if (item && focusCallback_) focusCallback_(item);
+}
+
+MenuItem* Menu::neighbour(MenuItem* from, int dx, int dy) const {
+    if (!from) return nullptr;
+    const Rect r = from->rect();
+    const Vec2 centre(r.getMidX(), r.getMidY());
+    MenuItem* best = nullptr;
+    float bestScore = 0.f;
+    for (Node* child : children_) {
+        auto* item = dynamic_cast<MenuItem*>(child);
+        if (!item || item == from || !item->isVisible() || !item->isEnabled()) continue;
+        const Rect other = item->rect();
+        const Vec2 d = Vec2(other.getMidX(), other.getMidY()) - centre;
+        // Along the asked direction, ahead of the item; sideways distance counts double, so
+        // the item in the same row or column wins over a nearer one off it.
+        const float along = dx != 0 ? d.x * static_cast<float>(dx) : d.y * static_cast<float>(dy);
+        const float across = dx != 0 ? std::fabs(d.y) : std::fabs(d.x);
+        if (along <= 0.5f) continue;
+        const float score = along + 2.f * across;
+        if (!best || score < bestScore) {
+            best = item;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void Menu::onKeyPressed(KeyCode code, Event* event) {
+    // A menu faded out to nothing (one still to appear) takes no keys.
+    if (!keyNavigation_ || !enabled_ || !isRunning() || !visibleChain(this) || getDisplayedOpacity() == 0) return;
+    int dx = 0, dy = 0;
+    switch (code) {
+        case KeyCode::KEY_LEFT_ARROW:
+            dx = -1;
+            break;
+        case KeyCode::KEY_RIGHT_ARROW:
+            dx = 1;
+            break;
+        case KeyCode::KEY_UP_ARROW:
+            dy = 1;
+            break;
+        case KeyCode::KEY_DOWN_ARROW:
+            dy = -1;
+            break;
+        case KeyCode::KEY_ENTER:
+        case KeyCode::KEY_SPACE: {
+            MenuItem* item = focusedItem_;
+            if (!item || item->getParent() != this || !item->isEnabled() || !item->isVisible()) return;
+            if (event) event->stopPropagation();
+            retain();
+            item->retain();
+            item->activate();
+            item->release();
+            release();
+            return;
+        }
+        default:
+            return;
+    }
+    if (event) event->stopPropagation();
+    if (!focusedItem_ || focusedItem_->getParent() != this) {
+        setKeyNavigation(true);
+        return;
+    }
+    if (MenuItem* next = neighbour(focusedItem_, dx, dy)) setFocusedItem(next);
+}
+
+void Menu::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    Layer::visit(renderer, parentTransform, parentFlags);
+    if (!isVisible() || !keyNavigation_ || !focusedItem_ || focusedItem_->getParent() != this ||
+        !focusedItem_->isVisible())
+        return;
+    // Queued after the items at the menu's own depth, so it draws over them.
+    focusCommand_.init(getGlobalZOrder(), getModelViewTransform());
+    focusCommand_.func = [this] {
+        if (!focusedItem_) return;
+        Rect r = focusedItem_->rect();
+        const float m = FOCUS_MARGIN, t = FOCUS_LINE;
+        const float x0 = r.getMinX() - m, y0 = r.getMinY() - m, x1 = r.getMaxX() + m, y1 = r.getMaxY() + m;
+        const Color4F c(FOCUS_COLOR.r, FOCUS_COLOR.g, FOCUS_COLOR.b,
+                        FOCUS_COLOR.a * static_cast<float>(getDisplayedOpacity()) / 255.f);
+        // Four bars make the frame.
+        const Vec2 bars[4][4] = {
+            {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y0 + t), Vec2(x0, y0 + t)},
+            {Vec2(x0, y1 - t), Vec2(x1, y1 - t), Vec2(x1, y1), Vec2(x0, y1)},
+            {Vec2(x0, y0 + t), Vec2(x0 + t, y0 + t), Vec2(x0 + t, y1 - t), Vec2(x0, y1 - t)},
+            {Vec2(x1 - t, y0 + t), Vec2(x1, y0 + t), Vec2(x1, y1 - t), Vec2(x1 - t, y1 - t)},
+        };
+        for (const auto& bar : bars) DrawPrimitives::drawSolidPoly(bar, 4, c);
+    };
+    renderer->addCommand(&focusCommand_);
+}
+
 void Menu::setSelectedItem(MenuItem* item) {
     if (item == selectedItem_) return;
     MenuItem* old = selectedItem_;
@@ -96,16 +235,6 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
     }
     return nullptr;
 }
-
-namespace {
-
-bool visibleChain(const Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-}  // namespace
 
 bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
     if (!touch) return false;

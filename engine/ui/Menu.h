@@ -2,8 +2,14 @@
 // activates it when the touch ends over it and cancels without activating. Its opacity cascades
 // to its items. In flexible mode it selects on begin without claiming the touch and accepts an
 // end or cancel handed to it by another handler.
+//
+// With key navigation on, one item has the focus, drawn as a highlight around it: the arrow keys
+// move it to the nearest enabled item in their direction, Enter and Space activate it.
 #pragma once
+#include <functional>
 #include <vector>
+
+#include "renderer/CustomCommand.h"
 
 #include "scene/Layer.h"
 
@@ -39,8 +45,26 @@ public:
     void onEnter() override;
     void onExit() override;
 
+    /// Key navigation; the focus starts on `initial` (the first item when null).
+    void setKeyNavigation(bool enabled, MenuItem* initial = nullptr);
+    bool hasKeyNavigation() const { return keyNavigation_; }
+    MenuItem* getFocusedItem() const { return focusedItem_; }
+    /// Moves the focus (to an item of this menu; null clears it).
+    void setFocusedItem(MenuItem* item);
+    /// Called after the focus moved, e.g. to scroll the item into view.
+    void setFocusCallback(std::function<void(MenuItem*)> callback) { focusCallback_ = std::move(callback); }
+    /// The focused item's neighbour in a direction (-1/0/1 on each axis), or null.
+    MenuItem* neighbour(MenuItem* from, int dx, int dy) const;
+    void onKeyPressed(KeyCode code, Event* event) override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    /// The highlight's colour and how far it stands off the item.
+    static const Color4F FOCUS_COLOR;
+    static constexpr float FOCUS_MARGIN = 6.f;
+    static constexpr float FOCUS_LINE = 5.f;
+
 protected:
     Menu();
+    ~Menu() override;
     template <class T, class... Args>
     friend T* createAutoreleased(Args&&... args);
     MenuItem* itemForTouch(Touch* touch) const;
@@ -49,6 +73,10 @@ protected:
     Touch* trackedTouch_ = nullptr;
     bool enabled_ = true;
     bool flexible_ = false;
+    bool keyNavigation_ = false;
+    MenuItem* focusedItem_ = nullptr;  // one reference held
+    std::function<void(MenuItem*)> focusCallback_;
+    CustomCommand focusCommand_;
 
 private:
     /// Switches the pressed item (null: none). The menu holds a reference to it meanwhile, so

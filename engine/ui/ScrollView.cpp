@@ -150,12 +150,15 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
         const Mat4& mv = getModelViewTransform();
         Vec2 a = mv.transformPoint(Vec2(0, 0)), b = mv.transformPoint(Vec2(viewSize_.width, viewSize_.height));
-        GLView* view = Director::getInstance()->getOpenGLView();
-        const float sx = view ? view->getScaleX() : 1.f, sy = view ? view->getScaleY() : 1.f;
-        int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) * sx));
-        int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) * sy));
-        int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) * sx));
-        int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) * sy));
+        // Drawable pixels: the shown area may sit inside bars, on a high-density display.
+        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+            a = view->designToDrawable(a);
+            b = view->designToDrawable(b);
+        }
+        int x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
+        int y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
+        int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+        int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
         if (scissorWasEnabled_) {
             // A view inside another clipped view shows only what both let through.
             x0 = std::max(x0, savedScissor_[0]);

@@ -189,6 +189,12 @@ TEST_F(EndOfLevelTest, QuitButtonAndBackKeyReturnToTheSceneBelow) {
         const unsigned taps = plays("tap.wav");
         tern::LogCapture log;
         if (c.backKey) {
+            // The first press pauses the level; the second, on the pause overlay, leaves.
+            tern::TestDriver::keyReleased(tern::KeyCode::KEY_BACK);
+            EXPECT_TRUE(layer->isPaused());
+            EXPECT_FALSE(layer->gameStopped());
+            EXPECT_EQ(plays("tap.wav"), taps);
+            tern::TestDriver::runFrames(1);
             tern::TestDriver::keyReleased(tern::KeyCode::KEY_BACK);
         } else {
             // Down and up without a frame between: the layer is still there to look at after.

@@ -61,6 +61,9 @@ TEST_F(ScreenFlowTest, TitleToALevelAndBack) {
     }
     waitForFade();
     ASSERT_NE(dynamic_cast<MainScene*>(running()), nullptr);
+    // The back key pauses the level; again, on the pause overlay, it leaves.
+    TestDriver::keyReleased(KeyCode::KEY_BACK);
+    TestDriver::runFrames(2);
     TestDriver::keyReleased(KeyCode::KEY_BACK);
     waitForFade();
     ASSERT_EQ(running(), selection);

@@ -1,0 +1,290 @@
+// A level on the desktop: pausing it (keys, focus loss, minimising) holds everything and loses
+// no step; the keyboard plays it (arrows and WASD are swipes, R restarts); MENU asks before it
+// throws a cut run away; a new window shape keeps the level as it is.
+#include <SDL2/SDL.h>
+
+#include "PlayfieldFixture.h"
+#include "app/AppDelegate.h"
+#include "screens/GameOverLayer.h"
+#include "screens/PauseLayer.h"
+
+namespace {
+
+class PauseAndKeysTest : public PlayfieldTest {
+public:
+    using PlayfieldTest::layer;
+    void SetUp() override {
+        PlayfieldTest::SetUp();
+        app = new AppDelegate(nullptr);
+    }
+    void TearDown() override {
+        PlayfieldTest::TearDown();
+        delete app;
+        tern::Director::getInstance()->startAnimation();
+        tern::TestDriver::setUpHeadless(640, 1136);
+    }
+
+    void key(tern::KeyCode code) {
+        tern::TestDriver::keyPressed(code);
+        tern::TestDriver::runFrames(1);
+        tern::TestDriver::keyReleased(code);
+        tern::TestDriver::runFrames(1);
+    }
+    void window(Uint8 event, int w = 0, int h = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        app->handleEvent(&e);
+    }
+    PauseLayer* pauseOverlay() const {
+        return dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay));
+    }
+    std::vector<tern::Vec2> ballPositions() const {
+        std::vector<tern::Vec2> out;
+        for (tern::PhysicsSprite* ball : allBalls()) out.push_back(ball->getPosition());
+        return out;
+    }
+    template <class Done>
+    static bool runUntil(Done done, int maxFrames) {
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            if (done()) return true;
+            tern::TestDriver::runFrames(1);
+        }
+        return done();
+    }
+
+    AppDelegate* app = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PauseAndKeysTest, EveryWayOfPausingHoldsTheLevelAndResumingLosesNoStep) {
+    struct Case {
+        const char* name;
+        std::function<void(PauseAndKeysTest&)> pause;
+        std::function<void(PauseAndKeysTest&)> resume;
+    };
+    const Case cases[] = {
+        {"P", [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_P); },
+         [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_P); }},
+        {"Space, then Space on the focused resume button", [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_SPACE); },
+         [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_SPACE); }},
+        {"Pause (and the gamepad's Start)", [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_PAUSE); },
+         [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_ENTER); }},
+        {"Esc opens the overlay", [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_BACK); },
+         [](PauseAndKeysTest& t) { t.key(tern::KeyCode::KEY_P); }},
+        {"focus lost", [](PauseAndKeysTest& t) { t.window(SDL_WINDOWEVENT_FOCUS_LOST); },
+         [](PauseAndKeysTest& t) {
+             t.window(SDL_WINDOWEVENT_FOCUS_GAINED);
+             tern::TestDriver::runFrames(3);
+             EXPECT_TRUE(t.layer->isPaused()) << "coming back waits for the player";
+             t.key(tern::KeyCode::KEY_P);
+         }},
+        {"minimised", [](PauseAndKeysTest& t) { t.window(SDL_WINDOWEVENT_MINIMIZED); },
+         [](PauseAndKeysTest& t) {
+             t.window(SDL_WINDOWEVENT_RESTORED);
+             tern::TestDriver::runFrames(3);
+             EXPECT_TRUE(t.layer->isPaused());
+             t.key(tern::KeyCode::KEY_P);
+         }},
+    };
+    // The same level, played for the same number of live frames without a pause.
+    srand48(7);
+    startLevel(1, /*freeze=*/false);
+    tern::TestDriver::runFrames(40);
+    const std::vector<tern::Vec2> unpaused = ballPositions();
+    const long unpausedSteps = layer->physicsSteps;
+    tern::TestDriver::reset();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        srand48(7);
+        startLevel(1, /*freeze=*/false);
+        const long startSteps = layer->physicsSteps;
+        tern::TestDriver::runFrames(10);
+        const long before = layer->physicsSteps;
+        c.pause(*this);
+        ASSERT_TRUE(layer->isPaused());
+        ASSERT_NE(pauseOverlay(), nullptr);
+        EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::PAUSED_HEADING);
+        const long atPause = layer->physicsSteps;
+        const std::vector<tern::Vec2> held = ballPositions();
+        const tern::Vec2 runner = layer->runner->getPosition();
+        tern::Director::getInstance()->startAnimation();  // a minimised window draws nothing
+        tern::TestDriver::runFrames(30);
+        EXPECT_EQ(layer->physicsSteps, atPause) << "no physics while paused";
+        EXPECT_EQ(ballPositions(), held);
+        EXPECT_EQ(layer->runner->getPosition(), runner);
+        c.resume(*this);
+        ASSERT_FALSE(layer->isPaused());
+        EXPECT_EQ(pauseOverlay(), nullptr);
+        // Live frames: the ten before, the frames of the pause key going down (the press
+        // pauses before the frame runs), and those after resuming, to forty in all.
+        const long live = layer->physicsSteps - startSteps;
+        ASSERT_LE(live, 40) << "at most as many steps as frames not paused";
+        ASSERT_GE(before - startSteps, 10);
+        tern::TestDriver::runFrames(static_cast<int>(40 - live));
+        EXPECT_EQ(layer->physicsSteps - startSteps, unpausedSteps - 1) << "not one step lost or doubled";
+        EXPECT_EQ(ballPositions(), unpaused) << "the balls are where an unpaused run leaves them";
+        tern::TestDriver::reset();
+    }
+}
+
+TEST_F(PauseAndKeysTest, ParticlesAndActionsWaitWhilePaused) {
+    startLevel(1);
+    layer->cutParticles->setVisible(true);
+    layer->cutParticles->resetSystem();
+    tern::TestDriver::runFrames(5);
+    auto* mover = tern::Node::create();
+    layer->addChild(mover);
+    mover->runAction(tern::MoveBy::create(1.f, tern::Vec2(100, 0)));
+    tern::TestDriver::runFrames(6);
+    key(tern::KeyCode::KEY_P);
+    const float x = mover->getPositionX();
+    const size_t particles = layer->cutParticles->getParticleCount();
+    tern::TestDriver::runFrames(20);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), x);
+    EXPECT_EQ(layer->cutParticles->getParticleCount(), particles);
+    key(tern::KeyCode::KEY_P);
+    tern::TestDriver::runFrames(5);
+    EXPECT_GT(mover->getPositionX(), x);
+}
+
+TEST_F(PauseAndKeysTest, KeysAreSwipesOnePerPress) {
+    startLevel(1);
+    tern::TestDriver::runFrames(5);
+    const struct {
+        tern::KeyCode key;
+        cpVect velocity;
+    } cases[] = {
+        {tern::KeyCode::KEY_RIGHT_ARROW, cpv(500, 0)}, {tern::KeyCode::KEY_UP_ARROW, cpv(0, 500)},
+        {tern::KeyCode::KEY_A, cpv(-500, 0)},          {tern::KeyCode::KEY_S, cpv(0, -500)},
+        {tern::KeyCode::KEY_D, cpv(500, 0)},           {tern::KeyCode::KEY_W, cpv(0, 500)},
+        {tern::KeyCode::KEY_LEFT_ARROW, cpv(-500, 0)}, {tern::KeyCode::KEY_DOWN_ARROW, cpv(0, -500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        placeRunner(tern::Vec2(320, 500), cpvzero);
+        layer->pathDirections->removeAllObjects();
+        tern::TestDriver::keyPressed(c.key);
+        EXPECT_EQ(runnerVelocity().x, c.velocity.x);
+        EXPECT_EQ(runnerVelocity().y, c.velocity.y);
+        tern::TestDriver::keyReleased(c.key);
+    }
+    // A paused level does not steer.
+    placeRunner(tern::Vec2(320, 10), cpvzero);
+    key(tern::KeyCode::KEY_P);
+    tern::TestDriver::keyPressed(tern::KeyCode::KEY_RIGHT_ARROW);
+    EXPECT_EQ(runnerVelocity().x, 0);
+}
+
+TEST_F(PauseAndKeysTest, AWholeCutPlayedFromTheKeyboardWinsLevelOne) {
+    startLevel(1, /*freeze=*/false);
+    parkBalls(tern::Vec2(560, 900));
+    ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
+    key(tern::KeyCode::KEY_RIGHT_ARROW);
+    // Far enough right that the cut leaves under a fifth of the field.
+    ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 480; }, 60));
+    key(tern::KeyCode::KEY_UP_ARROW);
+    ASSERT_TRUE(runUntil([&] { return layer->pathPoints->count() == 1; }, 10));
+    const bool stopped = runUntil([&] { return layer->gameStopped(); }, 200);
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(layer->levelWon);
+    EXPECT_LE(layer->leftPercent(), 20);
+    // Enter on the result overlay, once it shows, takes the next level.
+    tern::TestDriver::runSeconds(2.5f);
+    tern::LogCapture log;
+    key(tern::KeyCode::KEY_ENTER);
+    EXPECT_TRUE(log.contains("onNextMenu"));
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
+}
+
+TEST_F(PauseAndKeysTest, RRestartsTheLevelFromPlayAndFromThePause) {
+    for (bool fromPause : {false, true}) {
+        SCOPED_TRACE(fromPause ? "from the pause overlay" : "in play");
+        startLevel(1);
+        setField({{100, 100}, {540, 100}, {540, 700}, {100, 700}});
+        layer->initialFieldArea = 640 * 900;
+        if (fromPause) key(tern::KeyCode::KEY_P);
+        key(tern::KeyCode::KEY_R);
+        EXPECT_FALSE(layer->isPaused());
+        EXPECT_FLOAT_EQ(layer->leftPercent(), 100.f) << "a whole field again";
+        tern::TestDriver::reset();
+    }
+}
+
+TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
+    auto quitButton = [] { return tern::Vec2(320, tern::Director::getInstance()->getVisibleSize().height - 40); };
+    // Nothing cut yet: MENU leaves at once, as it always did.
+    startLevel(1);
+    tern::TestDriver::tap(quitButton());
+    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_EQ(pauseOverlay(), nullptr);
+    tern::TestDriver::reset();
+
+    // A field already cut: MENU asks, on the pause overlay.
+    startLevel(1);
+    layer->initialFieldArea = layer->fieldSet->area() * 1.25f;
+    tern::TestDriver::tap(quitButton());
+    ASSERT_TRUE(layer->isPaused());
+    ASSERT_NE(pauseOverlay(), nullptr);
+    EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::LEAVE_HEADING);
+    EXPECT_FALSE(layer->gameStopped());
+    // Staying: the focus starts on resume.
+    key(tern::KeyCode::KEY_ENTER);
+    EXPECT_FALSE(layer->isPaused());
+    EXPECT_FALSE(layer->gameStopped());
+    // Asked again, and this time leaving through the overlay's button.
+    tern::TestDriver::tap(quitButton());
+    PauseLayer* overlay = pauseOverlay();
+    ASSERT_NE(overlay, nullptr);
+    tern::MenuItem* leave = overlay->getLeaveButton();
+    tern::TestDriver::tap(leave->getParent()->convertToWorldSpace(leave->getPosition()));
+    EXPECT_TRUE(layer->gameStopped());
+    tern::TestDriver::runSeconds(1.f);
+    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
+}
+
+TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {
+    tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
+    view->setVisibleAspectRange(AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
+    startLevel(1, /*freeze=*/false);
+    parkBalls(tern::Vec2(560, 900));
+    ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
+    key(tern::KeyCode::KEY_RIGHT_ARROW);
+    ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 480; }, 60));
+    key(tern::KeyCode::KEY_UP_ARROW);
+    ASSERT_TRUE(runUntil([&] { return layer->pathPoints->count() == 1; }, 10));
+    tern::TestDriver::runFrames(5);
+    ASSERT_FALSE(layer->gameStopped());
+
+    const tern::Size laidOut = scene->getContentSize();
+    const int level = GameManager::getInstance()->getLevel();
+    const float area = layer->fieldSet->area();
+    const tern::Vec2 pathStart = layer->pathPoints->getControlPointAtIndex(0);
+    const long steps = layer->physicsSteps;
+    const std::vector<tern::Vec2> balls = ballPositions();
+    for (const auto& size : {std::pair<int, int>{600, 500}, {1600, 900}, {1136, 640}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        window(SDL_WINDOWEVENT_RESIZED, size.first, size.second);
+        tern::TestDriver::keyPressed(tern::KeyCode::KEY_P);  // held while the window is looked at
+        tern::TestDriver::runFrames(1);
+        ASSERT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
+        EXPECT_EQ(scene->getGameLayer(), layer);
+        EXPECT_EQ(scene->getContentSize(), laidOut);
+        EXPECT_EQ(view->getShownSize(), laidOut);
+        EXPECT_EQ(GameManager::getInstance()->getLevel(), level);
+        EXPECT_FLOAT_EQ(layer->fieldSet->area(), area);
+        ASSERT_EQ(layer->pathPoints->count(), 1u);
+        EXPECT_EQ(layer->pathPoints->getControlPointAtIndex(0), pathStart);
+        EXPECT_EQ(layer->physicsSteps, steps) << "a resize is no step";
+        EXPECT_EQ(ballPositions(), balls);
+        tern::TestDriver::keyPressed(tern::KeyCode::KEY_P);
+    }
+    // And the cut goes on to win, at the new size.
+    ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 200));
+    EXPECT_TRUE(layer->levelWon);
+    view->setVisibleAspectRange(0, 0);
+}

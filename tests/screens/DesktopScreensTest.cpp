@@ -1,0 +1,306 @@
+// The screens on a desktop: windows of any shape (each screen laid out again, every button on
+// the screen and answering a real mouse click), menus driven by keys, the wheel and page keys
+// on level selection, and the pause overlay.
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "ScreensFixture.h"
+#include "app/AppDelegate.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
+#include "screens/GameOverLayer.h"
+#include "screens/LevelScene.h"
+#include "screens/PauseLayer.h"
+#include "screens/WelcomScene.h"
+
+using namespace tern;
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+// A phone-shaped window, a small landscape one, a maximised desktop, a landscape phone.
+const WindowSize kWindowShapes[] = {{640, 1136}, {600, 500}, {1600, 900}, {1136, 640}};
+
+class DesktopScreensTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        TestDriver::setUpHeadless(640, 1136);
+        view()->setVisibleAspectRange(AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
+        app = new AppDelegate(nullptr);
+    }
+    void TearDown() override {
+        ScreensTest::TearDown();
+        delete app;
+        view()->setVisibleAspectRange(0, 0);
+        TestDriver::setUpHeadless(640, 1136);
+    }
+
+    static GLView* view() { return Director::getInstance()->getOpenGLView(); }
+    static Scene* running() { return Director::getInstance()->getRunningScene(); }
+
+    /// Whatever SDL has queued goes through the application, as the game loop does it.
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) app->handleEvent(&e);
+    }
+    void push(const SDL_Event& event) {
+        SDL_Event copy = event;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+        pump();
+    }
+    void resize(const WindowSize& size) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_RESIZED;
+        e.window.data1 = size.width;
+        e.window.data2 = size.height;
+        push(e);
+        TestDriver::runFrames(2);
+    }
+    void mouse(Uint32 type, const Vec2& window) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<int>(window.x);
+            e.motion.y = static_cast<int>(window.y);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(window.x);
+            e.button.y = static_cast<int>(window.y);
+        }
+        push(e);
+    }
+    void key(KeyCode code) {
+        TestDriver::keyPressed(code);
+        TestDriver::runFrames(1);
+        TestDriver::keyReleased(code);
+        TestDriver::runFrames(1);
+    }
+
+    /// The item lies whole inside the running screen and inside the window, and a real mouse
+    /// press at its centre picks it. The press then slides off and ends in the bars, so
+    /// nothing is activated.
+    void expectOnScreenAndTappable(MenuItem* item, Menu* menu, const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(item, nullptr);
+        const Rect box = item->rect();
+        const Vec2 low = item->getParent()->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY()));
+        const Vec2 high = item->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+        const Size shown = running()->getDisplaySize();
+        EXPECT_GE(low.x, -0.5f);
+        EXPECT_GE(low.y, -0.5f);
+        EXPECT_LE(high.x, shown.width + 0.5f);
+        EXPECT_LE(high.y, shown.height + 0.5f);
+        const Vec2 centre = view()->convertToWindow((low + high) * 0.5f);
+        const Size frame = view()->getFrameSize();
+        ASSERT_GT(centre.x, 0);
+        ASSERT_GT(centre.y, 0);
+        ASSERT_LT(centre.x, frame.width);
+        ASSERT_LT(centre.y, frame.height);
+        mouse(SDL_MOUSEBUTTONDOWN, centre);
+        EXPECT_EQ(menu->getSelectedItem(), item) << "a click at its centre picks it";
+        mouse(SDL_MOUSEMOTION, Vec2(centre.x, -400));
+        mouse(SDL_MOUSEBUTTONUP, Vec2(centre.x, -400));
+        EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    }
+
+    void expectWholeMenuTappable(Menu* menu, const std::string& what) {
+        ASSERT_NE(menu, nullptr) << what;
+        for (Node* child : std::vector<Node*>(menu->getChildren()))
+            if (auto* item = dynamic_cast<MenuItem*>(child))
+                expectOnScreenAndTappable(item, menu, what + " item " + std::to_string(menu->getChildren().size()));
+    }
+
+    AppDelegate* app = nullptr;
+};
+
+std::string sizeName(const WindowSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+}  // namespace
+
+TEST_F(DesktopScreensTest, TheTitleIsLaidOutAgainForEveryWindowShape) {
+    runScene(WelcomScene::create());
+    for (const WindowSize& size : kWindowShapes) {
+        SCOPED_TRACE(sizeName(size));
+        resize(size);
+        auto* title = dynamic_cast<WelcomScene*>(running());
+        ASSERT_NE(title, nullptr);
+        // Laid out in the visible area of this window, which is the one it shows.
+        EXPECT_EQ(title->getContentSize(), view()->getVisibleSize());
+        EXPECT_EQ(view()->getShownSize(), view()->getVisibleSize());
+        bool titleSeen = false;
+        for (Node* child : title->getChildren()) {
+            auto* label = dynamic_cast<LabelTTF*>(child);
+            if (!label || label->getString() != "Quillane") continue;
+            titleSeen = true;
+            EXPECT_GT(label->getPositionY(), 350) << "above the tutorial strip";
+            EXPECT_LT(label->getPositionY(), title->getContentSize().height);
+        }
+        EXPECT_TRUE(titleSeen);
+        expectWholeMenuTappable(dynamic_cast<Menu*>(title->getChildByName("menu")), "title");
+    }
+    // And the game still starts from the last one.
+    auto* title = dynamic_cast<WelcomScene*>(running());
+    ASSERT_NE(title, nullptr);
+    key(KeyCode::KEY_ENTER);
+    EXPECT_TRUE(title->isStartPressed()) << "Enter presses the focused start button";
+}
+
+TEST_F(DesktopScreensTest, LevelSelectionIsLaidOutAgainKeepingItsScrollAndFocus) {
+    setProgress(30, {});
+    LevelScene* selection = LevelScene::create();
+    runScene(selection);
+    selection->scrollBy(420);
+    const float fromTop = [&] {
+        return selection->getListScroller()->getContentOffset().y -
+               (selection->getContentSize().height - selection->getListContainer()->getContentSize().height);
+    }();
+    ASSERT_NEAR(fromTop, 420, 0.5f);
+    for (const WindowSize& size : kWindowShapes) {
+        SCOPED_TRACE(sizeName(size));
+        resize(size);
+        ASSERT_EQ(running(), selection) << "the same screen, laid out again";
+        EXPECT_EQ(selection->getContentSize(), view()->getVisibleSize());
+        const float top = selection->getContentSize().height - selection->getListContainer()->getContentSize().height;
+        EXPECT_NEAR(selection->getListScroller()->getContentOffset().y - top, fromTop, 0.5f);
+        EXPECT_EQ(selection->getLevelMenu()->getChildrenCount(), 30u);
+        // The quit button, and every level that shows whole below the title band.
+        Menu* quitMenu = nullptr;
+        for (Node* child : selection->getChildren())
+            if (auto* menu = dynamic_cast<Menu*>(child)) quitMenu = menu;
+        expectWholeMenuTappable(quitMenu, "quit");
+        int shown = 0;
+        for (Node* child : std::vector<Node*>(selection->getLevelMenu()->getChildren())) {
+            auto* item = dynamic_cast<MenuItem*>(child);
+            const Rect box = item->rect();
+            const Vec2 low = item->getParent()->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY()));
+            const Vec2 high = item->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+            if (low.y < 0 || high.y > selection->getContentSize().height - 100) continue;
+            ++shown;
+            expectOnScreenAndTappable(item, selection->getLevelMenu(), "level " + std::to_string(item->getTag()));
+            // The press may have dragged the list: put it back where the player left it.
+            selection->setListOffset(top + fromTop);
+        }
+        EXPECT_GE(shown, 6) << "at least two rows of levels show";
+    }
+}
+
+TEST_F(DesktopScreensTest, LevelSelectionByKeysWheelAndPageKeys) {
+    setProgress(30, {});
+    LevelScene* selection = LevelScene::create();
+    runScene(selection);
+    Menu* levels = selection->getLevelMenu();
+    ScrollView* scroller = selection->getListScroller();
+    const float top = scroller->getContentOffset().y;
+    ASSERT_NE(levels->getFocusedItem(), nullptr) << "a level has the focus from the start";
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 1) << "the newest level is off the screen: the first one";
+
+    // Arrows move through the grid: right along a row, down to the next.
+    key(KeyCode::KEY_RIGHT_ARROW);
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 2);
+    key(KeyCode::KEY_DOWN_ARROW);
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 5);
+    key(KeyCode::KEY_LEFT_ARROW);
+    key(KeyCode::KEY_LEFT_ARROW);
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 4);
+    key(KeyCode::KEY_LEFT_ARROW);  // nothing further left
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 4);
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, top) << "the focus was on the screen: no scroll";
+
+    // Down through the rounds: the list follows the focus.
+    for (int i = 0; i < 12; ++i) key(KeyCode::KEY_DOWN_ARROW);
+    MenuItem* focused = levels->getFocusedItem();
+    EXPECT_GT(focused->getTag(), 20);
+    const float y = focused->rect().getMidY() + scroller->getContentOffset().y;
+    EXPECT_GT(y, 0);
+    EXPECT_LT(y, selection->getContentSize().height - 100);
+
+    // The wheel: a step towards the player shows rows further down, away shows those above;
+    // page keys move by a screen; neither runs past the ends.
+    const float before = scroller->getContentOffset().y;
+    TestDriver::scroll(-1);
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, std::min(0.f, before + 140));
+    TestDriver::scroll(2);
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, std::max(top, std::min(0.f, before + 140) - 280));
+    for (int i = 0; i < 10; ++i) key(KeyCode::KEY_PAGE_UP);
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, top);
+    for (int i = 0; i < 10; ++i) key(KeyCode::KEY_PAGE_DOWN);
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, 0);
+
+    // Enter plays the focused level.
+    LogCapture log;
+    key(KeyCode::KEY_ENTER);
+    EXPECT_TRUE(log.contains("On menu button " + std::to_string(focused->getTag())));
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), focused->getTag());
+}
+
+TEST_F(DesktopScreensTest, TheFocusIsDrawnAroundTheFocusedButton) {
+    runScene(WelcomScene::create());
+    auto* menu = dynamic_cast<Menu*>(running()->getChildByName("menu"));
+    ASSERT_NE(menu, nullptr);
+    auto frameColourAround = [&](MenuItem* item) {
+        TestDriver::runFrames(1);
+        const Rect box = item->rect();
+        // The middle of the frame's left bar.
+        const Vec2 at =
+            menu->convertToWorldSpace(Vec2(box.getMinX() - Menu::FOCUS_MARGIN + Menu::FOCUS_LINE / 2, box.getMidY()));
+        return TestDriver::pixelAt(at);
+    };
+    MenuItem* start = menu->getFocusedItem();
+    ASSERT_NE(start, nullptr);
+    const Color4B want(static_cast<uint8_t>(Menu::FOCUS_COLOR.r * 255), static_cast<uint8_t>(Menu::FOCUS_COLOR.g * 255),
+                       static_cast<uint8_t>(Menu::FOCUS_COLOR.b * 255), 255);
+    auto near = [](Color4B a, Color4B b) {
+        return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 60;
+    };
+    EXPECT_TRUE(near(frameColourAround(start), want));
+    key(KeyCode::KEY_LEFT_ARROW);
+    MenuItem* rate = menu->getFocusedItem();
+    ASSERT_NE(rate, start);
+    EXPECT_TRUE(near(frameColourAround(rate), want)) << "the frame follows the focus";
+    EXPECT_FALSE(near(frameColourAround(start), want)) << "and leaves the old button";
+}
+
+TEST_F(DesktopScreensTest, TheResultAndPauseOverlaysFitEveryWindowShape) {
+    GameManager::getInstance()->selectCurrentLevel(1);
+    runScene(Scene::create());
+    auto* game = MainScene::create();
+    Director::getInstance()->pushScene(game);
+    TestDriver::runFrames(1);
+    MainGameLayer* layer = game->getGameLayer();
+    const Size laidOut = game->getContentSize();
+
+    // The pause overlay first, then the result overlay of a lost level.
+    key(KeyCode::KEY_P);
+    auto* pause = dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay));
+    ASSERT_NE(pause, nullptr);
+    for (const WindowSize& size : kWindowShapes) {
+        SCOPED_TRACE(sizeName(size));
+        resize(size);
+        ASSERT_EQ(running(), game);
+        EXPECT_EQ(game->getContentSize(), laidOut) << "the level keeps its shape, shown whole";
+        expectWholeMenuTappable(pause->getMenu(), "pause");
+    }
+    key(KeyCode::KEY_P);
+    ASSERT_FALSE(layer->isPaused());
+    layer->processStopGame(nullptr);
+    TestDriver::runSeconds(2.5f);
+    auto* result = dynamic_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
+    ASSERT_NE(result, nullptr);
+    for (const WindowSize& size : kWindowShapes) {
+        SCOPED_TRACE(sizeName(size));
+        resize(size);
+        expectWholeMenuTappable(dynamic_cast<Menu*>(result->getChildByName("menu")), "result");
+    }
+    // Space on the lost level's overlay takes the focused button: another try.
+    key(KeyCode::KEY_SPACE);
+    EXPECT_EQ(layer->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
+    EXPECT_FALSE(layer->gameStopped());
+}
