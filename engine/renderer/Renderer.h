@@ -27,6 +27,11 @@ public:
     void addDrawnBatches(size_t n) { drawnBatchesThisFrame_ += n; }
     void addDrawnVertices(size_t n) { drawnVerticesThisFrame_ += n; }
 
+    /// With reference drawing on, every command is drawn in queue order with its own blending and
+    /// no shortcut: the picture the ordinary path must reproduce exactly (tests compare the two).
+    void setReferenceDrawing(bool on) { referenceDrawing_ = on; }
+    bool isReferenceDrawing() const { return referenceDrawing_; }
+
     /// Called once GL exists: creates the shared buffers.
     void initGLView();
 
@@ -37,6 +42,7 @@ private:
     std::vector<unsigned short> batchIndices_;
     size_t drawnBatches_ = 0, drawnVertices_ = 0;
     size_t drawnBatchesThisFrame_ = 0, drawnVerticesThisFrame_ = 0;
+    bool referenceDrawing_ = false;
 };
 
 }  // namespace tern
