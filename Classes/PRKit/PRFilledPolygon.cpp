@@ -1,5 +1,6 @@
 #include "PRKit/PRFilledPolygon.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -14,7 +15,10 @@
 
 PRFilledPolygon::PRFilledPolygon() = default;
 
-PRFilledPolygon::~PRFilledPolygon() { TERN_SAFE_RELEASE_NULL(texture); }
+PRFilledPolygon::~PRFilledPolygon() {
+    TERN_SAFE_RELEASE_NULL(texture);
+    if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
+}
 
 PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTexture(const Vector2dVector& points,
                                                                     tern::Texture2D* texture) {
@@ -51,6 +55,7 @@ void PRFilledPolygon::releaseArrays() {
     triangleVertices.reset();
     textureCoordinates.reset();
     vertexCount = 0;
+    vertexBufferStale = true;
 }
 
 void PRFilledPolygon::setPoints(const Vector2dVector& points) {
@@ -69,6 +74,7 @@ void PRFilledPolygon::setPoints(const Vector2dVector& points) {
 }
 
 void PRFilledPolygon::calculateTextureCoordinates() {
+    vertexBufferStale = true;
     if (textureCoordinates == nullptr) return;
     // Without a usable texture there is no width to measure by; the node draws nothing anyway.
     const float width = texture != nullptr ? static_cast<float>(texture->getPixelsWide()) : 0.f;
@@ -114,6 +120,7 @@ void PRFilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4&, uint32_t
     drawRenderer = renderer;
     drawCommand.init(getGlobalZOrder(), getModelViewTransform());
     drawCommand.func = [this]() { customDrawMethod(); };
+    drawCommand.setOpaque(texture != nullptr && texture->isOpaque() && blendFunc.replacesWhenOpaque());
     renderer->addCommand(&drawCommand);
 }
 
@@ -132,15 +139,41 @@ void PRFilledPolygon::customDrawMethod() {
     tern::GL::bindTexture2D(texture->getName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    tern::GL::blendFunc(blendFunc.src, blendFunc.dst);
+    // An opaque pattern replaces what is under it: blending would only cost time.
+    const bool reference = drawRenderer != nullptr && drawRenderer->isReferenceDrawing();
+    if (drawCommand.isOpaque() && !reference)
+        tern::GL::blendFunc(GL_ONE, GL_ZERO);
+    else
+        tern::GL::blendFunc(blendFunc.src, blendFunc.dst);
     tern::GL::enableVertexAttribs(tern::GL::VERTEX_ATTRIB_FLAG_POSITION | tern::GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
-    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, triangleVertices.get());
-    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates.get());
+    uploadVertices();
+    const size_t coordinatesAt = 2 * sizeof(float) * static_cast<size_t>(vertexCount);
+    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(tern::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0,
+                          reinterpret_cast<const void*>(coordinatesAt));
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (drawRenderer != nullptr) {
         drawRenderer->addDrawnBatches(1);
         drawRenderer->addDrawnVertices(static_cast<size_t>(vertexCount));
     }
+}
+
+void PRFilledPolygon::uploadVertices() {
+    if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    if (!vertexBufferStale) return;
+    const size_t half = 2 * sizeof(float) * static_cast<size_t>(vertexCount);
+    // The buffer grows but never shrinks, so a field that changes every frame (the title's
+    // tutorial) reuses its storage instead of asking the driver for more each time.
+    if (vertexBufferCapacity < 2 * half) {
+        vertexBufferCapacity = std::max<size_t>(2 * half, 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(half), triangleVertices.get());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(half), static_cast<GLsizeiptr>(half),
+                    textureCoordinates.get());
+    vertexBufferStale = false;
 }
 
 void PRFilledPolygon::cleanup() {

@@ -56,6 +56,7 @@ protected:
 
 private:
     void releaseArrays();
+    void uploadVertices();
 
     int32_t vertexCount = 0;
     tern::Texture2D* texture = nullptr;
@@ -63,6 +64,11 @@ private:
     std::unique_ptr<float[]> triangleVertices;
     std::unique_ptr<float[]> textureCoordinates;
     std::unique_ptr<PRTesselTriangulator> triangulator;
+    // The triangles and their texture coordinates in one buffer object (positions, then
+    // coordinates), uploaded when they change rather than on every draw.
+    GLuint vertexBuffer = 0;
+    size_t vertexBufferCapacity = 0;
+    bool vertexBufferStale = true;
     tern::CustomCommand drawCommand;
     tern::Renderer* drawRenderer = nullptr;
 };

@@ -85,6 +85,11 @@ struct BlendFunc {
     GLenum src = GL_ONE;
     GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
     bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    /// Whether a fragment of full alpha replaces the destination exactly under this function,
+    /// so that drawing it without blending gives the same pixel.
+    bool replacesWhenOpaque() const {
+        return dst == GL_ZERO ? src == GL_ONE : dst == GL_ONE_MINUS_SRC_ALPHA && (src == GL_ONE || src == GL_SRC_ALPHA);
+    }
     static const BlendFunc ALPHA_PREMULTIPLIED;      // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
     static const BlendFunc ADDITIVE;                 // GL_SRC_ALPHA, GL_ONE

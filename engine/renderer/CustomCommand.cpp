@@ -5,6 +5,8 @@ namespace tern {
 void CustomCommand::init(float globalZOrder, const Mat4& modelView) {
     globalZOrder_ = globalZOrder;
     modelView_ = modelView;
+    opaque_ = false;
+    changesState_ = false;
 }
 
 }  // namespace tern

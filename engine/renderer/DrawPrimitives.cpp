@@ -27,10 +27,11 @@ void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color)
     program->setUniformColor(color);
     GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
     Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->streamVertices(points, count * sizeof(Vec2));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(count);
 }

@@ -10,6 +10,7 @@ void QuadCommand::init(float globalZOrder, unsigned textureName, GLProgram* prog
     blend_ = blend;
     quads_ = quads;
     quadCount_ = quadCount;
+    opaque_ = false;
 }
 
 }  // namespace tern

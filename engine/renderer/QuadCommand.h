@@ -4,12 +4,12 @@
 #include <cstddef>
 
 #include "core/Types.h"
+#include "renderer/QuadVertex.h"
 #include "renderer/RenderCommand.h"
 
 namespace tern {
 
 class GLProgram;
-struct Quad;
 
 class QuadCommand : public RenderCommand {
 public:
@@ -22,6 +22,11 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
     const Quad* getQuads() const { return quads_; }
     size_t getQuadCount() const { return quadCount_; }
+    /// Opaque quads cover what is under them completely: an opaque texture, every corner's
+    /// alpha full, and a blend function that then leaves the destination out. The renderer draws
+    /// them without blending and before what they hide. init() clears it.
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool isOpaque() const { return opaque_; }
 
 private:
     unsigned textureName_ = 0;
@@ -29,6 +34,7 @@ private:
     BlendFunc blend_;
     const Quad* quads_ = nullptr;
     size_t quadCount_ = 0;
+    bool opaque_ = false;
 };
 
 }  // namespace tern

@@ -7,33 +7,35 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
-#include "scene/Sprite.h"
 
 namespace tern {
 
 namespace {
 
-// One index buffer pattern per quad (two triangles); 16-bit indices cap a batch at 16384 quads.
+// One index pattern per quad (two triangles); 16-bit indices cap a batch at 16384 quads.
 constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
 
-struct PendingBatch {
-    unsigned texture = 0;
-    GLProgram* program = nullptr;
-    BlendFunc blend;
-    bool active = false;
-};
-
-PendingBatch g_pending;
+// Two steps of a 16-bit depth buffer between neighbouring draws, so that rounding can never
+// give two of them one value. A frame with more draws than this is drawn in plain order.
+constexpr double kDepthStep = 2.0 / 65535.0;
+constexpr size_t kMaxDepthDraws = 32000;
 
 }  // namespace
 
 Renderer::Renderer() = default;
-Renderer::~Renderer() = default;
+
+Renderer::~Renderer() {
+    // GL objects go with their context; there is nothing to free once it is gone.
+}
 
 void Renderer::initGLView() {
-    batchVertices_.reserve(4 * 1024);
-    batchIndices_.reserve(6 * 1024);
+    segmentVertices_.reserve(4 * 1024);
+    draws_.reserve(256);
     GL::invalidateStateCache();
+    depthBits_ = -1;
+    indexBuffer_ = 0;
+    segmentBuffer_ = 0;
+    streamPool_.clear();
 }
 
 void Renderer::addCommand(RenderCommand* command) {
@@ -42,94 +44,210 @@ void Renderer::addCommand(RenderCommand* command) {
 
 void Renderer::clearCommands() { queue_.clear(); }
 
-void Renderer::flushQuads() {
-    if (!g_pending.active || batchVertices_.empty()) {
-        g_pending.active = false;
-        batchVertices_.clear();
-        return;
+void Renderer::ensureIndexBuffer() {
+    if (indexBuffer_) return;
+    std::vector<unsigned short> indices;
+    indices.reserve(kMaxQuadsPerBatch * 6);
+    for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
+        const auto base = static_cast<unsigned short>(q * 4);
+        // Quad corners arrive as bl, br, tl, tr.
+        for (unsigned short corner : {0, 1, 2, 3, 2, 1}) indices.push_back(static_cast<unsigned short>(base + corner));
     }
-    const size_t quadCount = batchVertices_.size() / 4;
-    if (batchIndices_.size() < quadCount * 6) {
-        batchIndices_.clear();
-        for (size_t q = 0; q < std::max(quadCount, size_t(1024)) && q < kMaxQuadsPerBatch; ++q) {
-            const auto base = static_cast<unsigned short>(q * 4);
-            // Quad corners arrive as bl, br, tl, tr.
-            batchIndices_.insert(batchIndices_.end(),
-                                 {base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
-                                  static_cast<unsigned short>(base + 3), static_cast<unsigned short>(base + 2),
-                                  static_cast<unsigned short>(base + 1)});
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned short)),
+                 indices.data(), GL_STATIC_DRAW);
+}
+
+GLuint Renderer::streamVertices(const void* data, size_t bytes) {
+    // Each upload takes a buffer of its own: writing into a buffer that a draw of this frame
+    // still reads would make a software rasteriser finish that draw first. Buffers are reused
+    // from frame to frame, so after the first frames nothing is allocated.
+    if (streamNext_ == streamPool_.size()) {
+        StreamBuffer fresh;
+        glGenBuffers(1, &fresh.name);
+        streamPool_.push_back(fresh);
+    }
+    StreamBuffer& buffer = streamPool_[streamNext_++];
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    if (buffer.capacity < bytes) {
+        size_t capacity = 4096;
+        while (capacity < bytes) capacity *= 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        buffer.capacity = capacity;
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    return buffer.name;
+}
+
+void Renderer::buildSegment(size_t begin, size_t end) {
+    draws_.clear();
+    segmentVertices_.clear();
+    for (size_t i = begin; i < end; ++i) {
+        RenderCommand* command = queue_[i];
+        if (command->getType() == RenderCommand::Type::CUSTOM) {
+            Draw draw;
+            draw.custom = true;
+            draw.command = static_cast<CustomCommand*>(command);
+            draw.opaque = draw.command->isOpaque();
+            draws_.push_back(draw);
+            continue;
+        }
+        auto* quad = static_cast<QuadCommand*>(command);
+        if (!quad->getProgram() || !quad->getQuads() || quad->getQuadCount() == 0) continue;
+        const bool opaque = quad->isOpaque();
+        // A command may hold more quads than one batch can index: it then fills several.
+        const Quad* quads = quad->getQuads();
+        size_t remaining = quad->getQuadCount();
+        while (remaining > 0) {
+            Draw* last = draws_.empty() ? nullptr : &draws_.back();
+            const bool same = last && !last->custom && last->texture == quad->getTextureName() &&
+                              last->program == quad->getProgram() && last->blend == quad->getBlendFunc() &&
+                              last->opaque == opaque && last->vertexCount / 4 < kMaxQuadsPerBatch;
+            if (!same) {
+                Draw draw;
+                draw.texture = quad->getTextureName();
+                draw.program = quad->getProgram();
+                draw.blend = quad->getBlendFunc();
+                draw.opaque = opaque;
+                draw.firstVertex = segmentVertices_.size();
+                draws_.push_back(draw);
+                last = &draws_.back();
+            }
+            const size_t n = std::min(remaining, kMaxQuadsPerBatch - last->vertexCount / 4);
+            const auto* corners = reinterpret_cast<const QuadVertex*>(quads);
+            segmentVertices_.insert(segmentVertices_.end(), corners, corners + n * 4);
+            last->vertexCount += n * 4;
+            quads += n;
+            remaining -= n;
         }
     }
-    g_pending.program->use();
-    g_pending.program->setUniformsForBuiltins(Mat4());
-    GL::bindTexture2D(g_pending.texture);
-    GL::blendFunc(g_pending.blend.src, g_pending.blend.dst);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const unsigned char*>(batchVertices_.data());
-    const GLsizei stride = sizeof(QuadVertexData);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(QuadVertexData, x));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          base + offsetof(QuadVertexData, r));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(QuadVertexData, u));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_SHORT, batchIndices_.data());
-    drawnBatchesThisFrame_ += 1;
-    drawnVerticesThisFrame_ += quadCount * 6;
-    batchVertices_.clear();
-    g_pending.active = false;
+    for (Draw& draw : draws_) {
+        draw.depth = static_cast<float>(1.0 - static_cast<double>(depthIndex_ + 1) * kDepthStep);
+        ++depthIndex_;
+    }
+    segmentBuffer_ = segmentVertices_.empty()
+                         ? 0
+                         : streamVertices(segmentVertices_.data(), segmentVertices_.size() * sizeof(QuadVertex));
+}
+
+void Renderer::execute(const Draw& draw) {
+    const bool withoutBlending = draw.opaque && !referenceDrawing_;
+    if (draw.custom) {
+        // Custom code may use client-side arrays; it starts with no buffer bound.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        DrawPrimitives::setModelView(draw.command->getModelView());
+        draw.command->execute();
+    } else {
+        draw.program->use();
+        draw.program->setUniformsForBuiltins(Mat4());
+        GL::bindTexture2D(draw.texture);
+        if (withoutBlending)
+            GL::blendFunc(GL_ONE, GL_ZERO);
+        else
+            GL::blendFunc(draw.blend.src, draw.blend.dst);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        const size_t base = draw.firstVertex * sizeof(QuadVertex);
+        const GLsizei stride = sizeof(QuadVertex);
+        auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(QuadVertex, x)));
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              at(offsetof(QuadVertex, r)));
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(QuadVertex, u)));
+        const size_t indexCount = draw.vertexCount / 4 * 6;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+        drawnBatchesThisFrame_ += 1;
+        drawnVerticesThisFrame_ += indexCount;
+    }
+    if (withoutBlending) ++opaqueDrawsThisFrame_;
+}
+
+void Renderer::drawSegment(bool withDepth) {
+    if (!withDepth) {
+        glDisable(GL_DEPTH_TEST);
+        for (const Draw& draw : draws_) execute(draw);
+        return;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Opaque draws front to back: each pixel is filled by the topmost one only. Within one draw
+    // equal depths let its later triangles win, as in the painter's order.
+    glDepthMask(GL_TRUE);
+    for (size_t i = draws_.size(); i-- > 0;) {
+        const Draw& draw = draws_[i];
+        if (!draw.opaque) continue;
+        glDepthRangef(draw.depth, draw.depth);
+        execute(draw);
+    }
+    // Then the rest in order, each hidden only where an opaque draw after it covers it.
+    glDepthMask(GL_FALSE);
+    for (const Draw& draw : draws_) {
+        if (draw.opaque) continue;
+        glDepthRangef(draw.depth, draw.depth);
+        execute(draw);
+    }
+}
+
+void Renderer::renderRange(size_t begin, size_t end) {
+    size_t i = begin;
+    while (i < end) {
+        // A run of commands up to the next one that changes GL state.
+        size_t stop = i;
+        while (stop < end && !(queue_[stop]->getType() == RenderCommand::Type::CUSTOM &&
+                               static_cast<CustomCommand*>(queue_[stop])->changesState()))
+            ++stop;
+        if (stop > i) {
+            buildSegment(i, stop);
+            const bool anyOpaque = std::any_of(draws_.begin(), draws_.end(), [](const Draw& d) { return d.opaque; });
+            const bool withDepth =
+                !referenceDrawing_ && anyOpaque && depthBits_ >= 16 && depthIndex_ + draws_.size() < kMaxDepthDraws;
+            drawSegment(withDepth);
+        }
+        if (stop < end) {
+            glDisable(GL_DEPTH_TEST);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            auto* custom = static_cast<CustomCommand*>(queue_[stop]);
+            DrawPrimitives::setModelView(custom->getModelView());
+            custom->execute();
+            ++stop;
+        }
+        i = stop;
+    }
 }
 
 void Renderer::render() {
     drawnBatchesThisFrame_ = 0;
     drawnVerticesThisFrame_ = 0;
+    opaqueDrawsThisFrame_ = 0;
+    streamNext_ = 0;
+    depthIndex_ = 0;
+    if (depthBits_ < 0) glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
+    ensureIndexBuffer();
     // Most frames queue everything at one global z: skip the sort, and with it the merge
     // buffer that std::stable_sort allocates on every call.
     const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalZOrder() < b->getGlobalZOrder();
     };
     if (!std::is_sorted(queue_.begin(), queue_.end(), byZ)) std::stable_sort(queue_.begin(), queue_.end(), byZ);
-    // Commands may queue further commands while they run; index, do not iterate.
-    for (size_t i = 0; i < queue_.size(); ++i) {
-        RenderCommand* command = queue_[i];
-        if (command->getType() == RenderCommand::Type::QUAD) {
-            auto* quad = static_cast<QuadCommand*>(command);
-            if (!quad->getProgram() || !quad->getQuads() || quad->getQuadCount() == 0) continue;
-            // A command may hold more quads than one batch can index: it then fills several.
-            const Quad* quads = quad->getQuads();
-            size_t remaining = quad->getQuadCount();
-            while (remaining > 0) {
-                const bool same = g_pending.active && g_pending.texture == quad->getTextureName() &&
-                                  g_pending.program == quad->getProgram() && g_pending.blend == quad->getBlendFunc();
-                if (!same || batchVertices_.size() / 4 >= kMaxQuadsPerBatch) {
-                    flushQuads();
-                    g_pending.texture = quad->getTextureName();
-                    g_pending.program = quad->getProgram();
-                    g_pending.blend = quad->getBlendFunc();
-                    g_pending.active = true;
-                }
-                const size_t n = std::min(remaining, kMaxQuadsPerBatch - batchVertices_.size() / 4);
-                for (size_t q = 0; q < n; ++q) {
-                    const Quad& src = quads[q];
-                    for (const QuadVertex* v : {&src.bl, &src.br, &src.tl, &src.tr})
-                        batchVertices_.push_back(QuadVertexData{v->x, v->y, v->r, v->g, v->b, v->a, v->u, v->v});
-                }
-                quads += n;
-                remaining -= n;
-            }
-        } else {
-            flushQuads();
-            auto* custom = static_cast<CustomCommand*>(command);
-            DrawPrimitives::setModelView(custom->getModelView());
-            custom->execute();
-        }
+    // Commands may queue further commands while they run: those are drawn after the rest.
+    for (size_t done = 0; done < queue_.size();) {
+        const size_t end = queue_.size();
+        renderRange(done, end);
+        done = end;
     }
-    flushQuads();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthRangef(0.f, 1.f);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     queue_.clear();
     drawnBatches_ = drawnBatchesThisFrame_;
     drawnVertices_ = drawnVerticesThisFrame_;
+    opaqueDraws_ = opaqueDrawsThisFrame_;
 }
 
 }  // namespace tern

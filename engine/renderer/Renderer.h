@@ -1,13 +1,25 @@
 // Collects the frame's commands, sorts them by global z (stable) and executes them, batching
 // consecutive quads of one material into one draw call.
+//
+// Opaque draws (see QuadCommand::setOpaque, CustomCommand::setOpaque) are drawn without blending
+// and, within a run of commands that change no GL state, first and front to back with the depth
+// buffer: each draw takes a depth of its own from its place in the queue, so what an opaque draw
+// hides later in the queue is never filled, and the picture stays the painter's order exactly.
+// Vertices go through buffer objects: the quads of a run in one upload, immediate primitives in
+// buffers of a pool that is reused every frame.
 #pragma once
 #include <cstddef>
 #include <vector>
 
-#include "renderer/Sprite_fwd.h"
+#include <GLES2/gl2.h>
+
+#include "core/Types.h"
+#include "renderer/QuadVertex.h"
 
 namespace tern {
 
+class CustomCommand;
+class GLProgram;
 class RenderCommand;
 
 class Renderer {
@@ -24,6 +36,8 @@ public:
     /// Draw calls issued in the last rendered frame (custom commands count what they report).
     size_t getDrawnBatches() const { return drawnBatches_; }
     size_t getDrawnVertices() const { return drawnVertices_; }
+    /// Draws of the last frame that were drawn opaque (front to back, without blending).
+    size_t getOpaqueDraws() const { return opaqueDraws_; }
     void addDrawnBatches(size_t n) { drawnBatchesThisFrame_ += n; }
     void addDrawnVertices(size_t n) { drawnVerticesThisFrame_ += n; }
 
@@ -32,16 +46,47 @@ public:
     void setReferenceDrawing(bool on) { referenceDrawing_ = on; }
     bool isReferenceDrawing() const { return referenceDrawing_; }
 
+    /// Copies bytes into a vertex buffer of this frame's pool and leaves it bound to
+    /// GL_ARRAY_BUFFER; attribute offsets are then from 0. For vertices made while drawing.
+    GLuint streamVertices(const void* data, size_t bytes);
+
     /// Called once GL exists: creates the shared buffers.
     void initGLView();
 
 private:
-    void flushQuads();
+    struct Draw {
+        bool custom = false;
+        bool opaque = false;
+        float depth = 1.f;
+        // Quads: a range of segmentVertices_ drawn with one material.
+        unsigned texture = 0;
+        GLProgram* program = nullptr;
+        BlendFunc blend;
+        size_t firstVertex = 0, vertexCount = 0;
+        CustomCommand* command = nullptr;
+    };
+    struct StreamBuffer {
+        GLuint name = 0;
+        size_t capacity = 0;
+    };
+
+    void renderRange(size_t begin, size_t end);
+    void buildSegment(size_t begin, size_t end);
+    void drawSegment(bool withDepth);
+    void execute(const Draw& draw);
+    void ensureIndexBuffer();
+
     std::vector<RenderCommand*> queue_;
-    std::vector<QuadVertexData> batchVertices_;
-    std::vector<unsigned short> batchIndices_;
-    size_t drawnBatches_ = 0, drawnVertices_ = 0;
-    size_t drawnBatchesThisFrame_ = 0, drawnVerticesThisFrame_ = 0;
+    std::vector<Draw> draws_;
+    std::vector<QuadVertex> segmentVertices_;
+    GLuint segmentBuffer_ = 0;
+    std::vector<StreamBuffer> streamPool_;
+    size_t streamNext_ = 0;
+    GLuint indexBuffer_ = 0;
+    GLint depthBits_ = -1;
+    size_t depthIndex_ = 0;
+    size_t drawnBatches_ = 0, drawnVertices_ = 0, opaqueDraws_ = 0;
+    size_t drawnBatchesThisFrame_ = 0, drawnVerticesThisFrame_ = 0, opaqueDrawsThisFrame_ = 0;
     bool referenceDrawing_ = false;
 };
 

@@ -54,16 +54,20 @@ bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, P
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Image rows come top first; GL's first row is v = 0. Sprites map v = 0 to the image's top,
     // so the data goes up unflipped and texture coordinates do the flipping where needed.
+    bool opaque = true;
     if (format == PixelFormat::RGBA4444) {
         const std::vector<uint16_t> packed = Rgba4444::pack(pixels.data(), width, height, premultiply);
+        for (size_t i = 0; i < count && opaque; ++i) opaque = (packed[i] & 0xf) == 0xf;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, packed.data());
     } else {
+        for (size_t i = 0; i < count && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     width_ = width;
     height_ = height;
     premultiplied_ = premultiply;
+    opaque_ = opaque;
     format_ = format;
     // ES 2.0 only completes non-power-of-two textures with clamping and no mipmaps.
     const bool pot = isPowerOfTwo(width) && isPowerOfTwo(height);

@@ -29,6 +29,8 @@ public:
     /// In points: pixels divided by the content scale factor.
     Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return premultiplied_; }
+    /// Every pixel as stored has full alpha (read from the pixels at load).
+    bool isOpaque() const { return opaque_; }
     PixelFormat getPixelFormat() const { return format_; }
     void setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
     void setAntiAliasTexParameters();
@@ -37,6 +39,7 @@ private:
     GLuint name_ = 0;
     int width_ = 0, height_ = 0;
     bool premultiplied_ = false;
+    bool opaque_ = false;
     PixelFormat format_ = PixelFormat::RGBA8888;
 };
 

@@ -179,6 +179,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (batchNode_ && static_cast<Node*>(batchNode_) == parent_ && batchNode_->getTexture() == texture_) return;
     if (!glProgram_) return;
     quadCommand_.init(globalZOrder_, texture_->getName(), glProgram_, blendFunc_, &quad_, 1);
+    quadCommand_.setOpaque(texture_->isOpaque() && quad_.bl.a == 255 && blendFunc_.replacesWhenOpaque());
     renderer->addCommand(&quadCommand_);
 }
 

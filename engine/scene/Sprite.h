@@ -11,16 +11,6 @@ class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
 
-/// One corner of a sprite quad as the renderer consumes it.
-struct QuadVertex {
-    float x, y;          // world position
-    uint8_t r, g, b, a;  // premultiplied when the texture is
-    float u, v;
-};
-struct Quad {
-    QuadVertex bl, br, tl, tr;
-};
-
 class Sprite : public Node {
 public:
     /// Null (with one log line) when the image cannot be loaded.

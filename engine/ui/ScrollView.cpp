@@ -169,6 +169,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     };
+    beforeChildren_.setChangesState(true);
     renderer->addCommand(&beforeChildren_);
 
     Layer::visit(renderer, parentTransform, parentFlags);
@@ -180,6 +181,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
         else
             glDisable(GL_SCISSOR_TEST);
     };
+    afterChildren_.setChangesState(true);
     renderer->addCommand(&afterChildren_);
 }
 
