@@ -65,6 +65,38 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     director->runWithScene(scene);
+    // Every other picture is decoded behind the title, so that opening the level list, starting
+    // a level or ending one never waits for a file.
+    director->getTextureCache()->preload({"level_status_frame_sheet.png",
+                                          "btn_quit.png",
+                                          "defaultfont.png",
+                                          "bg_pattern_1.png",
+                                          "fill_pattern1.png",
+                                          "fill_pattern2.png",
+                                          "fill_pattern3.png",
+                                          "fill_pattern4.png",
+                                          "fill_pattern5.png",
+                                          "ball1.png",
+                                          "ball2.png",
+                                          "ball3.png",
+                                          "my_pointer_frame_sheet.png",
+                                          "img_center_flower_bg.png",
+                                          "btn_menu_text.png",
+                                          "img_point_to_guide.png",
+                                          "btn_quit_empty.png",
+                                          "item_particle.png",
+                                          "text_you_win.png",
+                                          "text_game_over.png",
+                                          "gameover_button_bg.png",
+                                          "btn_hight_score.png",
+                                          "btn_rate.png",
+                                          "btn_replay.png",
+                                          "btn_next.png",
+                                          "btn_next_disable.png",
+                                          "start.png",
+                                          "start_dim.png",
+                                          "start_small.png",
+                                          "start_small_dim.png"});
     return true;
 }
 

@@ -19,6 +19,11 @@
 
 namespace tern {
 
+namespace {
+// Time a frame may spend making textures of pictures decoded ahead of need (one at least).
+constexpr double kPreloadUploadBudget = 0.0005;
+}  // namespace
+
 Director* Director::getInstance() {
     // Never destroyed: nodes reach it from their destructors until the very end.
     static Director* instance = new Director();
@@ -175,6 +180,8 @@ void Director::mainLoop() {
     if (nextScene_) setNextScene();
     Clock::time_point logicEnd = start, drawEnd = start;
     if (!invalid_) {
+        // Pictures decoded ahead of need become textures a few at a time.
+        textureCache_->uploadPreloaded(kPreloadUploadBudget);
         scheduler_->update(static_cast<float>(animationInterval_));
         logicEnd = Clock::now();
         drawScene();

@@ -35,8 +35,9 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return initWithData(image->getData().data(), image->getWidth(), image->getHeight(), format, true);
 }
 
-bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply) {
-    if (!rgba || width <= 0 || height <= 0) return false;
+bool Texture2D::prepare(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply,
+                        Prepared* out) {
+    if (!rgba || !out || width <= 0 || height <= 0) return false;
     const size_t count = static_cast<size_t>(width) * height;
     std::vector<unsigned char> pixels(rgba, rgba + count * 4);
     if (premultiply) {
@@ -48,27 +49,53 @@ bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, P
             p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
         }
     }
+    bool opaque = true;
+    out->rgba4444.clear();
+    out->rgba8.clear();
+    if (format == PixelFormat::RGBA4444) {
+        out->rgba4444 = Rgba4444::pack(pixels.data(), width, height, premultiply);
+        for (size_t i = 0; i < count && opaque; ++i) opaque = (out->rgba4444[i] & 0xf) == 0xf;
+    } else {
+        for (size_t i = 0; i < count && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
+        out->rgba8 = std::move(pixels);
+    }
+    out->width = width;
+    out->height = height;
+    out->format = format;
+    out->premultiplied = premultiply;
+    out->opaque = opaque;
+    return true;
+}
+
+bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply) {
+    Prepared prepared;
+    return prepare(rgba, width, height, format, premultiply, &prepared) && initWithPrepared(prepared);
+}
+
+bool Texture2D::initWithPrepared(const Prepared& prepared) {
+    const int width = prepared.width, height = prepared.height;
+    const size_t count = static_cast<size_t>(width) * height;
+    const bool packed = prepared.format == PixelFormat::RGBA4444;
+    if (width <= 0 || height <= 0 || (packed ? prepared.rgba4444.size() : prepared.rgba8.size() / 4) != count)
+        return false;
     if (name_) GL::deleteTexture(name_);
     glGenTextures(1, &name_);
     GL::bindTexture2D(name_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Image rows come top first; GL's first row is v = 0. Sprites map v = 0 to the image's top,
     // so the data goes up unflipped and texture coordinates do the flipping where needed.
-    bool opaque = true;
-    if (format == PixelFormat::RGBA4444) {
-        const std::vector<uint16_t> packed = Rgba4444::pack(pixels.data(), width, height, premultiply);
-        for (size_t i = 0; i < count && opaque; ++i) opaque = (packed[i] & 0xf) == 0xf;
+    if (packed) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, packed.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
+                     prepared.rgba4444.data());
     } else {
-        for (size_t i = 0; i < count && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, prepared.rgba8.data());
     }
     width_ = width;
     height_ = height;
-    premultiplied_ = premultiply;
-    opaque_ = opaque;
-    format_ = format;
+    premultiplied_ = prepared.premultiplied;
+    opaque_ = prepared.opaque;
+    format_ = prepared.format;
     // ES 2.0 only completes non-power-of-two textures with clamping and no mipmaps.
     const bool pot = isPowerOfTwo(width) && isPowerOfTwo(height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -1,6 +1,9 @@
 // A GL texture made from an image: alpha premultiplied at load, stored in the default pixel
 // format (RGBA4444 when the application asks for it: flat colour rounded, gradients diffused).
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include <GLES2/gl2.h>
 
 #include "core/Ref.h"
@@ -22,6 +25,20 @@ public:
     bool initWithImage(Image* image, PixelFormat format);
     /// Straight-alpha RGBA8 data, top row first.
     bool initWithData(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply);
+
+    /// Texels ready to go up: what initWithData does before it touches GL.
+    struct Prepared {
+        std::vector<unsigned char> rgba8;  // RGBA8888
+        std::vector<uint16_t> rgba4444;    // or packed RGBA4444
+        int width = 0, height = 0;
+        PixelFormat format = PixelFormat::RGBA8888;
+        bool premultiplied = false;
+        bool opaque = false;
+    };
+    /// Premultiplies and packs without GL, so it may run on any thread.
+    static bool prepare(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply,
+                        Prepared* out);
+    bool initWithPrepared(const Prepared& prepared);
 
     GLuint getName() const { return name_; }
     int getPixelsWide() const { return width_; }

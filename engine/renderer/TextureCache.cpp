@@ -1,10 +1,16 @@
 #include "renderer/TextureCache.h"
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "core/Log.h"
-#include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
-#include "renderer/Texture2D.h"
 
 namespace tern {
 
@@ -17,19 +23,151 @@ std::string keyFor(const std::string& filename) {
     return full.empty() ? filename : full;
 }
 
+// Reading and decoding only: no GL, no log, nothing shared, so that it may run on the worker.
+bool decode(const std::string& path, Texture2D::PixelFormat format, Texture2D::Prepared* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image image;
+    if (!image.initWithImageData(reinterpret_cast<const unsigned char*>(contents.data()), contents.size()))
+        return false;
+    return Texture2D::prepare(image.getData().data(), image.getWidth(), image.getHeight(), format, true, out);
+}
+
 }  // namespace
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    stopWorker();
+    removeAllTextures();
+}
+
+void TextureCache::stopWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    preloading_.clear();
+    stop_ = false;
+}
+
+void TextureCache::preload(const std::vector<std::string>& filenames) {
+    const Texture2D::PixelFormat format = Texture2D::getDefaultAlphaPixelFormat();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& name : filenames) {
+            const std::string key = keyFor(name);
+            if (textures_.count(key) || preloading_.count(key)) continue;
+            auto job = std::make_shared<Job>();
+            job->key = key;
+            job->format = format;
+            preloading_[key] = job;
+            queue_.push_back(job);
+        }
+        if (queue_.empty()) return;
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    wake_.notify_one();
+}
+
+void TextureCache::work() {
+    // Below the frame loop: on a machine with one free core the frames come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        std::shared_ptr<Job> job = queue_.front();
+        queue_.pop_front();
+        inWork_ = job->key;
+        lock.unlock();
+        Texture2D::Prepared pixels;
+        const bool ok = decode(job->key, job->format, &pixels);
+        lock.lock();
+        job->pixels = std::move(pixels);
+        job->ok = ok;
+        job->done = true;
+        inWork_.clear();
+        finished_.notify_all();
+    }
+}
+
+Texture2D* TextureCache::adopt(Job& job) {
+    auto* texture = new Texture2D();
+    if (!job.ok || !texture->initWithPrepared(job.pixels)) {
+        texture->release();
+        return nullptr;
+    }
+    job.pixels = Texture2D::Prepared();
+    textures_[job.key] = texture;
+    return texture;
+}
+
+size_t TextureCache::uploadPreloaded(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    size_t made = 0;
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto it = preloading_.begin(); it != preloading_.end(); ++it)
+                if (it->second->done) {
+                    job = it->second;
+                    preloading_.erase(it);
+                    break;
+                }
+        }
+        if (!job) break;
+        // A picture that did not decode is left for addImage, which says why when it is asked for.
+        if (!textures_.count(job->key) && adopt(*job)) ++made;
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) break;
+    }
+    return made;
+}
+
+size_t TextureCache::pendingPreloads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return preloading_.size();
+}
 
 Texture2D* TextureCache::addImage(const std::string& filename) {
     const std::string key = keyFor(filename);
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
+    std::shared_ptr<Job> job;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto pending = preloading_.find(key);
+        if (pending != preloading_.end()) {
+            job = pending->second;
+            if (!job->done && inWork_ != key) {
+                // Not started yet: decoding it here is quicker than waiting for the queue.
+                for (auto q = queue_.begin(); q != queue_.end(); ++q)
+                    if (*q == job) {
+                        queue_.erase(q);
+                        break;
+                    }
+                job.reset();
+            } else {
+                finished_.wait(lock, [&] { return job->done; });
+            }
+            preloading_.erase(key);
+        }
+    }
+    if (job && job->ok) {
+        if (Texture2D* texture = adopt(*job)) return texture;
+    }
     Image image;
     if (!image.initWithImageFile(filename)) return nullptr;
     auto* texture = new Texture2D();
     if (!texture->initWithImage(&image)) {
-        logOnce("texture cannot be made from %s", filename.c_str());
+        log("texture cannot be made from %s", filename.c_str());
         texture->release();
         return nullptr;
     }
@@ -43,6 +181,12 @@ Texture2D* TextureCache::getTextureForKey(const std::string& filename) const {
 }
 
 void TextureCache::removeAllTextures() {
+    {
+        // Pictures preloaded before this point would come back after it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.clear();
+        preloading_.clear();
+    }
     for (auto& entry : textures_) entry.second->release();
     textures_.clear();
 }

@@ -55,8 +55,7 @@ std::string driverName() {
     return std::string(renderer ? renderer : "?") + " | " + (version ? version : "?");
 }
 
-const std::string kReferenceFile =
-    std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/') + 1) + "reference_pictures.txt";
+const std::string kReferenceFile = std::string(QUILLANE_TEST_SOURCE_DIR) + "/reference_pictures.txt";
 
 class ReferencePictureTest : public ScreensTest {
 protected:
