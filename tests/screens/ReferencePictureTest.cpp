@@ -224,7 +224,9 @@ TEST_F(ReferencePictureTest, FramesMatchThePaintersOrderAndTheRecordedPictures) 
     for (const Picture& p : pictures) {
         auto it = recorded.find(p.name);
         ASSERT_NE(it, recorded.end()) << "no recorded picture named '" << p.name << "'";
-        EXPECT_EQ(hex(digest(p.pixels)), it->second) << p.name << " differs from its recorded picture";
+        EXPECT_EQ(hex(digest(p.pixels)), it->second)
+            << p.name << " differs from its recorded picture (after an intended change of the art or the "
+            << "layout, record again as this file's head says)";
         if (hex(digest(p.pixels)) != it->second) savePng(p, " drawn");
     }
 }
