@@ -8,6 +8,10 @@ namespace tern {
 namespace {
 
 constexpr int kRadius = 2;
+// A plateau of a slow gradient looks flat close up; a neighbour this near that differs from it
+// by a level or two gives it away, so it is diffused with the rest of the gradient.
+constexpr int kGradientReach = 6;
+constexpr int kGradientLevels = 2;
 // One 4-bit step is 17 in 8 bits; the error is carried in sixteenths of an 8-bit unit.
 constexpr int kStep16 = 17 * 16;
 
@@ -18,6 +22,24 @@ uint32_t word(const unsigned char* rgba, size_t i) {
 }
 
 int nibble(int v8) { return (v8 * 15 + 127) / 255; }
+
+// True when every channel is a multiple of 17: such a colour is exact in 4 bits, so whether it is
+// diffused or rounded makes no difference.
+bool onGrid(uint32_t a) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (((a >> shift) & 255) % 17 != 0) return false;
+    return true;
+}
+
+// True when a and b differ, but by no more than kGradientLevels in any channel.
+bool nextLevel(uint32_t a, uint32_t b) {
+    if (a == b) return false;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+        if (d > kGradientLevels || d < -kGradientLevels) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -46,6 +68,26 @@ std::vector<uint8_t> Rgba4444::flatMask(const unsigned char* rgba, int width, in
                 same = row[j] && word(rgba, j) == p;
             }
             flat[i] = same;
+        }
+    // Last, plateaus of slow gradients: a pixel further along its row or column, within reach,
+    // one or two levels off.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+            if (!flat[i]) continue;
+            const uint32_t p = word(rgba, i);
+            if (onGrid(p)) continue;
+            for (int d = kRadius + 1; d <= kGradientReach && flat[i]; ++d) {
+                const int xs[2] = {x - d, x + d}, ys[2] = {y - d, y + d};
+                for (int k = 0; k < 2 && flat[i]; ++k) {
+                    if (xs[k] >= 0 && xs[k] < width &&
+                        nextLevel(p, word(rgba, static_cast<size_t>(y) * w + static_cast<size_t>(xs[k]))))
+                        flat[i] = 0;
+                    if (ys[k] >= 0 && ys[k] < height &&
+                        nextLevel(p, word(rgba, static_cast<size_t>(ys[k]) * w + static_cast<size_t>(x))))
+                        flat[i] = 0;
+                }
+            }
         }
     return flat;
 }

@@ -1,7 +1,8 @@
 // Reduction of RGBA8 pictures to 16-bit RGBA4444 texels, as 16-bit textures store them.
 // Areas of one flat colour are rounded plainly, so they stay flat on screen; where colour
-// varies (gradients, soft edges) the rounding error is spread to the neighbours
-// (Floyd-Steinberg, serpentine), so the local average survives the loss of four bits.
+// varies (gradients, even slow ones whose steps are wider than a few pixels, and soft edges)
+// the rounding error is spread to the neighbours (Floyd-Steinberg, serpentine), so the local
+// average survives the loss of four bits.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,9 @@ public:
     static void unpack(uint16_t texel, unsigned char out[4]);
 
     /// One flag per pixel: set where the whole 5 x 5 neighbourhood (clipped at the picture's
-    /// edges) has exactly the pixel's RGBA, which is where no dither is wanted.
+    /// edges) has exactly the pixel's RGBA, which is where no dither is wanted, unless a pixel
+    /// a little further along its row or column is only a level or two off (a slow gradient)
+    /// and the colour is not exact in 4 bits.
     static std::vector<uint8_t> flatMask(const unsigned char* rgba, int width, int height);
 };
 

@@ -68,6 +68,8 @@ TEST(Rgba4444, VaryingColourKeepsItsLocalAverage) {
     };
     const Case cases[] = {
         {"slow horizontal ramp", [](int x, int) { return 100 + x * 34 / 128; }},
+        // Each level 8 pixels wide: close up its steps look like flat colour.
+        {"very slow vertical ramp", [](int, int y) { return 120 + y / 8; }},
         {"diagonal ramp", [](int x, int y) { return 60 + (x + y) * 120 / 256; }},
         {"radial glow",
          [](int x, int y) {
