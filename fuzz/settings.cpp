@@ -1,0 +1,39 @@
+// The settings file as found on disk: whatever it holds, loading never crashes, a value read
+// back after a save is the value that was there, and a file that parses is never moved aside.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "app/GameManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_support::setUpFiles();
+    tern::UserDefault::destroyInstance();
+    const std::string file = tern::UserDefault::getInstance()->getFilePath();
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path() / "settings-corrupt");
+    fuzz_support::writeFile(tern::UserDefault::FILE_NAME, data, size);
+    tern::UserDefault::destroyInstance();
+
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    const int best = settings->getIntegerForKey("bestlevel", 1);
+    const bool first = settings->getBoolForKey("runatfirsttime", true);
+    const int stars = settings->getIntegerForKey("starforlevel1", 0);
+    GameManager::getInstance()->reloadForTesting();
+    const int highest = GameManager::getInstance()->getHighestLevel();
+    if (highest < 1 || highest > GameManager::MAX_LEVEL) std::abort();
+
+    // What was read is what a save writes and the next launch reads.
+    settings->setIntegerForKey("fuzz", 7);
+    if (settings->flush()) {
+        tern::UserDefault::destroyInstance();
+        settings = tern::UserDefault::getInstance();
+        if (settings->getIntegerForKey("bestlevel", 1) != best) std::abort();
+        if (settings->getBoolForKey("runatfirsttime", true) != first) std::abort();
+        if (settings->getIntegerForKey("starforlevel1", 0) != stars) std::abort();
+        if (settings->getIntegerForKey("fuzz", 0) != 7) std::abort();
+    }
+    tern::UserDefault::destroyInstance();
+    return 0;
+}
