@@ -1,6 +1,9 @@
 // Costs that grow with what a saved file or the command line may hold: opening level selection
 // for any saved best level, and a frame's logic (physics, steering, actions) as the number of
 // balls grows past what the early levels have.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "screens/LevelScene.h"
+#include "screens/WelcomScene.h"
 #include "tern.h"
 
 namespace {
@@ -102,6 +106,35 @@ BENCHMARK(BM_FrameLogicWithNormalBalls)
     ->Arg(400)
     ->Arg(945)
     ->Unit(benchmark::kMicrosecond);
+
+// Resident memory now, in MB.
+double residentMb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+// Drawn headless frames of the title: the memory they add must not grow with their number (the
+// offscreen driver once queued every frame's draws, 1.26 GB after 3,000 frames).
+void BM_HeadlessFramesMemory(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    saveProgress(1);
+    tern::TestDriver::reset();
+    tern::Director::getInstance()->runWithScene(WelcomScene::create());
+    tern::TestDriver::runFrames(60);
+    const double before = residentMb();
+    for (auto _ : state) tern::TestDriver::runFrames(static_cast<int>(state.range(0)));
+    state.counters["rss_added_mb"] = residentMb() - before;
+    state.counters["rss_mb"] = residentMb();
+    tern::TestDriver::reset();
+}
+BENCHMARK(BM_HeadlessFramesMemory)->Arg(300)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool imageReady = [] {
         tern::Image image;
         const unsigned char rgba[16 * 16 * 4] = {};
-        return image.initWithRawData(rgba, 16, 16) &&
-               image.saveToPNG(fuzz_support::dataDirectory() + "/fuzzsheet.png");
+        return image.initWithRawData(rgba, 16, 16) && image.saveToPNG(fuzz_support::dataDirectory() + "/fuzzsheet.png");
     }();
     (void)imageReady;
     tern::SpriteFrameCache* cache = tern::SpriteFrameCache::getInstance();

@@ -53,7 +53,9 @@ bool parse(int argc, char** argv, Options* options) {
         } else if (arg == "--rss-slack-mb" && hasValue) {
             options->rssSlackMb = std::strtod(argv[++i], &end);
         } else {
-            std::fprintf(stderr, "usage: soak [--cuts N] [--seed S] [--frames-per-level N] [--draw-every N] [--swipe-every N] [--rss-slack-mb M]\n");
+            std::fprintf(stderr,
+                         "usage: soak [--cuts N] [--seed S] [--frames-per-level N] [--draw-every N] [--swipe-every N] "
+                         "[--rss-slack-mb M]\n");
             return false;
         }
         if (end && *end != '\0') {
@@ -165,8 +167,9 @@ int main(int argc, char** argv) {
 
     const double finalRss = residentMb();
     std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, finalRss);
-    std::printf("soak: %ld cuts in %ld levels (%ld won, %ld lost), %ld frames; rss after warm-up %.1f MB, peak %.1f MB\n",
-                cuts, levels, wins, losses, frames, warmRss, peakAfterWarm);
+    std::printf(
+        "soak: %ld cuts in %ld levels (%ld won, %ld lost), %ld frames; rss after warm-up %.1f MB, peak %.1f MB\n", cuts,
+        levels, wins, losses, frames, warmRss, peakAfterWarm);
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
     if (warmRss > 0 && peakAfterWarm > warmRss + options.rssSlackMb) {
         std::fprintf(stderr, "soak: FAILED: memory grew from %.1f MB to %.1f MB after warm-up\n", warmRss,
