@@ -237,6 +237,16 @@ void UserDefault::setBoolForKey(const std::string& key, bool value) {
     values_[key] = value ? "true" : "false";
 }
 
+std::vector<std::pair<std::string, std::string>> UserDefault::getAllValues() {
+    if (!loaded_) load();
+    return {values_.begin(), values_.end()};
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    if (!loaded_) load();
+    values_[key] = value;
+}
+
 bool UserDefault::flush() {
     // Writing before the first read would replace the saved values with this run's few.
     if (!loaded_) load();

@@ -7,6 +7,8 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tern {
 
@@ -20,6 +22,10 @@ public:
     bool getBoolForKey(const std::string& key, bool defaultValue);
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
+    /// Every stored key with its value as stored text, in key order (recordings, digests).
+    std::vector<std::pair<std::string, std::string>> getAllValues();
+    /// Stores text as it is; the typed getters read it as they would a typed value.
+    void setStringForKey(const std::string& key, const std::string& value);
     /// Writes every value to disk; false when the file cannot be written. The values stay in
     /// memory and the next flush tries again; each distinct failure is logged once.
     bool flush();

@@ -1,0 +1,119 @@
+#include "bot/BallForecast.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <chipmunk/chipmunk.h>
+
+#include "playfield/MainGameLayer.h"
+#include "playfield/SegmentShapeContainer.h"
+
+namespace {
+
+int kindOf(const cpBody* body) { return static_cast<int>(reinterpret_cast<intptr_t>(cpBodyGetUserData(body))); }
+
+cpBool filterByKind(cpArbiter* arbiter, cpSpace*, cpDataPointer) {
+    cpBody* a = nullptr;
+    cpBody* b = nullptr;
+    cpArbiterGetBodies(arbiter, &a, &b);
+    return MainGameLayer::kindsRespond(kindOf(a), kindOf(b));
+}
+
+void setKind(cpBody* body, int kind) { cpBodySetUserData(body, reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
+
+// Every shape and body of the copy, freed with it.
+struct CopyWorld {
+    cpSpace* space = cpSpaceNew();
+    std::vector<cpShape*> shapes;
+    std::vector<cpBody*> bodies;
+    ~CopyWorld() {
+        for (cpShape* shape : shapes) {
+            cpSpaceRemoveShape(space, shape);
+            cpShapeFree(shape);
+        }
+        for (cpBody* body : bodies) {
+            cpSpaceRemoveBody(space, body);
+            cpBodyFree(body);
+        }
+        cpSpaceFree(space);
+    }
+    cpShape* add(cpShape* shape) {
+        shapes.push_back(shape);
+        return cpSpaceAddShape(space, shape);
+    }
+    cpBody* add(cpBody* body) {
+        bodies.push_back(body);
+        return cpSpaceAddBody(space, body);
+    }
+};
+
+cpShape* copySegment(CopyWorld* world, cpBody* body, const cpShape* original) {
+    cpShape* copy = cpSegmentShapeNew(body, cpSegmentShapeGetA(original), cpSegmentShapeGetB(original),
+                                      cpSegmentShapeGetRadius(original));
+    cpShapeSetElasticity(copy, cpShapeGetElasticity(original));
+    cpShapeSetFriction(copy, cpShapeGetFriction(original));
+    return world->add(copy);
+}
+
+}  // namespace
+
+void BallForecast::run(const MainGameLayer* layer, int frames) {
+    balls_.clear();
+    frames_ = std::max(1, frames);
+    CopyWorld world;
+    cpSpace* space = world.space;
+    cpSpaceSetGravity(space, cpvzero);
+    cpSpaceAddDefaultCollisionHandler(space)->preSolveFunc = filterByKind;
+    setKind(cpSpaceGetStaticBody(space), 16);
+    for (cpShape* wall : layer->frameWalls)
+        if (wall) copySegment(&world, cpSpaceGetStaticBody(space), wall);
+
+    cpBody* lines = world.add(cpBodyNewKinematic());
+    setKind(lines, 8);
+    for (tern::Ref* ref : *layer->borderLines)
+        if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape) copySegment(&world, lines, shape);
+
+    std::vector<const tern::PhysicsSprite*> sprites;
+    std::vector<cpBody*> copies;
+    for (tern::Array* list : {layer->balls, layer->monsters}) {
+        for (tern::Ref* ref : *list) {
+            const auto* sprite = static_cast<const tern::PhysicsSprite*>(ref);
+            if (std::find(sprites.begin(), sprites.end(), sprite) != sprites.end()) continue;
+            cpBody* original = sprite->getCPBody();
+            if (!original) continue;
+            sprites.push_back(sprite);
+            cpBody* body = world.add(cpBodyNew(cpBodyGetMass(original), cpBodyGetMoment(original)));
+            cpBodySetPosition(body, cpBodyGetPosition(original));
+            cpBodySetVelocity(body, cpBodyGetVelocity(original));
+            cpBodySetAngle(body, cpBodyGetAngle(original));
+            cpBodySetAngularVelocity(body, cpBodyGetAngularVelocity(original));
+            setKind(body, MainGameLayer::bodyKind(original));
+            cpShape* circle = world.add(cpCircleShapeNew(body, 24, cpvzero));
+            cpShapeSetElasticity(circle, 1);
+            cpShapeSetFriction(circle, 1);
+            copies.push_back(body);
+            Ball ball;
+            ball.holdsField = layer->balls->containsObject(const_cast<tern::PhysicsSprite*>(sprite));
+            ball.path.reserve(static_cast<size_t>(frames_) + 1);
+            const cpVect p = cpBodyGetPosition(body);
+            ball.path.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+            balls_.push_back(std::move(ball));
+        }
+    }
+
+    const double half = tern::Director::getInstance()->getAnimationInterval() / 2;
+    for (int k = 1; k <= frames_; ++k) {
+        cpSpaceStep(space, half);
+        cpSpaceStep(space, half);
+        for (size_t i = 0; i < copies.size(); ++i) {
+            const cpVect p = cpBodyGetPosition(copies[i]);
+            balls_[i].path.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+        }
+    }
+}
+
+tern::Vec2 BallForecast::at(size_t i, int k) const {
+    const std::vector<tern::Vec2>& path = balls_[i].path;
+    if (path.empty()) return tern::Vec2();
+    return path[static_cast<size_t>(std::clamp(k, 0, static_cast<int>(path.size()) - 1))];
+}

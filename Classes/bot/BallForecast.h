@@ -1,0 +1,28 @@
+// Where the balls will be over the next frames: a copy of the balls and of the fences they
+// bounce off (frame walls, border lines), stepped in a physics world of its own exactly as the
+// playfield steps its own. The playfield is only read.
+#pragma once
+#include <vector>
+
+#include "tern.h"
+
+class MainGameLayer;
+
+class BallForecast {
+public:
+    struct Ball {
+        bool holdsField = false;       // keeps the piece it is in from being cut away
+        std::vector<tern::Vec2> path;  // path[k]: position after k frames (path[0] is now)
+    };
+
+    /// Forecasts `frames` frames ahead of the layer's current state.
+    void run(const MainGameLayer* layer, int frames);
+    int frames() const { return frames_; }
+    const std::vector<Ball>& balls() const { return balls_; }
+    /// Position of ball i after k frames; k past the forecast gives its last position.
+    tern::Vec2 at(size_t i, int k) const;
+
+private:
+    std::vector<Ball> balls_;
+    int frames_ = 0;
+};

@@ -1,0 +1,142 @@
+#include "replay/GameDigest.h"
+
+#include <cstring>
+
+#include "app/GameManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "tern.h"
+
+namespace {
+
+// FNV-1a over the exact bits of every value: the digest is meant to differ on the smallest change.
+class Hasher {
+public:
+    void bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            state_ ^= p[i];
+            state_ *= 0x100000001b3ULL;
+        }
+    }
+    void u64(uint64_t v) { bytes(&v, sizeof v); }
+    void i32(int v) { bytes(&v, sizeof v); }
+    void f32(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        bytes(&bits, sizeof bits);
+    }
+    void f64(double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        bytes(&bits, sizeof bits);
+    }
+    void text(const std::string& s) {
+        u64(s.size());
+        bytes(s.data(), s.size());
+    }
+    void point(const tern::Vec2& p) {
+        f32(p.x);
+        f32(p.y);
+    }
+    void vect(cpVect v) {
+        f64(v.x);
+        f64(v.y);
+    }
+    uint64_t value() const { return state_; }
+
+private:
+    uint64_t state_ = 0xcbf29ce484222325ULL;
+};
+
+void hashBody(Hasher* h, const tern::PhysicsSprite* sprite) {
+    cpBody* body = sprite ? sprite->getCPBody() : nullptr;
+    if (!body) {
+        h->i32(-1);
+        return;
+    }
+    h->vect(cpBodyGetPosition(body));
+    h->vect(cpBodyGetVelocity(body));
+}
+
+void hashSet(Hasher* h, const GPCPolygonSet* set) {
+    if (!set) {
+        h->i32(-1);
+        return;
+    }
+    const int contours = set->count();
+    h->i32(contours);
+    for (int i = 0; i < contours; ++i) {
+        GPCPolygon* contour = set->polygonAtIndex(i);
+        const int n = contour ? contour->count() : 0;
+        h->i32(n);
+        for (int k = 0; k < n; ++k) h->point(contour->pointAtIndex(k));
+        delete contour;
+    }
+}
+
+void hashPlayfield(Hasher* h, const MainGameLayer* layer) {
+    hashSet(h, layer->fieldSet);
+    for (tern::Array* list : {layer->balls, layer->monsters}) {
+        h->u64(list ? list->count() : 0);
+        if (list)
+            for (tern::Ref* ref : *list) hashBody(h, static_cast<const tern::PhysicsSprite*>(ref));
+    }
+    hashBody(h, layer->runner);
+    if (layer->runner) h->f32(layer->runner->getRotation());
+
+    const size_t points = layer->pathPoints ? layer->pathPoints->count() : 0;
+    h->u64(points);
+    for (size_t i = 0; i < points; ++i) h->point(layer->pathPoints->getControlPointAtIndex(i));
+    const size_t directions = layer->pathDirections ? layer->pathDirections->count() : 0;
+    h->u64(directions);
+    for (size_t i = 0; i < directions; ++i)
+        h->i32(static_cast<tern::Integer*>(layer->pathDirections->objectAtIndex(i))->getValue());
+    h->i32(layer->pathSegmentCount);
+    h->i32(layer->cutStartPending);
+    h->i32(layer->cutDirection);
+    h->point(layer->cutStartPoint);
+
+    h->f32(layer->initialFieldArea);
+    h->f32(layer->fieldSet ? layer->leftPercent() : 0.f);
+    h->i32(layer->levelWon);
+    h->i32(layer->gameOver);
+}
+
+}  // namespace
+
+MainGameLayer* GameDigest::findPlayfield() {
+    tern::Scene* scene = tern::Director::getInstance()->getRunningScene();
+    if (auto* fade = dynamic_cast<tern::TransitionFade*>(scene)) scene = fade->getInScene();
+    auto* game = dynamic_cast<MainScene*>(scene);
+    return game ? game->getGameLayer() : nullptr;
+}
+
+uint64_t GameDigest::ofPlayfield(const MainGameLayer* layer) {
+    Hasher h;
+    if (layer) hashPlayfield(&h, layer);
+    return h.value();
+}
+
+uint64_t GameDigest::ofRunningGame() {
+    Hasher h;
+    const MainGameLayer* layer = findPlayfield();
+    h.i32(layer != nullptr);
+    if (layer) hashPlayfield(&h, layer);
+    GameManager* game = GameManager::getInstance();
+    h.i32(game->getLevel());
+    h.i32(game->getHighestLevel());
+    for (const auto& [key, value] : tern::UserDefault::getInstance()->getAllValues()) {
+        h.text(key);
+        h.text(value);
+    }
+    return h.value();
+}
+
+std::string GameDigest::hex(uint64_t digest) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
