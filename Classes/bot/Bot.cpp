@@ -1,0 +1,215 @@
+#include "bot/Bot.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/GameManager.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "playfield/SegmentShapeContainer.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+
+namespace {
+
+// Where the bot's finger goes down for a swipe: open field, clear of the quit button.
+const tern::Vec2 kSwipeFrom(320, 400);
+constexpr float kSwipeLength = 80.f;
+// The result overlay's buttons have flown in and faded up well within this.
+constexpr long kOverlayFrames = 150;
+constexpr long kLevelArrivalFrames = 300;
+// How often to look again while no move is safe.
+constexpr long kReplanFrames = 4;
+
+bool atRest(const MainGameLayer* layer) {
+    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    return v.x == 0 && v.y == 0 && layer->pathPoints->count() == 0 && !layer->cutStartPending;
+}
+
+}  // namespace
+
+std::string Bot::Result::line() const {
+    char text[160];
+    std::snprintf(text, sizeof text, "level %d %s %.1f%% %d stars %d cuts %ld frames", level,
+                  won ? "won" : outOfTime ? "out-of-time" : "lost", static_cast<double>(cleared), stars, cuts,
+                  frames);
+    return text;
+}
+
+Bot::Bot(int levels, long frameLimit) : levels_(levels < 1 ? 1 : levels), frameLimit_(frameLimit) {}
+
+MainGameLayer* Bot::activeLayer() {
+    auto* scene = dynamic_cast<MainScene*>(tern::Director::getInstance()->getRunningScene());
+    return scene ? scene->getGameLayer() : nullptr;
+}
+
+void Bot::swipe(int direction, std::vector<tern::InputEvent>* out) {
+    using Kind = tern::InputEvent::Kind;
+    touchAt_ = kSwipeFrom + CutPlanner::unit(direction) * kSwipeLength;
+    out->push_back(tern::InputEvent::touch(Kind::TouchBegan, 0, kSwipeFrom));
+    out->push_back(tern::InputEvent::touch(Kind::TouchMoved, 0, touchAt_));
+    touchDown_ = true;
+}
+
+void Bot::tap(tern::Vec2 at, std::vector<tern::InputEvent>* out) {
+    out->push_back(tern::InputEvent::touch(tern::InputEvent::Kind::TouchBegan, 0, at));
+    touchAt_ = at;
+    touchDown_ = true;
+}
+
+void Bot::finish(long frame, long linger) {
+    state_ = State::Done;
+    end_ = frame + linger;
+}
+
+void Bot::eventsForFrame(long frame, std::vector<tern::InputEvent>* out) {
+    // A finger put down last frame comes up now: one swipe or tap per touch.
+    if (touchDown_) {
+        out->push_back(tern::InputEvent::touch(tern::InputEvent::Kind::TouchEnded, 0, touchAt_));
+        touchDown_ = false;
+    }
+    MainGameLayer* layer = activeLayer();
+    switch (state_) {
+        case State::Playing:
+            if (!layer) {
+                // The level is still coming in (or was left some other way).
+                if (frame - levelStart_ > kLevelArrivalFrames && layer_) finish(frame, 0);
+                return;
+            }
+            play(frame, layer, out);
+            return;
+        case State::Advancing:
+            if (frame < tapAt_) return;
+            if (!layer || !layer->getChildByTag(1200)) {
+                finish(frame, 0);
+                return;
+            }
+            {
+                // The next button, as the overlay lays it out.
+                const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
+                tap(tern::Vec2(visible.width / 2 + 140, visible.height - 600), out);
+            }
+            state_ = State::WaitingForLevel;
+            waitUntil_ = frame + kLevelArrivalFrames;
+            return;
+        case State::WaitingForLevel:
+            if (layer && layer != layer_) {
+                state_ = State::Playing;
+                play(frame, layer, out);
+            } else if (frame > waitUntil_) {
+                finish(frame, 0);
+            }
+            return;
+        case State::Done:
+            return;
+    }
+}
+
+void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* out) {
+    if (layer != layer_) {
+        layer_ = layer;
+        levelStart_ = frame;
+        cuts_ = 0;
+        cutting_ = false;
+        plan_ = CutPlan();
+        nextSwipe_ = 0;
+        nextPlan_ = frame;
+        restingSince_ = -1;
+    }
+    if (layer->gameStopped()) {
+        levelEnded(frame, layer);
+        return;
+    }
+    if (frame - levelStart_ >= frameLimit_) {
+        Result result;
+        result.level = GameManager::getInstance()->getLevel();
+        result.outOfTime = true;
+        result.cleared = 100.f - layer->leftPercent();
+        result.cuts = cuts_;
+        result.frames = frame - levelStart_;
+        results_.push_back(result);
+        if (onResult_) onResult_(result);
+        finish(frame, 0);
+        return;
+    }
+
+    const bool cutting = layer->pathPoints->count() > 0;
+    if (cutting && !cutting_) ++cuts_;
+    cutting_ = cutting;
+
+    // The turns of the plan under way, each on its frame.
+    if (plan_.valid && nextSwipe_ < plan_.swipes.size()) {
+        if (frame == planFrame_ + plan_.swipes[nextSwipe_].frame - 1) swipe(plan_.swipes[nextSwipe_++].direction, out);
+        return;
+    }
+    if (!atRest(layer)) {
+        restingSince_ = -1;
+        return;
+    }
+    plan_ = CutPlan();
+    if (restingSince_ < 0) restingSince_ = frame;
+    if (frame < nextPlan_) return;
+
+    // The longer nothing is safe, the closer the bot lets the balls come.
+    CutPlanner::Options options;
+    const long waited = frame - restingSince_;
+    if (waited > 240) options.margin = 2.f;
+    else if (waited > 90) options.margin = 6.f;
+    forecast_.run(layer, CutPlanner::FORECAST_FRAMES);
+    plan_ = planner_.plan(layer, forecast_, options);
+    if (std::getenv("BOT_TRACE")) {
+        const tern::Vec2 p = layer->runner->getPosition();
+        std::fprintf(stderr, "%ld at %.1f,%.1f valid %d cuts %d gain %.0f frames %d clear %.1f:", frame, p.x, p.y,
+                     plan_.valid, plan_.cuts, plan_.gain, plan_.frames, plan_.clearance);
+        for (auto& s : plan_.swipes) std::fprintf(stderr, " %d@%d", s.direction, s.frame);
+        std::fprintf(stderr, " left %.1f%%\n", layer->leftPercent());
+        if (std::getenv("BOT_TRACE2")) {
+            for (int i = 0; i < layer->fieldSet->count(); ++i) {
+                GPCPolygon* c = layer->fieldSet->polygonAtIndex(i);
+                std::fprintf(stderr, "   contour:");
+                for (int k = 0; k < c->count(); ++k) std::fprintf(stderr, " (%.0f,%.0f)", c->pointAtIndex(k).x, c->pointAtIndex(k).y);
+                std::fprintf(stderr, "\n");
+                delete c;
+            }
+            for (tern::Ref* ref : *layer->borderLines) {
+                cpShape* sh = static_cast<SegmentShapeContainer*>(ref)->shape;
+                std::fprintf(stderr, "   fence (%.0f,%.0f)-(%.0f,%.0f)\n", cpSegmentShapeGetA(sh).x, cpSegmentShapeGetA(sh).y, cpSegmentShapeGetB(sh).x, cpSegmentShapeGetB(sh).y);
+            }
+            for (size_t b = 0; b < forecast_.balls().size(); ++b) std::fprintf(stderr, "   ball %.0f,%.0f holds %d\n", forecast_.at(b,0).x, forecast_.at(b,0).y, forecast_.balls()[b].holdsField);
+        }
+    }
+    if (!plan_.valid) {
+        nextPlan_ = frame + kReplanFrames;
+        return;
+    }
+    planFrame_ = frame;
+    nextSwipe_ = 0;
+    swipe(plan_.swipes[nextSwipe_++].direction, out);
+}
+
+void Bot::levelEnded(long frame, MainGameLayer* layer) {
+    GameManager* game = GameManager::getInstance();
+    Result result;
+    result.level = game->getLevel();
+    result.won = layer->levelWon;
+    const float left = layer->leftPercent();
+    result.cleared = 100.f - left;
+    result.stars = result.won ? game->makeStartFromCompleteRate(left) : 0;
+    result.cuts = cuts_;
+    result.frames = frame - levelStart_;
+    results_.push_back(result);
+    if (onResult_) onResult_(result);
+
+    if (static_cast<int>(results_.size()) >= levels_) {
+        // Long enough for the result to be seen.
+        finish(frame, kOverlayFrames);
+        return;
+    }
+    // Next opens for a win, or for a level already passed before.
+    if (!result.won && !game->passedCurrentLevel()) {
+        finish(frame, kOverlayFrames);
+        return;
+    }
+    state_ = State::Advancing;
+    tapAt_ = frame + kOverlayFrames;
+}

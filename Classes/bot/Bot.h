@@ -1,0 +1,83 @@
+// A player built into the game. It watches the level being played and answers with swipes,
+// delivered as touches through the same input path as a person's finger, so that anything it
+// plays can be recorded and replayed. Between levels it taps the result overlay's next button.
+//
+// It plays `levels` levels from the one on screen, then ends the run; a level that has not
+// ended after `frameLimit` frames ends the run too (reported as out of time).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bot/BallForecast.h"
+#include "bot/CutPlanner.h"
+#include "input/InputSource.h"
+
+class MainGameLayer;
+
+class Bot : public tern::InputSource {
+public:
+    struct Result {
+        int level = 0;
+        bool won = false;
+        bool outOfTime = false;
+        float cleared = 0.f;  // percent of the field taken
+        int stars = 0;
+        int cuts = 0;
+        long frames = 0;
+        /// "level 3 won 84.1% 2 stars 5 cuts 1234 frames"
+        std::string line() const;
+    };
+
+    static constexpr long DEFAULT_FRAME_LIMIT = 60L * 60 * 5;  // five minutes of play a level
+
+    explicit Bot(int levels = 1, long frameLimit = DEFAULT_FRAME_LIMIT);
+
+    /// Called with each level's result as it ends.
+    void setResultCallback(std::function<void(const Result&)> callback) { onResult_ = std::move(callback); }
+
+    void eventsForFrame(long frame, std::vector<tern::InputEvent>* out) override;
+    long endFrame() const override { return end_; }
+
+    bool finished() const { return state_ == State::Done; }
+    const std::vector<Result>& results() const { return results_; }
+
+    /// The playfield being played (the running scene's, not one coming in), else null.
+    static MainGameLayer* activeLayer();
+
+private:
+    enum class State { Playing, Advancing, WaitingForLevel, Done };
+
+    void play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* out);
+    void levelEnded(long frame, MainGameLayer* layer);
+    void swipe(int direction, std::vector<tern::InputEvent>* out);
+    void tap(tern::Vec2 at, std::vector<tern::InputEvent>* out);
+    void finish(long frame, long linger);
+
+    int levels_;
+    long frameLimit_;
+    std::function<void(const Result&)> onResult_;
+    State state_ = State::Playing;
+    long end_ = -1;
+    std::vector<Result> results_;
+
+    MainGameLayer* layer_ = nullptr;  // the level being played; compared, never dereferenced once gone
+    long levelStart_ = 0;
+    int cuts_ = 0;
+    bool cutting_ = false;
+    long nextPlan_ = 0;
+    long restingSince_ = -1;
+
+    CutPlan plan_;
+    long planFrame_ = 0;  // the frame the plan's swipe frame 1 is delivered before
+    size_t nextSwipe_ = 0;
+
+    long tapAt_ = 0;
+    long waitUntil_ = 0;
+
+    bool touchDown_ = false;
+    tern::Vec2 touchAt_;
+
+    BallForecast forecast_;
+    CutPlanner planner_;
+};

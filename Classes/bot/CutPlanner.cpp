@@ -1,0 +1,337 @@
+#include "bot/CutPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bot/BallForecast.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/SegmentShapeContainer.h"
+
+namespace {
+
+// The playfield's steering rules, as MainGameLayerUpdate plays them.
+constexpr float kRunnerSpeed = 500.f;
+constexpr float kEdgeMargin = 16.f;
+constexpr float kCutStartDistance = 24.f;
+constexpr float kCutLapseDistance = 28.f;
+constexpr float kProbeOffset = 14.f;
+constexpr float kRunnerPullBack = 15.f;
+constexpr float kRunnerRadius = 1.f;
+constexpr float kBallRadius = 24.f;
+constexpr float kPathRadius = 1.2f;
+constexpr int kDirections[4] = {1, 2, 4, 8};
+
+bool isHorizontal(int code) { return code == 1 || code == 2; }
+bool isVertical(int code) { return code == 4 || code == 8; }
+int opposite(int code) { return code == 1 ? 2 : code == 2 ? 1 : code == 4 ? 8 : 4; }
+
+float distanceToSegment(tern::Vec2 p, tern::Vec2 a, tern::Vec2 b) {
+    const tern::Vec2 ab = b - a;
+    const float length2 = ab.x * ab.x + ab.y * ab.y;
+    float t = length2 > 0.f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length2 : 0.f;
+    t = std::clamp(t, 0.f, 1.f);
+    return p.distance(a + ab * t);
+}
+
+tern::Vec2 segmentEnd(const cpShape* shape, bool second) {
+    const cpVect v = second ? cpSegmentShapeGetB(shape) : cpSegmentShapeGetA(shape);
+    return tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
+}
+
+}  // namespace
+
+struct CutPlanner::Outcome {
+    bool cuts = false;
+    int beginFrame = 0;  // the frame the cut's first point was laid
+    int stopFrame = 0;
+    tern::Vec2 stop;
+    std::vector<tern::Vec2> points;  // the path as the game completes it
+    std::vector<int> directions;
+    float slack = 1e9f;  // smallest clearance beyond what was required
+    float clearance = 1e9f;
+};
+
+tern::Vec2 CutPlanner::unit(int direction) {
+    switch (direction) {
+        case 1:
+            return tern::Vec2(1, 0);
+        case 2:
+            return tern::Vec2(-1, 0);
+        case 4:
+            return tern::Vec2(0, 1);
+        case 8:
+            return tern::Vec2(0, -1);
+        default:
+            return tern::Vec2(0, 0);
+    }
+}
+
+void CutPlanner::load(const MainGameLayer* layer) {
+    layer_ = layer;
+    fences_.clear();
+    for (cpShape* wall : layer->frameWalls)
+        if (wall)
+            fences_.push_back({segmentEnd(wall, false), segmentEnd(wall, true),
+                               static_cast<float>(cpSegmentShapeGetRadius(wall)) + kRunnerRadius, false});
+    for (tern::Ref* ref : *layer->borderLines)
+        if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape)
+            fences_.push_back({segmentEnd(shape, false), segmentEnd(shape, true),
+                               static_cast<float>(cpSegmentShapeGetRadius(shape)) + kRunnerRadius, false});
+    for (GPCPolygon* contour : contours_) delete contour;
+    contours_.clear();
+    for (int i = 0; i < layer->fieldSet->count(); ++i) contours_.push_back(layer->fieldSet->polygonAtIndex(i));
+    fieldArea_ = layer->fieldSet->area();
+    const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
+    width_ = visible.width;
+    height_ = visible.height;
+}
+
+bool CutPlanner::inside(tern::Vec2 p, int direction, bool probes) const {
+    tern::Vec2 points[2] = {p, p};
+    if (probes) {
+        const tern::Vec2 side = isVertical(direction) ? tern::Vec2(kProbeOffset, 0) : tern::Vec2(0, kProbeOffset);
+        points[0] = p - side;
+        points[1] = p + side;
+    }
+    for (const GPCPolygon* contour : contours_)
+        for (int k = 0; k < (probes ? 2 : 1); ++k)
+            if (contour->containtPosition(points[k])) return true;
+    return false;
+}
+
+bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
+                          const BallForecast& forecast, const Options& options, Outcome* out) const {
+    *out = Outcome();
+    const float substep = static_cast<float>(tern::Director::getInstance()->getAnimationInterval()) / 2;
+    std::vector<char> touching(fences_.size());
+    for (size_t i = 0; i < fences_.size(); ++i)
+        touching[i] = distanceToSegment(p, fences_[i].a, fences_[i].b) < fences_[i].reach;
+
+    tern::Vec2 pos = p, velocity;
+    bool pending = false, cutting = false;
+    tern::Vec2 start;
+    int cutDirection = 0;
+    size_t next = 0;
+    const int last = forecast.frames() - startFrame;
+    for (int k = 1; k <= last; ++k) {
+        // The physics step: two half steps, each followed by the contact test.
+        bool stopped = false;
+        for (int s = 0; s < 2 && !stopped; ++s) {
+            if (velocity.x == 0.f && velocity.y == 0.f) break;
+            pos = pos + velocity * substep;
+            for (size_t i = 0; i < fences_.size(); ++i) {
+                const bool now = distanceToSegment(pos, fences_[i].a, fences_[i].b) < fences_[i].reach;
+                if (now && !touching[i]) {
+                    if (fences_[i].deadly) return false;
+                    stopped = true;
+                }
+                touching[i] = now;
+            }
+        }
+        if (stopped) {
+            out->stopFrame = k;
+            out->stop = pos;
+            if (cutting) {
+                out->cuts = true;
+                out->points.push_back(pos - unit(out->directions.back()) * kRunnerPullBack);
+            }
+            return next == swipes.size();
+        }
+        // The frame update: the swipe recognised this frame, then the cut's start.
+        if (next < swipes.size() && swipes[next].frame == k) {
+            const int code = swipes[next++].direction;
+            const int lastDirection = out->directions.empty() ? 0 : out->directions.back();
+            if (isHorizontal(code) && (isHorizontal(lastDirection) || (code == 2 && pos.x < kEdgeMargin) ||
+                                       (code == 1 && pos.x > width_ - kEdgeMargin)))
+                return false;
+            if (isVertical(code) && (isVertical(lastDirection) || (code == 8 && pos.y < kEdgeMargin) ||
+                                     (code == 4 && pos.y > height_ - kEdgeMargin)))
+                return false;
+            velocity = unit(code) * kRunnerSpeed;
+            if (out->points.empty()) {
+                if (cutting) return false;
+                pending = !inside(pos, code, false);
+                if (!pending) return false;  // a swipe inside the field only steers: not planned
+                cutDirection = code;
+                start = pos;
+            } else {
+                out->directions.push_back(code);
+                out->points.push_back(pos);
+            }
+        }
+        if (pending) {
+            const float d = pos.distance(start);
+            if (d >= kCutStartDistance) {
+                if (inside(pos, cutDirection, true)) {
+                    out->points.push_back(start - unit(cutDirection));
+                    out->directions.push_back(cutDirection);
+                    out->beginFrame = k;
+                    cutting = true;
+                    pending = false;
+                } else if (d >= kCutLapseDistance) {
+                    pending = false;
+                }
+            }
+            continue;
+        }
+        if (!cutting) continue;
+        // Every leg laid so far and the live one up to the runner must stay clear of the balls.
+        const int f = startFrame + k;
+        const float required = kBallRadius + kPathRadius + options.margin + options.marginPerFrame * f;
+        for (size_t b = 0; b < forecast.balls().size(); ++b) {
+            const tern::Vec2 ball = forecast.at(b, f);
+            for (size_t i = 0; i < out->points.size(); ++i) {
+                const tern::Vec2 to = i + 1 < out->points.size() ? out->points[i + 1] : pos;
+                const float d = distanceToSegment(ball, out->points[i], to);
+                out->clearance = std::min(out->clearance, d - kBallRadius - kPathRadius);
+                out->slack = std::min(out->slack, d - required);
+                if (d < required) return false;
+            }
+        }
+    }
+    return false;  // still running when the forecast ends
+}
+
+float CutPlanner::keptArea(const Outcome& outcome, const BallForecast& forecast, int frame) const {
+    tern::PointArray* points = tern::PointArray::create(outcome.points.size());
+    for (const tern::Vec2& v : outcome.points) points->addControlPoint(v);
+    tern::Array* directions = tern::Array::createWithCapacity(outcome.directions.size());
+    for (int code : outcome.directions) directions->addObject(tern::Integer::create(code));
+    GPCPolygonSet* band = MainGameLayer::makePoligonsetFromPointArray(points, directions);
+    if (!band) return fieldArea_;
+    GPCPolygonSet* cut = layer_->fieldSet->differenceWithPolygonSet(band);
+    delete band;
+    float kept = 0.f;
+    for (int i = 0; i < cut->count(); ++i) {
+        GPCPolygon* piece = cut->polygonAtIndex(i);
+        for (size_t b = 0; b < forecast.balls().size(); ++b) {
+            if (forecast.balls()[b].holdsField && piece->containtPosition(forecast.at(b, frame))) {
+                kept += piece->area();
+                break;
+            }
+        }
+        delete piece;
+    }
+    delete cut;
+    return kept;
+}
+
+void CutPlanner::consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes,
+                          const BallForecast& forecast, const Options& options, int* evaluations) {
+    Outcome outcome;
+    if (!simulate(p, swipes, 0, forecast, options, &outcome) || !outcome.cuts) return;
+    ++*evaluations;
+    const float gain = fieldArea_ - keptArea(outcome, forecast, outcome.stopFrame);
+    float score = gain / static_cast<float>(outcome.stopFrame + 30);
+    // What is left at the end decides the level: a cut that wins it beats any other.
+    if ((fieldArea_ - gain) * 100.f <= 20.f * layer_->initialFieldArea) score += 1e6f - outcome.stopFrame;
+    if (score <= best->score) return;
+    best->valid = true;
+    best->swipes = swipes;
+    best->cuts = true;
+    best->gain = gain;
+    best->frames = outcome.stopFrame;
+    best->clearance = outcome.clearance;
+    best->score = score;
+}
+
+bool CutPlanner::reachableFrom(tern::Vec2 p) const {
+    Outcome outcome;
+    for (int d : kDirections)
+        if (simulate(p, {{1, d}}, 0, *dryForecast_, dryOptions(), &outcome) && outcome.cuts) return true;
+    return false;
+}
+
+CutPlanner::Options CutPlanner::dryOptions() {
+    Options dry;
+    dry.margin = -1e9f;
+    dry.marginPerFrame = 0.f;
+    return dry;
+}
+
+float CutPlanner::bestFrom(tern::Vec2 p, int startFrame, int depth, const BallForecast& forecast,
+                           const Options& options, bool* reachable) const {
+    float best = 0.f;
+    for (int d : kDirections) {
+        Outcome straight;
+        if (!simulate(p, {{1, d}}, startFrame, forecast, dryOptions(), &straight)) continue;
+        const int stopAt = startFrame + straight.stopFrame;
+        if (straight.cuts) {
+            *reachable = true;
+            Outcome safe;
+            if (!simulate(p, {{1, d}}, startFrame, forecast, options, &safe)) continue;
+            const float gain = fieldArea_ - keptArea(safe, forecast, stopAt);
+            best = std::max(best, gain / static_cast<float>(stopAt + 30));
+        } else if (depth > 0 && straight.stop.distance(p) > 8.f) {
+            bool ignored = false;
+            best = std::max(best, 0.8f * bestFrom(straight.stop, stopAt, depth - 1, forecast, options, &ignored));
+        }
+    }
+    return best;
+}
+
+CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecast, const Options& options) {
+    load(layer);
+    dryForecast_ = &forecast;
+    const tern::Vec2 p0 = layer->runner->getPosition();
+    const Options dry = dryOptions();
+    CutPlan best;
+    int evaluations = 0;
+    std::vector<std::pair<int, Outcome>> runs;  // straight moves that only take the runner elsewhere
+    for (int d1 : kDirections) {
+        Outcome straight;
+        if (!simulate(p0, {{1, d1}}, 0, forecast, dry, &straight)) continue;
+        if (!straight.cuts) {
+            if (straight.stop.distance(p0) <= 8.f) continue;
+            runs.emplace_back(d1, straight);
+            // Sliding along a fence, then turning off it: the cut starts where the turn is made.
+            for (int ks = 2; ks < straight.stopFrame; ks += 3) {
+                for (int d2 : kDirections) {
+                    if (isHorizontal(d2) == isHorizontal(d1)) continue;
+                    Outcome slide;
+                    if (!simulate(p0, {{1, d1}, {ks, d2}}, 0, forecast, dry, &slide) || !slide.cuts) continue;
+                    consider(&best, p0, {{1, d1}, {ks, d2}}, forecast, options, &evaluations);
+                    for (int kt = slide.beginFrame + 3; kt < slide.stopFrame - 1; kt += 6)
+                        for (int d3 : kDirections)
+                            if (isHorizontal(d3) != isHorizontal(d2))
+                                consider(&best, p0, {{1, d1}, {ks, d2}, {kt, d3}}, forecast, options, &evaluations);
+                }
+            }
+            continue;
+        }
+        consider(&best, p0, {{1, d1}}, forecast, options, &evaluations);
+        // One turn, and two turns coming back the way it went in.
+        for (int kt = straight.beginFrame + 2; kt < straight.stopFrame - 1; kt += 3) {
+            for (int d2 : kDirections) {
+                if (isHorizontal(d2) == isHorizontal(d1)) continue;
+                consider(&best, p0, {{1, d1}, {kt, d2}}, forecast, options, &evaluations);
+                for (int kt2 = kt + 5; kt2 <= kt + 60; kt2 += 5)
+                    consider(&best, p0, {{1, d1}, {kt, d2}, {kt2, opposite(d1)}}, forecast, options, &evaluations);
+            }
+        }
+    }
+    // Runs along the fences: worth it when a cut from where the runner stops (or from where a
+    // second run takes it) is better than any cut from here, counting the frames the runs take.
+    const bool cutHere = !runs.empty() ? reachableFrom(p0) : true;
+    for (const auto& [direction, run] : runs) {
+        bool reachable = false;
+        float score = 0.8f * bestFrom(run.stop, run.stopFrame, 1, forecast, options, &reachable);
+        // Nothing safe anywhere yet: stay where a cut can start, else make for such a place.
+        if (score <= 0.f && !cutHere) score = reachable ? 1e-4f : 1e-7f * run.stop.distance(p0);
+        if (score > best.score) {
+            best = CutPlan();
+            best.valid = true;
+            best.swipes = {{1, direction}};
+            best.cuts = false;
+            best.frames = run.stopFrame;
+            best.score = score;
+        }
+    }
+    for (GPCPolygon* contour : contours_) delete contour;
+    contours_.clear();
+    return best;
+}

@@ -1,0 +1,81 @@
+// Chooses the bot's next move while the runner stands still on a fence: a straight cut, a cut
+// with one or two quarter turns, or a run to another place on the fences to cut from there.
+//
+// Every candidate is played out frame by frame on a model of the runner that follows the
+// playfield's own rules (half-frame physics steps at the runner's speed, a stop at the first
+// fence it comes to touch, a cut that begins 24 units out when the runner is then inside the
+// field, the swipe checks near the screen's edges). The balls come from a forecast on a copy
+// of the physics. A candidate is kept only when every ball stays clear of the path for as long
+// as the path is open; of those, the one taking the most field per frame wins. The field a cut
+// takes is worked out with the playfield's own band and clipping code.
+#pragma once
+#include <vector>
+
+#include "tern.h"
+
+class BallForecast;
+class GPCPolygon;
+class MainGameLayer;
+
+struct CutPlan {
+    bool valid = false;
+    /// Swipes: the frame (counted from the plan, 1 for the coming frame) and direction code
+    /// (1 right, 2 left, 4 up, 8 down). The first starts from rest; the others are turns.
+    struct Swipe {
+        int frame = 0;
+        int direction = 0;
+    };
+    std::vector<Swipe> swipes;
+    bool cuts = false;      // false: the move only takes the runner elsewhere
+    float gain = 0.f;       // field area the cut takes (for a run: the best cut from where it stops)
+    int frames = 0;         // frames from the plan until the runner stops
+    float clearance = 0.f;  // closest approach of a ball to the open path, beyond contact
+    float score = 0.f;
+};
+
+class CutPlanner {
+public:
+    struct Options {
+        float margin = 10.f;          // clearance kept from every ball, design units
+        float marginPerFrame = 0.1f;  // more the further ahead the forecast reaches
+    };
+
+    /// Plans from the layer's current state (the runner at rest). The forecast should reach
+    /// at least FORECAST_FRAMES ahead.
+    CutPlan plan(const MainGameLayer* layer, const BallForecast& forecast, const Options& options);
+
+    static constexpr int FORECAST_FRAMES = 300;
+    /// Direction code to a unit vector.
+    static tern::Vec2 unit(int direction);
+
+private:
+    struct Fence {
+        tern::Vec2 a, b;
+        float reach;  // touching when the runner's centre is closer than this
+        bool deadly;  // an old leg of the path: touching it ends the level
+    };
+    struct Outcome;
+
+    void load(const MainGameLayer* layer);
+    bool inside(tern::Vec2 p, int direction, bool probes) const;
+    /// Plays the swipes out from p at rest; false when a swipe is refused or the runner dies.
+    bool simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
+                  const BallForecast& forecast, const Options& options, Outcome* out) const;
+    /// Field left after the cut, with the balls where the forecast has them on `frame`.
+    float keptArea(const Outcome& outcome, const BallForecast& forecast, int frame) const;
+    /// Score of the best safe straight cut from p (at rest from startFrame on), or through up
+    /// to `depth` runs first; *reachable is set when any cut starts there, safe or not.
+    float bestFrom(tern::Vec2 p, int startFrame, int depth, const BallForecast& forecast, const Options& options,
+                   bool* reachable) const;
+    bool reachableFrom(tern::Vec2 p) const;
+    static Options dryOptions();
+    void consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes,
+                  const BallForecast& forecast, const Options& options, int* evaluations);
+
+    std::vector<Fence> fences_;
+    std::vector<GPCPolygon*> contours_;
+    const MainGameLayer* layer_ = nullptr;
+    const BallForecast* dryForecast_ = nullptr;
+    float fieldArea_ = 0.f;
+    float width_ = 640.f, height_ = 1136.f;
+};
