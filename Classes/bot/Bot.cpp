@@ -23,7 +23,8 @@ constexpr long kReplanFrames = 4;
 
 bool atRest(const MainGameLayer* layer) {
     const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
-    return v.x == 0 && v.y == 0 && layer->pathPoints->count() == 0 && !layer->cutStartPending;
+    // A cut armed by a run too short to reach the field stays armed; the next swipe clears it.
+    return v.x == 0 && v.y == 0 && layer->pathPoints->count() == 0;
 }
 
 }  // namespace
