@@ -17,6 +17,7 @@
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 #include "playfield/MainScene.h"
+#include "replay/Session.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 #include "tern.h"
@@ -33,6 +34,7 @@ struct Options {
     bool verbose = false;
     bool help = false;
     bool version = false;
+    SessionOptions session;  // recording, replay, digest, bot, data directory
 };
 
 // One command-line option. valueName is null for a flag; apply checks and stores the value and
@@ -58,6 +60,15 @@ std::function<std::string(const std::string&, Options&)> number(const char* name
                 return std::string(name) + " must be a whole number from " + std::to_string(minimum);
             return std::string(name) + " must be " + std::to_string(minimum) + " to " + std::to_string(maximum);
         }
+        store(options, value);
+        return "";
+    };
+}
+
+std::function<std::string(const std::string&, Options&)> path(const char* name,
+                                                              std::function<void(Options&, const std::string&)> store) {
+    return [=](const std::string& value, Options& options) -> std::string {
+        if (value.empty()) return std::string(name) + " needs a file or directory name";
         store(options, value);
         return "";
     };
@@ -93,6 +104,19 @@ const std::vector<OptionSpec>& optionTable() {
              o.screenshot = value;
              return "";
          }},
+        {"--record", 0, "FILE", "record everything the game receives to FILE (docs/recording.md)",
+         path("--record", [](Options& o, const std::string& v) { o.session.recordPath = v; })},
+        {"--replay", 0, "FILE", "play a recording back exactly (saved progress is left alone)",
+         path("--replay", [](Options& o, const std::string& v) { o.session.replayPath = v; })},
+        {"--digest", 0, nullptr, "with --replay or --bot: print a hash of the game every 60 frames and at the end",
+         flag([](Options& o) { o.session.digest = true; })},
+        {"--bot", 0, nullptr, "let the built-in player play (from --level N, default 1), one line per level",
+         flag([](Options& o) { o.session.bot = true; })},
+        {"--levels", 0, "K", "with --bot: play K levels",
+         number("--levels", 1, GameManager::MAX_LEVEL,
+                [](Options& o, long v) { o.session.levels = static_cast<int>(v); })},
+        {"--data-dir", 0, "DIR", "keep saved progress in DIR (replays and the bot use a scratch one otherwise)",
+         path("--data-dir", [](Options& o, const std::string& v) { o.session.dataDir = v; })},
     };
     return table;
 }
@@ -194,9 +218,9 @@ std::string executableDirectory(const char* argv0) {
     return self.parent_path().string();
 }
 
-void setUpFiles(const char* argv0) {
+void setUpFiles(const char* argv0, const std::string& dataDir) {
     tern::FileUtils* files = tern::FileUtils::getInstance();
-    std::string writable = dataDirectory();
+    std::string writable = dataDir.empty() ? dataDirectory() : dataDir;
     if (!tern::FileUtils::createDirectories(writable))
         tern::log("Data directory \"%s\" could not be created; progress will not be saved", writable.c_str());
     files->setWritablePath(writable);
@@ -231,17 +255,31 @@ int main(int argc, char** argv) {
     if (code == -1) return 0;
     if (code != 0) return code;
 
+    // A bad replay file or a clash of options stops here: no window, no saved progress touched.
+    options.session.level = options.level;
+    Session session;
+    std::string problem;
+    if (!session.prepare(options.session, &problem)) {
+        std::fprintf(stderr, "quillane: %s\n", problem.c_str());
+        return 2;
+    }
+
     if (!options.headless && !haveDisplay()) {
         std::fprintf(stderr, "quillane: no display to open a window on (use --headless to run without one)\n");
         return 1;
     }
 
-    setUpFiles(argv[0]);
+    const std::string dataDir = session.dataDirectory(&problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "quillane: %s\n", problem.c_str());
+        return 1;
+    }
+    setUpFiles(argv[0], dataDir);
     if (options.mute) SoundManager::getInstance()->muteForThisRun();
 
     // --level N opens level selection and plays level N straight over it, so that quitting the
     // level lands on the list as it would after choosing the level by hand.
-    const int level = options.level;
+    const int level = session.startLevel();
     AppDelegate app([level]() -> tern::Scene* {
         if (level <= 0) return WelcomScene::create();
         LevelScene* selection = LevelScene::create();
@@ -255,11 +293,18 @@ int main(int argc, char** argv) {
             0.f, "start-level");
         return selection;
     });
+    if (!session.attach(&app, &problem)) {
+        std::fprintf(stderr, "quillane: %s\n", problem.c_str());
+        return session.finish(1);
+    }
 
     tern::RunOptions run = AppDelegate::runOptions();
     run.headless = options.headless;
     run.maxFrames = options.frames;
     run.screenshotPath = options.screenshot;
     if (options.fullscreen >= 0) run.fullscreen = options.fullscreen == 1;
-    return app.run(run);
+    session.windowSize(&run.windowWidth, &run.windowHeight);
+    // A replay plays in the window it was recorded in, whatever was saved.
+    if (run.windowWidth > 0) run.fullscreen = false;
+    return session.finish(app.run(run));
 }

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "app/GameManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "playfield/SegmentShapeContainer.h"
-#include "geometry/GPCPolygon.h"
-#include "geometry/GPCPolygonSet.h"
 
 namespace {
 
@@ -32,8 +32,10 @@ bool atRest(const MainGameLayer* layer) {
 std::string Bot::Result::line() const {
     char text[160];
     std::snprintf(text, sizeof text, "level %d %s %.1f%% %d stars %d cuts %ld frames", level,
-                  won ? "won" : outOfTime ? "out-of-time" : "lost", static_cast<double>(cleared), stars, cuts,
-                  frames);
+                  won         ? "won"
+                  : outOfTime ? "out-of-time"
+                              : "lost",
+                  static_cast<double>(cleared), stars, cuts, frames);
     return text;
 }
 
@@ -154,8 +156,10 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
     // The longer nothing is safe, the closer the bot lets the balls come.
     CutPlanner::Options options;
     const long waited = frame - restingSince_;
-    if (waited > 240) options.margin = 2.f;
-    else if (waited > 90) options.margin = 6.f;
+    if (waited > 240)
+        options.margin = 2.f;
+    else if (waited > 90)
+        options.margin = 6.f;
     forecast_.run(layer, CutPlanner::FORECAST_FRAMES);
     plan_ = planner_.plan(layer, forecast_, options);
     if (std::getenv("BOT_TRACE")) {
@@ -168,15 +172,19 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
             for (int i = 0; i < layer->fieldSet->count(); ++i) {
                 GPCPolygon* c = layer->fieldSet->polygonAtIndex(i);
                 std::fprintf(stderr, "   contour:");
-                for (int k = 0; k < c->count(); ++k) std::fprintf(stderr, " (%.0f,%.0f)", c->pointAtIndex(k).x, c->pointAtIndex(k).y);
+                for (int k = 0; k < c->count(); ++k)
+                    std::fprintf(stderr, " (%.0f,%.0f)", c->pointAtIndex(k).x, c->pointAtIndex(k).y);
                 std::fprintf(stderr, "\n");
                 delete c;
             }
             for (tern::Ref* ref : *layer->borderLines) {
                 cpShape* sh = static_cast<SegmentShapeContainer*>(ref)->shape;
-                std::fprintf(stderr, "   fence (%.0f,%.0f)-(%.0f,%.0f)\n", cpSegmentShapeGetA(sh).x, cpSegmentShapeGetA(sh).y, cpSegmentShapeGetB(sh).x, cpSegmentShapeGetB(sh).y);
+                std::fprintf(stderr, "   fence (%.0f,%.0f)-(%.0f,%.0f)\n", cpSegmentShapeGetA(sh).x,
+                             cpSegmentShapeGetA(sh).y, cpSegmentShapeGetB(sh).x, cpSegmentShapeGetB(sh).y);
             }
-            for (size_t b = 0; b < forecast_.balls().size(); ++b) std::fprintf(stderr, "   ball %.0f,%.0f holds %d\n", forecast_.at(b,0).x, forecast_.at(b,0).y, forecast_.balls()[b].holdsField);
+            for (size_t b = 0; b < forecast_.balls().size(); ++b)
+                std::fprintf(stderr, "   ball %.0f,%.0f holds %d\n", forecast_.at(b, 0).x, forecast_.at(b, 0).y,
+                             forecast_.balls()[b].holdsField);
         }
     }
     if (!plan_.valid) {

@@ -59,8 +59,8 @@ private:
     void load(const MainGameLayer* layer);
     bool inside(tern::Vec2 p, int direction, bool probes) const;
     /// Plays the swipes out from p at rest; false when a swipe is refused or the runner dies.
-    bool simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
-                  const BallForecast& forecast, const Options& options, Outcome* out) const;
+    bool simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame, const BallForecast& forecast,
+                  const Options& options, Outcome* out) const;
     /// Field left after the cut, with the balls where the forecast has them on `frame`.
     float keptArea(const Outcome& outcome, const BallForecast& forecast, int frame) const;
     /// Score of the best safe straight cut from p (at rest from startFrame on), or through up
@@ -69,8 +69,8 @@ private:
                    bool* reachable) const;
     bool reachableFrom(tern::Vec2 p) const;
     static Options dryOptions();
-    void consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes,
-                  const BallForecast& forecast, const Options& options, int* evaluations);
+    void consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, const BallForecast& forecast,
+                  const Options& options, int* evaluations);
 
     std::vector<Fence> fences_;
     std::vector<GPCPolygon*> contours_;

@@ -9,6 +9,7 @@
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
+#include "input/InputSource.h"
 #include "input/GamepadInput.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
@@ -149,12 +150,22 @@ int Application::run(const RunOptions& options) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 nextFrame = SDL_GetPerformanceCounter();
     long frames = 0;
+    std::vector<InputEvent> fed;
     while (!director->isEndRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
+        frameNumber_ = frames;
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(&event);
         if (director->isEndRequested()) break;
+        if (inputSource_) {
+            fed.clear();
+            inputSource_->eventsForFrame(frames, &fed);
+            for (const InputEvent& input : fed) dispatchInput(input);
+            const long end = inputSource_->endFrame();
+            if (director->isEndRequested() || (end >= 0 && frames >= end)) break;
+        }
 
         director->mainLoop();
+        if (frameObserver_) frameObserver_(frames);
         ++frames;
 
         if (!view->isHeadless()) {
@@ -170,6 +181,7 @@ int Application::run(const RunOptions& options) {
         }
     }
 
+    frameNumber_ = frames;
     if (!options.screenshotPath.empty()) saveScreenshot(view, options.screenshotPath);
     director->popToRootAndClear();
     AutoreleasePool::getInstance()->clear();
@@ -182,6 +194,12 @@ void Application::handleEvent(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
+    if (inputSource_) {
+        // A replay or a built-in player is the only input; the window can still be closed.
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+            director->end();
+        return;
+    }
     if (gamepads_->handleEvent(sdlEvent)) return;
 
     switch (e.type) {

@@ -9,6 +9,7 @@
 namespace tern {
 
 class GamepadInput;
+class InputSource;
 
 struct RunOptions {
     std::string title;      // the window's title
@@ -59,6 +60,17 @@ public:
     /// for none.
     void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
 
+    /// Feeds the game in place of the devices (a replay, a built-in player): asked for the
+    /// inputs of every frame before it runs, and the run ends on its end frame. While one is
+    /// set, the devices' input is ignored; closing the window still quits. Not owned; null
+    /// for none.
+    void setInputSource(InputSource* source) { inputSource_ = source; }
+    /// Called after every frame of run() with that frame's number; empty for none.
+    void setFrameObserver(std::function<void(long frame)> observer) { frameObserver_ = std::move(observer); }
+    /// The frame run() is about to run or is running (the first is 0); after run(), the
+    /// number of frames it ran.
+    long getFrameNumber() const { return frameNumber_; }
+
     /// Background (minimised or hidden) and foreground transitions, as the window reports them.
     void enterBackground();
     void enterForeground();
@@ -71,6 +83,9 @@ private:
     bool focused_ = true;
     std::function<void(const InputEvent&)> inputObserver_;
     GamepadInput* gamepads_ = nullptr;
+    std::function<void(long)> frameObserver_;
+    InputSource* inputSource_ = nullptr;
+    long frameNumber_ = 0;
 };
 
 }  // namespace tern

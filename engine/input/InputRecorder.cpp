@@ -21,8 +21,7 @@ bool InputRecorder::open(const std::string& path, const InputRecording& start, s
         if (error) *error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!write("# Quillane input recording: frame, input, arguments (see docs/recording.md)\n" +
-               start.headerText()) ||
+    if (!write("# Quillane input recording: frame, input, arguments (see docs/recording.md)\n" + start.headerText()) ||
         std::fflush(file_) != 0) {
         if (error) *error = path + ": cannot be written (" + std::strerror(errno) + ")";
         std::fclose(file_);
@@ -62,7 +61,8 @@ bool InputRecorder::finish(long endFrame) {
     const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if ((!flushed || !closed) && !failed_) log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(errno));
+    if ((!flushed || !closed) && !failed_)
+        log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(errno));
     const bool ok = !failed_ && flushed && closed;
     failed_ = false;
     return ok;

@@ -286,8 +286,8 @@ private:
                                             std::to_string(InputRecording::MAX_TOUCH_ID));
                 if (!parseFloat(words[3], &e.location.x) || !parseFloat(words[4], &e.location.y))
                     return failAt(line, "the touch position must be two finite numbers");
-                const Rect bounds = InputRecording::touchBounds(out_->designWidth, out_->designHeight, windowWidth_,
-                                                                windowHeight_);
+                const Rect bounds =
+                    InputRecording::touchBounds(out_->designWidth, out_->designHeight, windowWidth_, windowHeight_);
                 if (!bounds.containsPoint(e.location))
                     return failAt(line, "the touch position (" + words[3] + ", " + words[4] +
                                             ") is out of range: it must lie within " + formatFloat(bounds.getMinX()) +

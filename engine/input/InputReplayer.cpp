@@ -31,7 +31,8 @@ bool InputReplayer::dialogAnswer(long frame, bool* yes) {
         answers_.pop_front();
         return true;
     }
-    if (mismatches_++ == 0) log("Replay: the game asked a question at frame %ld that the recording has no answer for", frame);
+    if (mismatches_++ == 0)
+        log("Replay: the game asked a question at frame %ld that the recording has no answer for", frame);
     return false;
 }
 

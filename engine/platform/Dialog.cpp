@@ -23,6 +23,10 @@ void Dialog::setAnswerHook(std::function<bool(const std::string& title, const st
 
 bool Dialog::confirm(const std::string& title, const std::string& message) {
     if (answerHook()) return answerHook()(title, message);
+    return ask(title, message);
+}
+
+bool Dialog::ask(const std::string& title, const std::string& message) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         // No one can see a window: the safe answer keeps the program where it is.
