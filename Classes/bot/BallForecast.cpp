@@ -21,12 +21,25 @@ cpBool filterByKind(cpArbiter* arbiter, cpSpace*, cpDataPointer) {
 
 void setKind(cpBody* body, int kind) { cpBodySetUserData(body, reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
 
-// Every shape and body of the copy, freed with it.
-struct CopyWorld {
-    cpSpace* space = cpSpaceNew();
+}  // namespace
+
+// The copy's space lives as long as the forecast (every new space costs a line on standard
+// output from the physics library); its shapes and bodies are made anew for every run.
+struct BallForecast::World {
+    cpSpace* space = nullptr;
     std::vector<cpShape*> shapes;
     std::vector<cpBody*> bodies;
-    ~CopyWorld() {
+    World() {
+        space = cpSpaceNew();
+        cpSpaceSetGravity(space, cpvzero);
+        cpSpaceAddDefaultCollisionHandler(space)->preSolveFunc = filterByKind;
+        setKind(cpSpaceGetStaticBody(space), 16);
+    }
+    ~World() {
+        clear();
+        cpSpaceFree(space);
+    }
+    void clear() {
         for (cpShape* shape : shapes) {
             cpSpaceRemoveShape(space, shape);
             cpShapeFree(shape);
@@ -35,7 +48,8 @@ struct CopyWorld {
             cpSpaceRemoveBody(space, body);
             cpBodyFree(body);
         }
-        cpSpaceFree(space);
+        shapes.clear();
+        bodies.clear();
     }
     cpShape* add(cpShape* shape) {
         shapes.push_back(shape);
@@ -47,7 +61,9 @@ struct CopyWorld {
     }
 };
 
-cpShape* copySegment(CopyWorld* world, cpBody* body, const cpShape* original) {
+namespace {
+
+cpShape* copySegment(BallForecast::World* world, cpBody* body, const cpShape* original) {
     cpShape* copy = cpSegmentShapeNew(body, cpSegmentShapeGetA(original), cpSegmentShapeGetB(original),
                                       cpSegmentShapeGetRadius(original));
     cpShapeSetElasticity(copy, cpShapeGetElasticity(original));
@@ -57,14 +73,16 @@ cpShape* copySegment(CopyWorld* world, cpBody* body, const cpShape* original) {
 
 }  // namespace
 
+BallForecast::BallForecast() = default;
+BallForecast::~BallForecast() = default;
+
 void BallForecast::run(const MainGameLayer* layer, int frames) {
     balls_.clear();
     frames_ = std::max(1, frames);
-    CopyWorld world;
+    if (!world_) world_ = std::make_unique<World>();
+    World& world = *world_;
+    world.clear();
     cpSpace* space = world.space;
-    cpSpaceSetGravity(space, cpvzero);
-    cpSpaceAddDefaultCollisionHandler(space)->preSolveFunc = filterByKind;
-    setKind(cpSpaceGetStaticBody(space), 16);
     for (cpShape* wall : layer->frameWalls)
         if (wall) copySegment(&world, cpSpaceGetStaticBody(space), wall);
 

@@ -2,6 +2,7 @@
 // bounce off (frame walls, border lines), stepped in a physics world of its own exactly as the
 // playfield steps its own. The playfield is only read.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "tern.h"
@@ -10,6 +11,12 @@ class MainGameLayer;
 
 class BallForecast {
 public:
+    struct World;
+    BallForecast();
+    ~BallForecast();
+    BallForecast(const BallForecast&) = delete;
+    BallForecast& operator=(const BallForecast&) = delete;
+
     struct Ball {
         bool holdsField = false;       // keeps the piece it is in from being cut away
         std::vector<tern::Vec2> path;  // path[k]: position after k frames (path[0] is now)
@@ -25,4 +32,5 @@ public:
 private:
     std::vector<Ball> balls_;
     int frames_ = 0;
+    std::unique_ptr<World> world_;
 };

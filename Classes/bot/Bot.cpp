@@ -1,7 +1,6 @@
 #include "bot/Bot.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
@@ -162,31 +161,6 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         options.margin = 6.f;
     forecast_.run(layer, CutPlanner::FORECAST_FRAMES);
     plan_ = planner_.plan(layer, forecast_, options);
-    if (std::getenv("BOT_TRACE")) {
-        const tern::Vec2 p = layer->runner->getPosition();
-        std::fprintf(stderr, "%ld at %.1f,%.1f valid %d cuts %d gain %.0f frames %d clear %.1f:", frame, p.x, p.y,
-                     plan_.valid, plan_.cuts, plan_.gain, plan_.frames, plan_.clearance);
-        for (auto& s : plan_.swipes) std::fprintf(stderr, " %d@%d", s.direction, s.frame);
-        std::fprintf(stderr, " left %.1f%%\n", layer->leftPercent());
-        if (std::getenv("BOT_TRACE2")) {
-            for (int i = 0; i < layer->fieldSet->count(); ++i) {
-                GPCPolygon* c = layer->fieldSet->polygonAtIndex(i);
-                std::fprintf(stderr, "   contour:");
-                for (int k = 0; k < c->count(); ++k)
-                    std::fprintf(stderr, " (%.0f,%.0f)", c->pointAtIndex(k).x, c->pointAtIndex(k).y);
-                std::fprintf(stderr, "\n");
-                delete c;
-            }
-            for (tern::Ref* ref : *layer->borderLines) {
-                cpShape* sh = static_cast<SegmentShapeContainer*>(ref)->shape;
-                std::fprintf(stderr, "   fence (%.0f,%.0f)-(%.0f,%.0f)\n", cpSegmentShapeGetA(sh).x,
-                             cpSegmentShapeGetA(sh).y, cpSegmentShapeGetB(sh).x, cpSegmentShapeGetB(sh).y);
-            }
-            for (size_t b = 0; b < forecast_.balls().size(); ++b)
-                std::fprintf(stderr, "   ball %.0f,%.0f holds %d\n", forecast_.at(b, 0).x, forecast_.at(b, 0).y,
-                             forecast_.balls()[b].holdsField);
-        }
-    }
     if (!plan_.valid) {
         nextPlan_ = frame + kReplanFrames;
         return;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bot/BallForecast.h"
 #include "geometry/GPCPolygon.h"

@@ -78,7 +78,7 @@ void hashSet(Hasher* h, const GPCPolygonSet* set) {
 }
 
 void hashPlayfield(Hasher* h, const MainGameLayer* layer) {
-    hashSet(h, layer->fieldSet);
+    hashSet(h, layer->fieldSet.get());
     for (tern::Array* list : {layer->balls, layer->monsters}) {
         h->u64(list ? list->count() : 0);
         if (list)

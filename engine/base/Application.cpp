@@ -1,6 +1,7 @@
 #include "base/Application.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -9,8 +10,8 @@
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
-#include "input/InputSource.h"
 #include "input/GamepadInput.h"
+#include "input/InputSource.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 
