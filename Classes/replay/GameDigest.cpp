@@ -99,6 +99,11 @@ void hashPlayfield(Hasher* h, const MainGameLayer* layer) {
     h->i32(layer->cutDirection);
     h->point(layer->cutStartPoint);
 
+    // A finger still down may yet make a swipe.
+    h->i32(layer->touchActive);
+    h->point(layer->touchStart);
+    h->point(layer->touchCurrent);
+
     h->f32(layer->initialFieldArea);
     h->f32(layer->fieldSet ? layer->leftPercent() : 0.f);
     h->i32(layer->levelWon);

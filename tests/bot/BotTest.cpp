@@ -62,19 +62,43 @@ protected:
     }
 };
 
-TEST_F(BotTest, Survey) {
-    const char* env = std::getenv("BOT_SURVEY");
-    if (!env) GTEST_SKIP();
-    const int first = std::atoi(env);
-    const int count = std::getenv("BOT_COUNT") ? std::atoi(std::getenv("BOT_COUNT")) : 1;
-    for (int level = first; level < first + count; ++level) {
-        startLevel(level, level);
-        Bot bot(1, 60L * 60 * 3);
-        run(&bot, 60L * 60 * 4);
-        ASSERT_EQ(bot.results().size(), 1u);
-        std::printf("%s\n", bot.results()[0].line().c_str());
-        tern::TestDriver::reset();
-    }
+class BotLevelTest : public BotTest, public ::testing::WithParamInterface<int> {};
+
+// Every level of the first round, from the balls' starting places the game gives it. The
+// limit is far beyond what a win takes (some 300 to 900 frames): a bot that stalls or wanders
+// fails here instead of running on.
+TEST_P(BotLevelTest, WinsTheLevelWellWithinTheFrameLimit) {
+    const int level = GetParam();
+    startLevel(level, 0);
+    constexpr long kLimit = 60L * 60;
+    Bot bot(1, kLimit);
+    const long frames = run(&bot, kLimit + 1000);
+    ASSERT_TRUE(bot.finished()) << "the run did not end after " << frames << " frames";
+    ASSERT_EQ(bot.results().size(), 1u);
+    const Bot::Result& result = bot.results()[0];
+    EXPECT_TRUE(result.won) << result.line();
+    EXPECT_EQ(result.level, level);
+    EXPECT_GE(result.cleared, 80.f) << result.line();
+    EXPECT_GE(result.stars, 1);
+    EXPECT_GE(result.cuts, 1);
+    EXPECT_LT(result.frames, kLimit) << result.line();
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRound, BotLevelTest, ::testing::Range(1, 7));
+
+// A level not won in time still ends the run, with its result said, whatever levels were left.
+TEST_F(BotTest, ALevelNotWonInTimeEndsTheRun) {
+    startLevel(1, 0);
+    Bot bot(3, 40);
+    std::string said;
+    bot.setResultCallback([&said](const Bot::Result& r) { said = r.line(); });
+    const long frames = run(&bot, 2000);
+    EXPECT_TRUE(bot.finished());
+    EXPECT_LT(frames, 100);
+    ASSERT_EQ(bot.results().size(), 1u);
+    EXPECT_TRUE(bot.results()[0].outOfTime);
+    EXPECT_FALSE(bot.results()[0].won);
+    EXPECT_EQ(said.rfind("level 1 out-of-time ", 0), 0u) << said;
 }
 
 }  // namespace
