@@ -664,6 +664,15 @@ TEST_F(AssetsTest, SoundsAreBalancedByLoudnessAndFadeInAndOut) {
         }
     }
     EXPECT_GE(measured[0] - measured[1], 2.0) << "win must sound louder than fail";
+    // And brighter: its pitch, read from how often the wave crosses zero, at least twice as high.
+    auto crossingsPerSecond = [](const WavInfo& wav) {
+        int n = 0;
+        for (size_t i = 1; i < wav.samples.size(); ++i)
+            n += (wav.samples[i - 1] < 0) != (wav.samples[i] < 0) &&
+                 std::max(std::abs(wav.samples[i - 1]), std::abs(wav.samples[i])) > 1e-3;
+        return n / wav.seconds;
+    };
+    EXPECT_GT(crossingsPerSecond(readWav(fullPath("win.wav"))), 2 * crossingsPerSecond(readWav(fullPath("fail.wav"))));
     for (size_t i = 0; i + 1 < std::size(sounds); ++i) EXPECT_GT(measured[i], measured[4]) << "swipe2 is the softest";
     EXPECT_GT(measured[4], -26.0) << "swipe2 must stay audible";
 }
