@@ -56,16 +56,25 @@ void PRFilledPolygon::releaseArrays() {
     textureCoordinates.reset();
     vertexCount = 0;
     vertexBufferStale = true;
+    arrayCapacity = 0;
 }
 
 void PRFilledPolygon::setPoints(const Vector2dVector& points) {
+    // Exact storage, none at all without triangles.
     releaseArrays();
     if (!triangulator) triangulator = std::make_unique<PRTesselTriangulator>();
-    const Vector2dVector triangles = triangulator->triangulateVertices(points);
-    vertexCount = static_cast<int32_t>(triangles.size());
-    if (vertexCount == 0) return;
-    triangleVertices = std::make_unique<float[]>(2 * static_cast<size_t>(vertexCount));
-    textureCoordinates = std::make_unique<float[]>(2 * static_cast<size_t>(vertexCount));
+    setTriangles(triangulator->triangulateVertices(points));
+}
+
+void PRFilledPolygon::setTriangles(const Vector2dVector& triangles) {
+    const int32_t count = static_cast<int32_t>(triangles.size());
+    // The arrays only grow: a node reshaped every frame stops allocating once it has been large.
+    if (count > arrayCapacity) {
+        triangleVertices = std::make_unique<float[]>(2 * static_cast<size_t>(count));
+        textureCoordinates = std::make_unique<float[]>(2 * static_cast<size_t>(count));
+        arrayCapacity = count;
+    }
+    vertexCount = count;
     for (int32_t i = 0; i < vertexCount; ++i) {
         triangleVertices[2 * i] = triangles[i].GetX();
         triangleVertices[2 * i + 1] = triangles[i].GetY();

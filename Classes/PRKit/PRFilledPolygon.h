@@ -33,6 +33,10 @@ public:
 
     /// Re-triangulates; may be called every frame while the node is on screen.
     void setPoints(const Vector2dVector& points);
+    /// Draws these triangles (three entries each) instead; they may overlap, as the pattern is
+    /// opaque and anchored to the node. Allocates nothing once the node has held as many (its
+    /// arrays then stay, whatever the count).
+    void setTriangles(const Vector2dVector& triangles);
     void calculateTextureCoordinates();
     void setTexture(tern::Texture2D* texture);
     tern::Texture2D* getTexture() const { return texture; }
@@ -59,6 +63,7 @@ private:
     void uploadVertices();
 
     int32_t vertexCount = 0;
+    int32_t arrayCapacity = 0;
     tern::Texture2D* texture = nullptr;
     tern::BlendFunc blendFunc = tern::BlendFunc::ALPHA_NON_PREMULTIPLIED;
     std::unique_ptr<float[]> triangleVertices;

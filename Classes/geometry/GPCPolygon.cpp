@@ -95,9 +95,7 @@ namespace {
 
 // Crossing number with the ray toward smaller x; `inclusive` also counts edges that end on the
 // point's own line from below, which makes the bottom edge of a rectangle inside.
-bool crossingTest(const ClipPolygon& record, const tern::Vec2& point, bool inclusive) {
-    if (record.contourCount == 0) return false;
-    const ClipVertexList& list = record.contour[0];
+bool crossingTest(const ClipVertexList& list, const tern::Vec2& point, bool inclusive) {
     const int n = list.count;
     if (n == 0) return false;
     const float x = point.x, y = point.y;
@@ -117,9 +115,27 @@ bool crossingTest(const ClipPolygon& record, const tern::Vec2& point, bool inclu
 
 }  // namespace
 
-bool GPCPolygon::containtPosition(const tern::Vec2& point) const { return crossingTest(record, point, false); }
+bool GPCPolygon::containtPosition(const tern::Vec2& point) const {
+    return record.contourCount > 0 && crossingTest(record.contour[0], point, false);
+}
 
-bool GPCPolygon::containtPositionTigh(const tern::Vec2& point) const { return crossingTest(record, point, true); }
+bool GPCPolygon::containtPositionTigh(const tern::Vec2& point) const {
+    return record.contourCount > 0 && crossingTest(record.contour[0], point, true);
+}
+
+double GPCPolygon::signedArea(const ClipVertexList* vertices) {
+    double sum = 0.0;
+    for (int i = 0; vertices != nullptr && i < vertices->count; ++i) {
+        const ClipVertex& p = vertices->vertex[i];
+        const ClipVertex& q = vertices->vertex[i + 1 < vertices->count ? i + 1 : 0];
+        sum += p.x * q.y - q.x * p.y;
+    }
+    return sum / 2.0;
+}
+
+bool GPCPolygon::listContainsPosition(const ClipVertexList* vertices, const tern::Vec2& point) {
+    return vertices != nullptr && crossingTest(*vertices, point, false);
+}
 
 tern::Vec2 GPCPolygon::centralPoint() const {
     double a2 = 0.0;

@@ -44,6 +44,10 @@ public:
     void fillPolygonWithColor(const tern::Color4F& color, const tern::Vec2& offset) const;
     /// Half-open crossing test: the right and top edges of a rectangle are inside, left and bottom not.
     bool containtPosition(const tern::Vec2& point) const;
+    /// Shoelace area in 64 bits: positive counter-clockwise (y up).
+    static double signedArea(const ClipVertexList* vertices);
+    /// containtPosition on a contour of a record, without copying it into a polygon.
+    static bool listContainsPosition(const ClipVertexList* vertices, const tern::Vec2& point);
     /// The same with inclusive comparisons (the bottom edge counts too).
     bool containtPositionTigh(const tern::Vec2& point) const;
     /// Area centroid, independent of the orientation.

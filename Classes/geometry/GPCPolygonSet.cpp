@@ -67,6 +67,11 @@ GPCPolygon* GPCPolygonSet::polygonAtIndex(int index) const {
     return new GPCPolygon(&record.contour[index]);
 }
 
+bool GPCPolygonSet::contourContainsPosition(int index, const tern::Vec2& point) const {
+    if (index < 0 || index >= record.contourCount) return false;
+    return GPCPolygon::listContainsPosition(&record.contour[index], point);
+}
+
 tern::Array* GPCPolygonSet::toArray() const {
     tern::Array* lists = tern::Array::createWithCapacity(record.contourCount);
     for (int c = 0; c < record.contourCount; ++c) {

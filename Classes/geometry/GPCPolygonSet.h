@@ -30,6 +30,8 @@ public:
     int count() const;
     /// A new polygon (caller deletes) copied from contour `index`, or null outside the range.
     GPCPolygon* polygonAtIndex(int index) const;
+    /// polygonAtIndex(index)->containtPosition(point), without the copy; false outside the range.
+    bool contourContainsPosition(int index, const tern::Vec2& point) const;
     /// An autoreleased array of point lists, one per contour with at least one vertex.
     tern::Array* toArray() const;
 

@@ -9,6 +9,7 @@
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_unsafe.h>
 
+#include "PRKit/Vector2d.h"
 #include "app/BaseLayer.h"
 #include "tern.h"
 
@@ -66,6 +67,8 @@ public:
     /// A new set owned by the caller, or null for fewer than two points.
     static GPCPolygonSet* makePoligonsetFromPointArray(tern::PointArray* points, tern::Array* directions);
     bool myPointInsidePolygon();
+    /// The boxed direction code kept in pathDirections, shared for the codes 0 to 8.
+    static tern::Integer* directionObject(int code);
     void beginClipingRect();
     void endClipingRect(bool removedSomething);
     void hideCurrentPathIndicator();
@@ -162,6 +165,13 @@ public:
     cpBody* lineBody = nullptr;
     // One segment per finished leg. Nothing bounds the turns of a cut, so the table grows.
     std::vector<cpShape*> pathSegments;
+    // The band of the finished legs (those between recorded turn points) and its triangles,
+    // kept while the path is unchanged, so that a frame adds only the live leg; and the
+    // triangles the path node shows.
+    std::unique_ptr<GPCPolygonSet> finishedBand;
+    size_t finishedBandPoints = 0;
+    tern::Vec2 finishedBandEnd;
+    std::vector<Vector2d> finishedBandTriangles, pathTriangles;
     int pathSegmentCount = 0;
     PRFilledPolygon* pathFillNode = nullptr;
     bool guideShown = false;
@@ -182,6 +192,8 @@ private:
     friend T* tern::createAutoreleased(Args&&... args);
     void fadeFirstRunGuide();
     void resetPath();
+    /// The band of the path so far and of the live leg to the runner, on the path node.
+    void showPathBand(tern::Vec2 runnerAt);
     tern::PhysicsSprite* addBall(int kind, tern::Vec2 p);
     void removeBorderLines();
     void stepSpaceOneFrame();

@@ -35,10 +35,18 @@ void MainGameLayer::processCuttingRect(cpShape*) {
 }
 
 void MainGameLayer::resetPath() {
-    TERN_SAFE_RELEASE(pathPoints);
-    pathPoints = tern::PointArray::create(32);
-    pathPoints->retain();
+    // Emptied in place when the layer is its only holder, so that a runner sliding along the
+    // border (a reset every touch) allocates nothing.
+    if (pathPoints->getReferenceCount() == 1) {
+        pathPoints->removeAll();
+    } else {
+        TERN_SAFE_RELEASE(pathPoints);
+        pathPoints = tern::PointArray::create(32);
+        pathPoints->retain();
+    }
     pathDirections->removeAllObjects();
+    finishedBand.reset();
+    finishedBandPoints = 0;
     for (cpShape* segment : pathSegments) {
         cpSpaceRemoveShape(space, segment);
         cpShapeFree(segment);

@@ -90,6 +90,17 @@ GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* poi
     return band.release();
 }
 
+tern::Integer* MainGameLayer::directionObject(int code) {
+    // One shared box per code, held for the whole run: recording a turn allocates nothing.
+    static tern::Integer* boxes[Direction::Down + 1] = {};
+    if (code < 0 || code > Direction::Down) return tern::Integer::create(code);
+    if (boxes[code] == nullptr) {
+        boxes[code] = tern::Integer::create(code);
+        boxes[code]->retain();
+    }
+    return boxes[code];
+}
+
 bool MainGameLayer::myPointInsidePolygon() {
     const tern::Vec2 p = runner->getPosition();
     tern::Vec2 probes[2] = {p, p};
@@ -107,12 +118,9 @@ bool MainGameLayer::myPointInsidePolygon() {
         }
     }
     const int contours = fieldSet->count();
-    for (int i = 0; i < contours; ++i) {
-        const std::unique_ptr<GPCPolygon> contour(fieldSet->polygonAtIndex(i));
-        bool inside = false;
-        for (int k = 0; k < probeCount && !inside; ++k) inside = contour->containtPosition(probes[k]);
-        if (inside) return true;
-    }
+    for (int i = 0; i < contours; ++i)
+        for (int k = 0; k < probeCount; ++k)
+            if (fieldSet->contourContainsPosition(i, probes[k])) return true;
     return false;
 }
 
@@ -121,7 +129,7 @@ void MainGameLayer::beginClipingRect() {
     cutParticles->resetSystem();
     cutStartPoint = validateSubPaddingPoint(cutStartPoint, cutDirection, 1);
     pathPoints->addControlPoint(cutStartPoint);
-    pathDirections->addObject(tern::Integer::create(cutDirection));
+    pathDirections->addObject(directionObject(cutDirection));
     SoundManager::getInstance()->swipeSound();
     runner->setSpriteFrame("frame1");
 }

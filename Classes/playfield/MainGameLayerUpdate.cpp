@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "PRKit/Triangulate.h"
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -19,6 +20,13 @@ constexpr float kCutStartDistance = 24.f;
 constexpr float kCutLapseDistance = 28.f;
 constexpr float kFirstSegmentOffset = 30.f;
 constexpr float kPathRadius = 1.2f;
+constexpr float kPathWidth = 40.f;
+constexpr float kLegExtension = 20.f;
+
+int directionAt(tern::Array* directions, size_t index) {
+    auto* code = static_cast<tern::Integer*>(directions->objectAtIndex(index));
+    return code ? code->getValue() : Direction::None;
+}
 
 using Direction::isHorizontal;
 using Direction::isVertical;
@@ -134,7 +142,7 @@ void MainGameLayer::extendCut(int code) {
     }
 
     SoundManager::getInstance()->swipeSound();
-    pathDirections->addObject(tern::Integer::create(code));
+    pathDirections->addObject(directionObject(code));
     pathPoints->addControlPoint(p);
     const size_t n = pathPoints->count();
     tern::Vec2 a = pathPoints->getControlPointAtIndex(n - 2);
@@ -191,23 +199,50 @@ void MainGameLayer::update(float) {
     if (n == 1) a = validateAddPaddingPoint(pathPoints->getControlPointAtIndex(0), cutDirection, kFirstSegmentOffset);
     cpSegmentShapeSetEndpoints(livePathSegment, cpv(a.x, a.y), cpv(p.x, p.y));
 
-    tern::PointArray* outlinePoints = tern::PointArray::create(n + 1);
-    for (const tern::Vec2& v : pathPoints->getControlPoints()) outlinePoints->addControlPoint(v);
-    outlinePoints->addControlPoint(p);
-    const std::unique_ptr<GPCPolygonSet> outline(makePoligonsetFromPointArray(outlinePoints, pathDirections));
-    if (!outline || outline->count() == 0) return;
-    // A path that loops over itself leaves holes in its band: the node shows the largest contour.
-    int best = 0;
-    if (outline->count() > 1) {
-        float bestArea = -1.f;
-        for (int i = 0; i < outline->count(); ++i) {
-            const float area = std::unique_ptr<GPCPolygon>(outline->polygonAtIndex(i))->area();
+    showPathBand(p);
+}
+
+void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
+    const size_t n = pathPoints->count();
+    const tern::Vec2 last = pathPoints->getControlPointAtIndex(n - 1);
+    // The finished legs change only at a turn (or with a new path): their band and its triangles
+    // are made then, and every other frame adds the live leg's rectangle to them.
+    if (!finishedBand || finishedBandPoints != n || !(finishedBandEnd == last)) {
+        finishedBand.reset(makePoligonsetFromPointArray(pathPoints, pathDirections));
+        finishedBandPoints = n;
+        finishedBandEnd = last;
+        finishedBandTriangles.clear();
+        // A path that loops over itself leaves holes in its band: the node shows the largest
+        // contour.
+        const ClipPolygon* record = finishedBand ? finishedBand->getRecord() : nullptr;
+        int best = -1;
+        double bestArea = -1.0;
+        for (int c = 0; record != nullptr && c < record->contourCount; ++c) {
+            const double area = std::fabs(GPCPolygon::signedArea(&record->contour[c]));
             if (area > bestArea) {
                 bestArea = area;
-                best = i;
+                best = c;
             }
         }
+        if (best >= 0) {
+            Vector2dVector contour;
+            const ClipVertexList& list = record->contour[best];
+            for (int i = 0; i < list.count; ++i)
+                contour.emplace_back(static_cast<float>(list.vertex[i].x), static_cast<float>(list.vertex[i].y));
+            Triangulate::Process(contour, finishedBandTriangles);
+        }
     }
-    const std::unique_ptr<GPCPolygon> contour(outline->polygonAtIndex(best));
-    pathFillNode->setPoints(FieldModel::toVertices(contour->toArray()));
+    pathTriangles.assign(finishedBandTriangles.begin(), finishedBandTriangles.end());
+    // The live leg, from the last turn point to 20 past the runner, drawn over the finished band
+    // where they overlap: the pattern is opaque, so the overlap shows as the union would.
+    const int direction = directionAt(pathDirections, n - 1);
+    const tern::Vec2 a = validateAddPaddingPoint(runnerAt, direction, kLegExtension), b = last;
+    const tern::Vec2 d = a - b;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.f && std::isfinite(length)) {
+        const float ox = kPathWidth * d.y / length / 2, oy = kPathWidth * d.x / length / 2;
+        const Vector2d c0(a.x - ox, a.y + oy), c1(a.x + ox, a.y - oy), c2(b.x + ox, b.y - oy), c3(b.x - ox, b.y + oy);
+        for (const Vector2d& v : {c0, c1, c2, c0, c2, c3}) pathTriangles.push_back(v);
+    }
+    pathFillNode->setTriangles(pathTriangles);
 }
