@@ -208,7 +208,21 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
     // The finished legs change only at a turn (or with a new path): their band and its triangles
     // are made then, and every other frame adds the live leg's rectangle to them.
     if (!finishedBand || finishedBandPoints != n || !(finishedBandEnd == last)) {
-        finishedBand.reset(makePoligonsetFromPointArray(pathPoints, pathDirections));
+        const bool oneMoreLeg = finishedBand && finishedBandPoints + 1 == n && n >= 2 &&
+                                finishedBandEnd == pathPoints->getControlPointAtIndex(n - 2);
+        if (oneMoreLeg) {
+            // Only the leg just finished joins the union, so a turn costs the same late in a
+            // long cut as early.
+            tern::PointArray* leg = tern::PointArray::create(2);
+            leg->addControlPoint(pathPoints->getControlPointAtIndex(n - 2));
+            leg->addControlPoint(last);
+            tern::Array* legDirection = tern::Array::createWithCapacity(1);
+            legDirection->addObject(pathDirections->objectAtIndex(n - 2));
+            const std::unique_ptr<GPCPolygonSet> legBand(makePoligonsetFromPointArray(leg, legDirection));
+            finishedBand.reset(finishedBand->unionWithPolygonSet(legBand.get()));
+        } else {
+            finishedBand.reset(makePoligonsetFromPointArray(pathPoints, pathDirections));
+        }
         finishedBandPoints = n;
         finishedBandEnd = last;
         finishedBandTriangles.clear();
