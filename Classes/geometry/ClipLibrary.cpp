@@ -230,6 +230,27 @@ void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, 
 }
 
 void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, ClipStrips* result) {
+    // Horizontal and vertical edges: the region's rectangles, two triangles each, straight from
+    // the sweep.
+    if (RectilinearClip::accepts(subject) && RectilinearClip::accepts(clipRegion)) {
+        std::vector<RectilinearClip::Rect> rects;
+        RectilinearClip::rectangles(op, subject, clipRegion, rects);
+        if (rects.empty()) return;
+        const int triangles = static_cast<int>(rects.size() * 2);
+        result->strip = static_cast<ClipVertexList*>(std::malloc(sizeof(ClipVertexList) * triangles));
+        for (size_t r = 0; r < rects.size(); ++r) {
+            ClipVertex corners[6];
+            RectilinearClip::triangleCorners(rects[r], corners);
+            for (int t = 0; t < 2; ++t) {
+                ClipVertexList& strip = result->strip[2 * r + t];
+                strip.count = 3;
+                strip.vertex = static_cast<ClipVertex*>(std::malloc(sizeof(ClipVertex) * 3));
+                for (int c = 0; c < 3; ++c) strip.vertex[c] = corners[3 * t + c];
+            }
+        }
+        result->stripCount = triangles;
+        return;
+    }
     // A record intersected with itself is its own even-odd region, which is exactly what the
     // tessellator's odd winding rule fills: measuring and drawing a set skip the clipper.
     if (op == ClipOp::Intersection && subject == clipRegion) {

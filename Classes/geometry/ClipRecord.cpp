@@ -15,7 +15,10 @@ void appendContour(ClipPolygon* polygon, const ClipVertex* vertices, int count, 
     list.vertex = nullptr;
     if (count > 0) {
         list.vertex = static_cast<ClipVertex*>(std::malloc(sizeof(ClipVertex) * count));
-        std::memcpy(list.vertex, vertices, sizeof(ClipVertex) * count);
+        if (vertices != nullptr)
+            std::memcpy(list.vertex, vertices, sizeof(ClipVertex) * count);
+        else
+            std::memset(list.vertex, 0, sizeof(ClipVertex) * count);
     }
     polygon->hole[n - 1] = hole;
     polygon->contourCount = n;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "geometry/RectilinearClip.h"
+
 namespace ClipTriangles {
 
 namespace {
@@ -23,6 +25,19 @@ int32_t truncateToInt(float c) {
 
 std::vector<Triangle> triangles(const ClipPolygon* subject, const ClipPolygon* mask) {
     std::vector<Triangle> out;
+    // The same triangles the strip clip hands out, without a record for each.
+    if (RectilinearClip::accepts(subject) && RectilinearClip::accepts(mask)) {
+        std::vector<RectilinearClip::Rect> rects;
+        RectilinearClip::rectangles(ClipOp::Intersection, subject, mask, rects);
+        out.reserve(rects.size() * 2);
+        for (const RectilinearClip::Rect& r : rects) {
+            ClipVertex c[6];
+            RectilinearClip::triangleCorners(r, c);
+            out.push_back({narrow(c[0]), narrow(c[1]), narrow(c[2])});
+            out.push_back({narrow(c[3]), narrow(c[4]), narrow(c[5])});
+        }
+        return out;
+    }
     ClipStrips strips = {0, nullptr};
     ClipLibrary::stripClip(ClipOp::Intersection, subject, mask, &strips);
     for (int s = 0; s < strips.stripCount; ++s) {

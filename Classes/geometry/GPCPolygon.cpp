@@ -2,6 +2,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/PointArray.h"
@@ -13,9 +14,11 @@
 GPCPolygon::GPCPolygon() : record{0, nullptr, nullptr} {}
 
 GPCPolygon::GPCPolygon(const tern::PointArray* points) : record{0, nullptr, nullptr} {
-    ClipRecord::appendContour(&record, nullptr, 0, 0);
-    if (points != nullptr) {
-        for (const tern::Vec2& p : points->getControlPoints()) ClipRecord::appendVertex(&record.contour[0], {p.x, p.y});
+    const int n = points != nullptr ? static_cast<int>(points->count()) : 0;
+    ClipRecord::appendContour(&record, nullptr, n, 0);
+    for (int i = 0; i < n; ++i) {
+        const tern::Vec2& p = points->getControlPoints()[i];
+        record.contour[0].vertex[i] = {p.x, p.y};
     }
     record.hole[0] = isHoleFromWinding();
 }
@@ -62,11 +65,13 @@ tern::Vec2 GPCPolygon::pointAtIndex(int index) const {
 tern::Vec2 GPCPolygon::lastPoint() const { return pointAtIndex(count() - 1); }
 
 void GPCPolygon::addPoint(const tern::Vec2& point) {
+    bands.clear();
     if (record.contourCount == 0) ClipRecord::appendContour(&record, nullptr, 0, 0);
     ClipRecord::appendVertex(&record.contour[0], {point.x, point.y});
 }
 
 void GPCPolygon::insertPoint(const tern::Vec2& point, int index) {
+    bands.clear();
     if (record.contourCount == 0) ClipRecord::appendContour(&record, nullptr, 0, 0);
     ClipRecord::insertVertex(&record.contour[0], {point.x, point.y}, index);
 }
@@ -95,28 +100,93 @@ namespace {
 
 // Crossing number with the ray toward smaller x; `inclusive` also counts edges that end on the
 // point's own line from below, which makes the bottom edge of a rectangle inside.
+// Whether the edge from vertex j to vertex i crosses the ray from the point toward smaller x.
+inline bool crosses(const ClipVertexList& list, int i, int j, float x, float y, bool inclusive) {
+    const float xi = static_cast<float>(list.vertex[i].x), yi = static_cast<float>(list.vertex[i].y);
+    const float xj = static_cast<float>(list.vertex[j].x), yj = static_cast<float>(list.vertex[j].y);
+    const bool counts =
+        inclusive ? ((yi <= y && yj >= y) || (yj <= y && yi >= y)) : ((yi < y && yj >= y) || (yj < y && yi >= y));
+    if (!counts) return false;
+    // A horizontal edge on the point's line (inclusive test only) gives 0/0: never a crossing.
+    const float xc = xi + (y - yi) / (yj - yi) * (xj - xi);
+    return xc < x;
+}
+
 bool crossingTest(const ClipVertexList& list, const tern::Vec2& point, bool inclusive) {
     const int n = list.count;
     if (n == 0) return false;
-    const float x = point.x, y = point.y;
     bool inside = false;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const float xi = static_cast<float>(list.vertex[i].x), yi = static_cast<float>(list.vertex[i].y);
-        const float xj = static_cast<float>(list.vertex[j].x), yj = static_cast<float>(list.vertex[j].y);
-        const bool counts =
-            inclusive ? ((yi <= y && yj >= y) || (yj <= y && yi >= y)) : ((yi < y && yj >= y) || (yj < y && yi >= y));
-        if (!counts) continue;
-        // A horizontal edge on the point's line (inclusive test only) gives 0/0: never a crossing.
-        const float xc = xi + (y - yi) / (yj - yi) * (xj - xi);
-        if (xc < x) inside = !inside;
-    }
+    for (int i = 0, j = n - 1; i < n; j = i++)
+        if (crosses(list, i, j, point.x, point.y, inclusive)) inside = !inside;
     return inside;
 }
 
 }  // namespace
 
 bool GPCPolygon::containtPosition(const tern::Vec2& point) const {
-    return record.contourCount > 0 && crossingTest(record.contour[0], point, false);
+    if (record.contourCount == 0) return false;
+    if (bands.empty()) return crossingTest(record.contour[0], point, false);
+    // Only edges whose span of y holds the point's y can count; the parity does not depend on
+    // the order in which they are read.
+    const QueryBands& q = bands.front();
+    const ClipVertexList& list = record.contour[0];
+    const int b = q.band(point.y);
+    if (b < 0) return false;
+    bool inside = false;
+    for (int k = q.start[b]; k < q.start[b + 1]; ++k) {
+        const int i = q.edges[k];
+        if (crosses(list, i, i > 0 ? i - 1 : list.count - 1, point.x, point.y, false)) inside = !inside;
+    }
+    return inside;
+}
+
+int GPCPolygon::QueryBands::band(float y) const {
+    const double at = (static_cast<double>(y) - low) * scale;
+    const int last = static_cast<int>(start.size()) - 2;
+    // Not a number, or beyond every edge: no edge can count.
+    if (!(at >= 0.0) || at > last + 1.0) return at == at && at >= 0.0 ? last : -1;
+    return std::min(static_cast<int>(at), last);
+}
+
+void GPCPolygon::prepareForManyQueries() {
+    bands.clear();
+    if (record.contourCount == 0 || record.contour[0].count < 3) return;
+    const ClipVertexList& list = record.contour[0];
+    const int n = list.count;
+    float lo = INFINITY, hi = -INFINITY;
+    for (int i = 0; i < n; ++i) {
+        const float y = static_cast<float>(list.vertex[i].y);
+        if (!std::isfinite(y)) return;  // broken contours keep the plain test
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+    QueryBands q;
+    const int count = std::max(1, n / 2);
+    q.low = lo;
+    q.scale = hi > lo ? count / (static_cast<double>(hi) - lo) : 0.0;
+    q.start.assign(count + 2, 0);
+    // Edge i runs from vertex i - 1 to vertex i, as the plain test reads them; it goes into every
+    // band its span of y touches (the band function is monotonic, so the point's band is among them).
+    auto span = [&](int i, int& first, int& last) {
+        const int j = i > 0 ? i - 1 : n - 1;
+        const float a = static_cast<float>(list.vertex[i].y), b = static_cast<float>(list.vertex[j].y);
+        first = std::max(0, q.band(std::min(a, b)));
+        last = std::max(0, q.band(std::max(a, b)));
+    };
+    for (int i = 0; i < n; ++i) {
+        int first, last;
+        span(i, first, last);
+        for (int b = first; b <= last; ++b) ++q.start[b + 1];
+    }
+    for (int b = 0; b <= count; ++b) q.start[b + 1] += q.start[b];
+    q.edges.resize(q.start[count + 1]);
+    std::vector<int> fill(q.start.begin(), q.start.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        int first, last;
+        span(i, first, last);
+        for (int b = first; b <= last; ++b) q.edges[fill[b]++] = i;
+    }
+    bands.push_back(std::move(q));
 }
 
 bool GPCPolygon::containtPositionTigh(const tern::Vec2& point) const {

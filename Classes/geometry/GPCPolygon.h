@@ -2,6 +2,8 @@
 // sets of contours can be cut with single library calls. Winding, area, containment, centroid and
 // distances are computed here. Created with new, deleted by whoever holds it.
 #pragma once
+#include <vector>
+
 #include "core/Types.h"
 #include "geometry/ClipLibrary.h"
 
@@ -60,6 +62,18 @@ public:
 
     const ClipPolygon* getRecord() const { return &record; }
 
+    /// Sorts the edges into bands of y, so that every later containtPosition reads only the
+    /// edges its point's line can cross (the same edges and arithmetic, so the same answers):
+    /// for a contour asked many times, as the border rebuild does. Adding points drops it.
+    void prepareForManyQueries();
+
 private:
     ClipPolygon record;
+    // Edge indices by band of y (the edge from vertex i to i + 1), when prepared.
+    struct QueryBands {
+        float low = 0.f, scale = 0.f;
+        std::vector<int> start, edges;
+        int band(float y) const;
+    };
+    std::vector<QueryBands> bands;  // none, or one
 };

@@ -15,14 +15,15 @@ tern::PointArray* newRemovalVectors() {
     return list;
 }
 
-// Copies through pointAtIndex, so the contour carries 32-bit coordinates.
+// Copies through pointAtIndex, so the contour carries 32-bit coordinates; the storage is
+// exactly the contour's, taken at once.
 void appendPolygonContour(ClipPolygon* record, const GPCPolygon* polygon) {
     const int n = polygon->count();
-    ClipRecord::appendContour(record, nullptr, 0, polygon->isHole() ? 1 : 0);
+    ClipRecord::appendContour(record, nullptr, n, polygon->isHole() ? 1 : 0);
     ClipVertexList* list = &record->contour[record->contourCount - 1];
     for (int i = 0; i < n; ++i) {
         const tern::Vec2 p = polygon->pointAtIndex(i);
-        ClipRecord::appendVertex(list, {p.x, p.y});
+        list->vertex[i] = {p.x, p.y};
     }
 }
 
@@ -36,10 +37,13 @@ GPCPolygonSet::GPCPolygonSet(const tern::Array* pointLists) : GPCPolygonSet() {
     if (pointLists == nullptr) return;
     for (tern::Ref* object : *pointLists) {
         const auto* points = dynamic_cast<const tern::PointArray*>(object);
-        ClipRecord::appendContour(&record, nullptr, 0, 0);
-        if (points == nullptr) continue;
+        const int n = points != nullptr ? static_cast<int>(points->count()) : 0;
+        ClipRecord::appendContour(&record, nullptr, n, 0);
         ClipVertexList* list = &record.contour[record.contourCount - 1];
-        for (const tern::Vec2& p : points->getControlPoints()) ClipRecord::appendVertex(list, {p.x, p.y});
+        for (int i = 0; i < n; ++i) {
+            const tern::Vec2& p = points->getControlPoints()[i];
+            list->vertex[i] = {p.x, p.y};
+        }
     }
     updateHolesFromWindingList();
 }

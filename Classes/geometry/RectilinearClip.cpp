@@ -36,6 +36,11 @@ struct OpenRow {
     bool bottom;
 };
 
+// An open rectangle of the region's cross-section (one per interval) and where it began.
+struct OpenRect {
+    double y0, y1, x0;
+};
+
 bool before(const ClipVertex& a, const ClipVertex& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 bool same(const ClipVertex& a, const ClipVertex& b) { return a.x == b.x && a.y == b.y; }
 
@@ -74,6 +79,8 @@ struct Workspace {
     std::vector<ClipVertex> cycle;
     std::vector<Loop> loops;
     size_t loopCount = 0;
+    // Rectangles.
+    std::vector<OpenRect> open, stillOpen;
     // General boundaries.
     std::vector<Edge> raw;
     std::vector<double> cuts;
@@ -209,6 +216,53 @@ void sweep(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion,
         if (w.next == w.region) continue;
         emitVertical(x, w.region, w.next, w.edges);
         updateRows(x, w.next, w);
+        w.region.swap(w.next);
+    }
+}
+
+void sweepRectangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, Workspace& w,
+                     std::vector<Rect>& out) {
+    w.vertical.clear();
+    w.a.clear();
+    w.b.clear();
+    w.region.clear();
+    std::vector<OpenRect>& open = w.open;
+    std::vector<OpenRect>& still = w.stillOpen;
+    open.clear();
+    collectVertical(subject, 0, w.vertical);
+    collectVertical(clipRegion, 1, w.vertical);
+    std::sort(w.vertical.begin(), w.vertical.end(),
+              [](const VerticalEdge& l, const VerticalEdge& r) { return l.x < r.x; });
+    size_t k = 0;
+    while (k < w.vertical.size()) {
+        const double x = w.vertical[k].x;
+        for (; k < w.vertical.size() && w.vertical[k].x == x; ++k) {
+            std::vector<double>& list = w.vertical[k].operand == 0 ? w.a : w.b;
+            toggle(list, w.vertical[k].y0);
+            toggle(list, w.vertical[k].y1);
+        }
+        combine(op, w.a, w.b, w.next);
+        if (w.next == w.region) continue;
+        // Intervals present before and after stay open; the others close here, and the new
+        // ones open here. Both lists are sorted, so one walk matches them.
+        still.clear();
+        size_t i = 0, j = 0;
+        while (i < open.size() || j + 1 < w.next.size()) {
+            const bool haveOld = i < open.size(), haveNew = j + 1 < w.next.size();
+            if (haveOld && haveNew && open[i].y0 == w.next[j] && open[i].y1 == w.next[j + 1]) {
+                still.push_back(open[i]);
+                ++i;
+                j += 2;
+            } else if (haveOld && (!haveNew || open[i].y0 <= w.next[j])) {
+                if (x > open[i].x0) out.push_back({open[i].x0, open[i].y0, x, open[i].y1});
+                ++i;
+            } else {
+                still.push_back({w.next[j], w.next[j + 1], x});
+                j += 2;
+            }
+        }
+        std::sort(still.begin(), still.end(), [](const OpenRect& l, const OpenRect& r) { return l.y0 < r.y0; });
+        open.swap(still);
         w.region.swap(w.next);
     }
 }
@@ -390,6 +444,10 @@ void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, 
     sweep(op, subject, clipRegion, w);
     link(w);
     writeLoops(w, result);
+}
+
+void rectangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, std::vector<Rect>& out) {
+    sweepRectangles(op, subject, clipRegion, workspace(), out);
 }
 
 LoopList simpleLoops(const std::vector<std::vector<ClipVertex>>& boundaries) {

@@ -38,6 +38,26 @@ void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clip, ClipPo
 /// is kept between calls, so once it has grown to a shape's size a call allocates nothing.
 LoopList loops(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clip);
 
+/// An axis-aligned rectangle of a result, x0 < x1 and y0 < y1.
+struct Rect {
+    double x0, y0, x1, y1;
+};
+
+/// The same region as disjoint rectangles: each as tall as the region allows and as wide as its
+/// span of y stays unchanged, so a shape of n corners gives O(n) of them. For measuring and
+/// drawing, where any split into triangles will do. Appends to `out`.
+void rectangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clip, std::vector<Rect>& out);
+
+/// The rectangle as two counter-clockwise triangles, three corners each.
+inline void triangleCorners(const Rect& r, ClipVertex out[6]) {
+    out[0] = {r.x0, r.y0};
+    out[1] = {r.x1, r.y0};
+    out[2] = {r.x1, r.y1};
+    out[3] = {r.x0, r.y0};
+    out[4] = {r.x1, r.y1};
+    out[5] = {r.x0, r.y1};
+}
+
 /// Splits closed directed boundaries (region on the left of every edge) into simple loops: at a
 /// vertex where pieces meet, each piece keeps its own boundary; a loop that still passes one
 /// vertex twice is cut there; opposite edges along the same line cancel; collinear and repeated

@@ -1,7 +1,9 @@
 // The border lines: one physics segment 20 outside every field edge, lengthened at convex
 // corners and shortened at concave ones so that neighbours meet, rebuilt after every cut.
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -18,6 +20,106 @@ constexpr float kBorderOffset = 20.f;
 constexpr float kBorderRadius = 1.2f;
 
 tern::Vec2 midpoint(const tern::Vec2& a, const tern::Vec2& b) { return tern::Vec2((a.x + b.x) / 2, (a.y + b.y) / 2); }
+
+// The segments of a contour's edge list by grid cell, each in every cell its box grown by 2
+// touches, so that the segments within 2 of a point are all in the point's own cell. A
+// segment's place in the list is kept as a rising number: removing two keeps the order of the
+// rest, and a merged segment goes last, as in the list itself.
+class NearSegments {
+public:
+    explicit NearSegments(tern::Array* segments) {
+        // The grid covers the segments' boxes as they are; merged segments lie within them.
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (tern::Ref* ref : *segments) {
+            const auto* s = static_cast<SegmentContainer*>(ref);
+            for (const tern::Vec2& p : {s->pointA, s->pointB}) {
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+        }
+        const float pad = kShortEdge + 1.f;
+        originX = x0 - pad;
+        originY = y0 - pad;
+        if (std::isfinite(originX) && std::isfinite(originY) && std::isfinite(x1) && std::isfinite(y1)) {
+            columns = std::min(kMaxCells, static_cast<int>((x1 + pad - originX) / kCell) + 1);
+            rows = std::min(kMaxCells, static_cast<int>((y1 + pad - originY) / kCell) + 1);
+            cells.resize(static_cast<size_t>(columns) * rows);
+        }
+        for (tern::Ref* ref : *segments) add(static_cast<SegmentContainer*>(ref));
+    }
+
+    /// How many segments lie within 2 of the point; the first three of them, in list order.
+    int touching(tern::Vec2 p, SegmentContainer* out[3]) {
+        found.clear();
+        auto test = [&](int e) {
+            const Entry& entry = entries[e];
+            if (entry.alive &&
+                GPCPolygon::distancePointToSegment(p, entry.segment->pointA, entry.segment->pointB) < kShortEdge)
+                found.push_back(e);
+        };
+        int cx, cy;
+        if (cell(p.x, originX, columns, cx) && cell(p.y, originY, rows, cy)) {
+            for (int e : cells[static_cast<size_t>(cy) * columns + cx]) test(e);
+        } else {
+            // A point off the grid is tested against everything.
+            for (int e = 0; e < static_cast<int>(entries.size()); ++e)
+                if (!entries[e].wide) test(e);
+        }
+        for (int e : wide) test(e);
+        std::sort(found.begin(), found.end());  // entry numbers rise with list order
+        for (size_t i = 0; i < found.size() && i < 3; ++i) out[i] = entries[found[i]].segment;
+        return static_cast<int>(found.size());
+    }
+
+    void replace(SegmentContainer* first, SegmentContainer* second, SegmentContainer* merged) {
+        for (Entry& e : entries)
+            if (e.segment == first || e.segment == second) e.alive = false;
+        add(merged);
+    }
+
+private:
+    static constexpr float kCell = 16.f;
+    static constexpr int kMaxCells = 1024;
+
+    struct Entry {
+        SegmentContainer* segment;
+        bool alive, wide;
+    };
+
+    static bool cell(float v, float origin, int count, int& out) {
+        const float c = std::floor((v - origin) / kCell);
+        if (!(c >= 0.f && c < static_cast<float>(count))) return false;
+        out = static_cast<int>(c);
+        return true;
+    }
+
+    void add(SegmentContainer* s) {
+        const int e = static_cast<int>(entries.size());
+        // A little more than 2, so that rounding in the distance cannot reach past the cells.
+        const float pad = kShortEdge + 0.5f;
+        int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        const bool onGrid = cell(std::min(s->pointA.x, s->pointB.x) - pad, originX, columns, cx0) &&
+                            cell(std::max(s->pointA.x, s->pointB.x) + pad, originX, columns, cx1) &&
+                            cell(std::min(s->pointA.y, s->pointB.y) - pad, originY, rows, cy0) &&
+                            cell(std::max(s->pointA.y, s->pointB.y) + pad, originY, rows, cy1);
+        entries.push_back({s, true, !onGrid});
+        if (!onGrid) {
+            // Broken coordinates, or a grid too coarse to hold it: tested for every point.
+            wide.push_back(e);
+            return;
+        }
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) cells[static_cast<size_t>(cy) * columns + cx].push_back(e);
+    }
+
+    float originX = 0.f, originY = 0.f;
+    int columns = 0, rows = 0;
+    std::vector<Entry> entries;
+    std::vector<int> wide, found;
+    std::vector<std::vector<int>> cells;
+};
 
 }  // namespace
 
@@ -60,21 +162,26 @@ void MainGameLayer::makeOutbountBorderLine(tern::PointArray* edgeStarts, tern::A
 }
 
 void MainGameLayer::checkAndRemovePoint(tern::PointArray* edgeStarts, tern::Array* segments, GPCPolygon* contour) {
+    // Every edge asks the contour four containment questions below.
+    contour->prepareForManyQueries();
+    NearSegments near(segments);
     const size_t count = edgeStarts->count();
     for (size_t k = 0; k < count; ++k) {
-        tern::Array* touching = countSegmentCrossOverPoint(edgeStarts->getControlPointAtIndex(k), segments);
-        if (touching->count() != 2) continue;
-        const int firstIndex = static_cast<tern::Integer*>(touching->objectAtIndex(0))->getValue();
-        const int secondIndex = static_cast<tern::Integer*>(touching->objectAtIndex(1))->getValue();
-        auto* first = segments->at<SegmentContainer>(firstIndex);
-        auto* second = segments->at<SegmentContainer>(secondIndex);
+        // The segments within 2 of the vertex, in their order in `segments`: what
+        // countSegmentCrossOverPoint answers, found through the grid instead of every segment.
+        SegmentContainer* touching[3] = {nullptr, nullptr, nullptr};
+        if (near.touching(edgeStarts->getControlPointAtIndex(k), touching) != 2) continue;
+        SegmentContainer* first = touching[0];
+        SegmentContainer* second = touching[1];
         const int orientation = first->getDirection();
         // Two parallel edges at one vertex: a short step between them was skipped; flatten it.
         if (orientation != second->getDirection()) continue;
         SegmentContainer* merged = combineTwoSegmentIntoOne(first, second, orientation);
-        segments->removeObjectAtIndex(std::max(firstIndex, secondIndex));
-        segments->removeObjectAtIndex(std::min(firstIndex, secondIndex));
+        const long firstIndex = segments->indexOfObject(first), secondIndex = segments->indexOfObject(second);
+        segments->removeObjectAtIndex(static_cast<size_t>(std::max(firstIndex, secondIndex)));
+        segments->removeObjectAtIndex(static_cast<size_t>(std::min(firstIndex, secondIndex)));
         segments->addObject(merged);
+        near.replace(first, second, merged);
     }
     for (tern::Ref* ref : *segments) {
         auto* edge = static_cast<SegmentContainer*>(ref);
@@ -116,15 +223,18 @@ cpShape* MainGameLayer::makeRealBorderFromSegment(SegmentContainer* edge, GPCPol
     tern::PointArray* rect = makeRectFromTwoPointWithDelta(edge->pointA, edge->pointB, kSideWidth);
     // The thin rectangle's corners fall into two lines, one on each side of the edge.
     const tern::Vec2 first = rect->getControlPointAtIndex(0);
-    std::vector<tern::Vec2> sideA, sideB;
+    tern::Vec2 sides[2][2];
+    int counts[2] = {0, 0};
     for (const tern::Vec2& corner : rect->getControlPoints()) {
         const bool onA = orientation == SegmentOrientation::Horizontal ? corner.y == first.y : corner.x == first.x;
-        (onA ? sideA : sideB).push_back(corner);
+        int& n = counts[onA ? 0 : 1];
+        if (n < 2) sides[onA ? 0 : 1][n] = corner;
+        ++n;
     }
-    if (sideA.size() != 2 || sideB.size() != 2) return nullptr;
-    for (const std::vector<tern::Vec2>* side : {&sideA, &sideB}) {
-        if (!contour->containtPosition(midpoint((*side)[0], (*side)[1]))) {
-            SegmentContainer* outer = SegmentContainer::create((*side)[0], (*side)[1]);
+    if (counts[0] != 2 || counts[1] != 2) return nullptr;
+    for (const tern::Vec2* side : {sides[0], sides[1]}) {
+        if (!contour->containtPosition(midpoint(side[0], side[1]))) {
+            SegmentContainer* outer = SegmentContainer::create(side[0], side[1]);
             return makeSegmentWithExtention(edge, outer, orientation, cornerCode);
         }
     }
