@@ -632,4 +632,29 @@ TEST(CutPieces, LegOfNoLengthCutsNothing) {
     }
 }
 
+// Prepared for many questions, a contour answers each one as the plain crossing test does,
+// on its edges and corners too, where the half-open rule decides.
+TEST(CutPieces, PreparedContourAnswersAsThePlainTest) {
+    RandomCuts random(77);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (int round = 0; round < 200; ++round) {
+        std::unique_ptr<GPCPolygonSet> field(random.field());
+        for (int c = 0; c < field->count(); ++c) {
+            std::unique_ptr<GPCPolygon> plain(field->polygonAtIndex(c)), prepared(field->polygonAtIndex(c));
+            prepared->prepareForManyQueries();
+            std::vector<Vec2> probes = {{nan, 10}, {10, nan}, {inf, 10}, {10, inf}, {-inf, -inf}};
+            for (int i = 0; i < plain->count(); ++i) {
+                const Vec2 v = plain->pointAtIndex(i);
+                probes.push_back(v);
+                for (const Vec2& d : {Vec2(5, 0), Vec2(-5, 0), Vec2(0, 5), Vec2(0, -5), Vec2(0.5f, 0.5f)})
+                    probes.push_back(v + d);
+            }
+            for (int k = 0; k < 40; ++k) probes.push_back({random.half(-50, 750), random.half(-50, 1050)});
+            for (const Vec2& p : probes)
+                ASSERT_EQ(prepared->containtPosition(p), plain->containtPosition(p))
+                    << "round " << round << " at " << p.x << ", " << p.y;
+        }
+    }
+}
+
 }  // namespace
