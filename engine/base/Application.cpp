@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include "base/Director.h"
+#include "base/FramePacer.h"
 #include "base/GLView.h"
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
@@ -148,8 +149,9 @@ int Application::run(const RunOptions& options) {
         return 1;
     }
 
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 nextFrame = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    FramePacer pacer;
+    pacer.configure(director->getAnimationInterval(), view->hasVsync(), view->getRefreshRate());
     long frames = 0;
     std::vector<InputEvent> fed;
     while (!director->isEndRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
@@ -170,15 +172,8 @@ int Application::run(const RunOptions& options) {
         ++frames;
 
         if (!view->isHeadless()) {
-            Uint64 interval = static_cast<Uint64>(director->getAnimationInterval() * static_cast<double>(frequency));
-            nextFrame += interval;
-            Uint64 now = SDL_GetPerformanceCounter();
-            if (now < nextFrame) {
-                SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000 / frequency));
-            } else if (now - nextFrame > interval * 5) {
-                // Far behind (a debugger stop, a slow machine): drop the backlog, no catch-up burst.
-                nextFrame = now;
-            }
+            const double wait = pacer.afterFrame(static_cast<double>(SDL_GetPerformanceCounter()) / frequency);
+            if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
     }
 

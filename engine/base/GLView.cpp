@@ -96,7 +96,13 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
     context_ = context;
     SDL_GL_MakeCurrent(window_, context);
     // Headless frames run back to back; a desktop window follows the display.
-    SDL_GL_SetSwapInterval(headless_ ? 0 : 1);
+    if (headless_) {
+        SDL_GL_SetSwapInterval(0);
+    } else {
+        // Some drivers refuse a swap interval, others report one they do not keep: the frame
+        // pacer checks the frames too.
+        vsync_ = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    }
 
     int w = pixelWidth, h = pixelHeight;
     SDL_GetWindowSize(window_, &w, &h);
@@ -181,6 +187,12 @@ void GLView::resizeOffscreenSurface(int width, int height) {
     SDL_DestroyWindow(window_);
     window_ = fresh;
     SDL_GL_SetSwapInterval(0);
+}
+
+int GLView::getRefreshRate() const {
+    SDL_DisplayMode mode;
+    if (!window_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 void GLView::setMinimumFrameSize(int width, int height) {

@@ -71,6 +71,10 @@ public:
 
     void swapBuffers();
     bool isHeadless() const { return headless_; }
+    /// The driver accepted a swap interval of one (swaps wait for the display).
+    bool hasVsync() const { return vsync_; }
+    /// The refresh rate of the display the window is on, 0 when unknown.
+    int getRefreshRate() const;
     SDL_Window* getWindow() const { return window_; }
 
     /// The last drawn frame, RGBA rows from the top, frame-size pixels.
@@ -98,6 +102,7 @@ private:
     float scale_ = 1.f;
     Color3B barColor_ = Color3B::BLACK;
     bool headless_ = false;
+    bool vsync_ = false;
     bool keepLastFrame_ = false;
     std::vector<uint8_t> lastFrame_;
     int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
