@@ -49,13 +49,17 @@ def time_of_save(binary, work):
     path = os.path.join(data, "settings.xml")
     with open(path, "w") as f:
         f.write(old_settings())
-    inode = os.stat(path).st_ino
+    def identity():
+        info = os.stat(path)
+        return info.st_ino, info.st_mtime_ns, info.st_size
+
+    before = identity()
     began = time.monotonic()
     process = start(binary, data)
     saved = None
     while process.poll() is None:
         try:
-            if os.stat(path).st_ino != inode:
+            if identity() != before:
                 saved = time.monotonic() - began
                 break
         except FileNotFoundError:
