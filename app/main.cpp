@@ -126,6 +126,15 @@ std::string dataDirectory() {
     return (dataDir && dataDir[0] != '\0') ? dataDir : tern::FileUtils::defaultDataDirectory("quillane");
 }
 
+// $XDG_STATE_HOME/quillane/quillane.log, else ~/.local/state/quillane/quillane.log.
+std::string logFilePath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/quillane/quillane.log";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.local/state/quillane/quillane.log";
+    return "";
+}
+
 void printUsage(FILE* out) {
     std::fputs("Usage: quillane [options]\n\nOptions:\n", out);
     for (const OptionSpec& option : optionTable()) {
@@ -153,6 +162,8 @@ void printUsage(FILE* out) {
         "\n",
         out);
     std::fprintf(out, "Progress is saved in %s/%s\n", dataDirectory().c_str(), tern::UserDefault::FILE_NAME);
+    const std::string log = logFilePath();
+    if (!log.empty()) std::fprintf(out, "The log is kept in %s\n", log.c_str());
     std::fputs(
         "Environment: QUILLANE_DATA_DIR (where progress is saved), QUILLANE_ASSETS (asset directory),\n"
         "  QUILLANE_LOG=stderr (log to the terminal)\n",
@@ -229,9 +240,24 @@ void setUpFiles(const char* argv0, const std::string& dataDir) {
     if (assets && assets[0] != '\0') {
         files->addSearchPath(assets);
     } else {
-        // Beside a build tree (build/app/quillane) first, then where the build found them.
-        files->addSearchPath(executableDirectory(argv0) + "/../../assets");
-        files->addSearchPath(QUILLANE_ASSET_DIR);
+        // Installed: the data directory at its place from the program's (../share/quillane);
+        // in a build tree: the assets link beside the program.
+        const std::string self = executableDirectory(argv0);
+        files->addSearchPath(self + "/" + QUILLANE_DATA_FROM_BIN);
+        files->addSearchPath(self + "/assets");
+    }
+}
+
+// The log goes to its file; to the terminal only when asked (--verbose, QUILLANE_LOG=stderr).
+void setUpLog(bool verbose) {
+    const char* where = std::getenv("QUILLANE_LOG");
+    const bool toTerminal = verbose || (where && std::strcmp(where, "stderr") == 0);
+    tern::setLogToStderr(toTerminal);
+    const std::string path = logFilePath();
+    if (path.empty() || !tern::setLogFile(path)) {
+        // With nowhere to keep it, the log goes to the terminal rather than nowhere.
+        tern::setLogToStderr(true);
+        if (!path.empty()) tern::log("Log file \"%s\" could not be opened", path.c_str());
     }
 }
 
@@ -269,6 +295,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    setUpLog(options.verbose);
+    tern::log("quillane %s starting", QUILLANE_VERSION);
     const std::string dataDir = session.dataDirectory(&problem);
     if (!problem.empty()) {
         std::fprintf(stderr, "quillane: %s\n", problem.c_str());

@@ -13,6 +13,7 @@ PACKAGES=(
   default-jdk-headless
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox python3
+  desktop-file-utils appstream
 )
 
 missing=()

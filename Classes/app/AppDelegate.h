@@ -40,7 +40,7 @@ public:
     static constexpr int MIN_WINDOW_HEIGHT = 480;
     /// The background art; the bars take its average colour.
     static constexpr const char* BACKGROUND_ART = "bg_pattern_1.png";
-    static constexpr const char* WINDOW_ICON = "icon_64.png";
+    static constexpr const char* WINDOW_ICON = "icons/quillane-64.png";
     /// Settings key of the window mode kept between runs.
     static constexpr const char* FULLSCREEN_KEY = "fullscreen";
 

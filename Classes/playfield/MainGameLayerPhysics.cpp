@@ -76,7 +76,11 @@ bool MainGameLayer::kindsRespond(int kindA, int kindB) {
 }
 
 void MainGameLayer::initPhysics() {
-    space = cpSpaceNew();
+    {
+        // Chipmunk's debug build prints a banner for every new space.
+        tern::OutputToLog banner(1);
+        space = cpSpaceNew();
+    }
     cpSpaceSetGravity(space, cpvzero);
 
     const double w = visibleWidth;

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace tern {
 
 namespace {
 bool toStderr = true;
+std::FILE* logFile = nullptr;
+std::string& logFilePath() {
+    static std::string path;
+    return path;
+}
 std::vector<LogCapture*>& captures() {
     static std::vector<LogCapture*> list;
     return list;
@@ -20,6 +30,17 @@ void deliverLogLine(const std::string& line) {
     if (toStderr) {
         std::fputs(line.c_str(), stderr);
         std::fputc('\n', stderr);
+    }
+    if (logFile) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+        std::fputs(stamp, logFile);
+        std::fputs(line.c_str(), logFile);
+        std::fputc('\n', logFile);
+        std::fflush(logFile);
     }
     for (LogCapture* capture : captures()) capture->lines_.push_back(line);
 }
@@ -64,5 +85,52 @@ size_t LogCapture::countOf(const std::string& line) const {
 }
 
 void setLogToStderr(bool enabled) { toStderr = enabled; }
+
+bool setLogFile(const std::string& path, long maxBytes) {
+    if (logFile) {
+        std::fclose(logFile);
+        logFile = nullptr;
+    }
+    logFilePath().clear();
+    if (path.empty()) return true;
+    std::error_code ec;
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && maxBytes >= 0 && size > static_cast<uintmax_t>(maxBytes)) {
+        std::filesystem::rename(file, path + ".1", ec);
+        if (ec) std::filesystem::remove(file, ec);
+    }
+    logFile = std::fopen(path.c_str(), "a");
+    if (!logFile) return false;
+    logFilePath() = path;
+    return true;
+}
+
+const std::string& getLogFile() { return logFilePath(); }
+
+OutputToLog::OutputToLog(int fd) : fd_(fd) {
+    std::fflush(fd == 1 ? stdout : stderr);
+    sink_ = std::tmpfile();
+    if (!sink_) return;
+    saved_ = dup(fd);
+    if (saved_ < 0 || dup2(fileno(sink_), fd) < 0) {
+        if (saved_ >= 0) close(saved_);
+        saved_ = -1;
+        std::fclose(sink_);
+        sink_ = nullptr;
+    }
+}
+
+OutputToLog::~OutputToLog() {
+    if (!sink_) return;
+    std::fflush(fd_ == 1 ? stdout : stderr);
+    dup2(saved_, fd_);
+    close(saved_);
+    std::rewind(sink_);
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, sink_)) log("%s", buffer);
+    std::fclose(sink_);
+}
 
 }  // namespace tern

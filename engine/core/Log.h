@@ -1,5 +1,6 @@
 // The one-line debug log. Tests capture it to assert what the program said.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,5 +33,29 @@ private:
 
 /// Silences standard error output (captures still see the lines).
 void setLogToStderr(bool enabled);
+
+/// Also appends every line, after the time of day, to a file (created with its directory's
+/// parents); "" stops. A file already over maxBytes is first moved to "<path>.1" (the one
+/// older file kept), so that the log stays small. False when the file cannot be opened.
+constexpr long LOG_FILE_LIMIT = 256 * 1024;
+bool setLogFile(const std::string& path, long maxBytes = LOG_FILE_LIMIT);
+/// The log file in use, "" for none.
+const std::string& getLogFile();
+
+/// While alive, what a library prints to a standard stream (1: output, 2: errors) is caught;
+/// each line becomes a log line when it ends, so that a banner or a probe's complaints reach
+/// the log, not the player's terminal.
+class OutputToLog {
+public:
+    explicit OutputToLog(int fd);
+    ~OutputToLog();
+    OutputToLog(const OutputToLog&) = delete;
+    OutputToLog& operator=(const OutputToLog&) = delete;
+
+private:
+    int fd_;
+    int saved_ = -1;
+    std::FILE* sink_ = nullptr;
+};
 
 }  // namespace tern

@@ -37,6 +37,9 @@ void AudioEngine::end() {
 }
 
 AudioEngine::AudioEngine() {
+    // The sound library prints its probing complaints (a machine with no sound device gets
+    // a screenful) to the terminal: they belong in the log.
+    OutputToLog quiet(2);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("No audio device (%s); sound effects are silent", SDL_GetError());
         return;

@@ -1,5 +1,6 @@
 // The quillane program as a user starts it: its flags, its exit codes, a headless run that
 // saves a screenshot, and a start without any display.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -130,4 +131,82 @@ TEST_F(CommandLineTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
     EXPECT_EQ(run.err.find("no display"), run.err.rfind("no display")) << run.err;
     EXPECT_NE(run.err.find("quillane: no display"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+namespace {
+
+// A state directory of its own, for the log file, and a run of the first level.
+struct LoggedRun {
+    fs::path state = fs::temp_directory_path() / ("quillane-log-" + std::to_string(::getpid()));
+    fs::path log = state / "quillane" / "quillane.log";
+    LoggedRun() { fs::remove_all(state); }
+    ~LoggedRun() { fs::remove_all(state); }
+    ProgramRun run(const std::string& arguments, const std::string& environment = "") const {
+        return runProgram(arguments, "XDG_STATE_HOME='" + state.string() + "' " + environment);
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, TheTerminalStaysQuietAndTheLogGoesToItsFile) {
+    LoggedRun logged;
+    // A level: the physics library's banner and the host's requests are all it would print.
+    ProgramRun quiet = logged.run("--headless --frames 30 --level 1");
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    const std::string log = readFile(logged.log);
+    for (const char* line : {"quillane 1.0.0 starting", "Host request: hideAd", "Initializing cpSpace"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+    // Asked for, the same lines reach the terminal too, and only once each.
+    for (const char* how : {"--verbose", ""}) {
+        SCOPED_TRACE(*how ? how : "QUILLANE_LOG=stderr");
+        ProgramRun loud =
+            logged.run(std::string("--headless --frames 30 --level 1 ") + how, *how ? "" : "QUILLANE_LOG=stderr");
+        EXPECT_EQ(loud.exitCode, 0);
+        EXPECT_NE(loud.err.find("Host request: hideAd"), std::string::npos) << loud.err;
+        EXPECT_EQ(loud.err.find("Initializing cpSpace"), loud.err.rfind("Initializing cpSpace")) << loud.err;
+        EXPECT_NE(loud.err.find("Initializing cpSpace"), std::string::npos) << loud.err;
+        EXPECT_EQ(loud.out, "") << "standard output stays for --help and --version";
+    }
+}
+
+TEST_F(CommandLineTest, AFullLogIsMovedAsideAtStartUp) {
+    LoggedRun logged;
+    fs::create_directories(logged.log.parent_path());
+    {
+        std::ofstream big(logged.log);
+        big << std::string(400 * 1024, 'x') << "\nthe old run\n";
+    }
+    ProgramRun run = logged.run("--headless --frames 2");
+    EXPECT_EQ(run.exitCode, 0);
+    const fs::path older = logged.log.string() + ".1";
+    ASSERT_TRUE(fs::exists(older));
+    EXPECT_NE(readFile(older).find("the old run"), std::string::npos);
+    EXPECT_LT(fs::file_size(logged.log), 4096u);
+    EXPECT_NE(readFile(logged.log).find("starting"), std::string::npos);
+    // A log still small is appended to.
+    run = logged.run("--headless --frames 2");
+    const std::string log = readFile(logged.log);
+    EXPECT_NE(log.find("starting"), log.rfind("starting"));
+}
+
+TEST_F(CommandLineTest, TheManPageDescribesEveryOption) {
+    ProgramRun help = runProgram("--help");
+    const std::string man = readFile(fs::path(QUILLANE_SOURCE_DIR) / "app" / "data" / "quillane.6");
+    ASSERT_FALSE(man.empty());
+    // Every long option --help lists, as roff writes it (\-\-name).
+    size_t options = 0;
+    for (size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+        size_t end = at + 2;
+        while (end < help.out.size() &&
+               (std::isalnum(static_cast<unsigned char>(help.out[end])) || help.out[end] == '-'))
+            ++end;
+        const std::string name = help.out.substr(at + 2, end - at - 2);
+        if (name.empty()) continue;
+        ++options;
+        EXPECT_NE(man.find("\\-\\-" + name), std::string::npos) << "--" << name << " is not in the man page";
+    }
+    EXPECT_GE(options, 10u);
 }

@@ -34,3 +34,19 @@ TEST(LogTest, LongLinesAndAssertReportsArriveIntact) {
     EXPECT_EQ(capture.lines()[0], longText + "|end");
     EXPECT_EQ(capture.lines()[1], "Assert failed: the child is null");
 }
+
+TEST(OutputToLogTest, WhatALibraryPrintsBecomesLogLinesNotTerminalOutput) {
+    tern::LogCapture capture;
+    {
+        tern::OutputToLog out(1), err(2);
+        std::printf("Initializing something - v1\n");
+        std::fprintf(stderr, "probe: no device\nprobe: giving up\n");
+        std::fputs("no newline at the end", stderr);
+    }
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"probe: no device", "probe: giving up",
+                                                         "no newline at the end", "Initializing something - v1"}));
+    // The streams are back: nothing more is caught.
+    capture.clear();
+    std::fprintf(stderr, "%s", "");
+    EXPECT_TRUE(capture.lines().empty());
+}

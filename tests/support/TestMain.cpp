@@ -17,6 +17,8 @@ public:
         char dir[] = "/tmp/quillane-test-XXXXXX";
         if (mkdtemp(dir)) dataDir_ = dir;
         setenv("QUILLANE_DATA_DIR", dataDir_.c_str(), 1);
+        // The program's log file, for tests that start it.
+        setenv("XDG_STATE_HOME", (dataDir_ + "/state").c_str(), 1);
         tern::FileUtils::getInstance()->setWritablePath(dataDir_);
         tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
         tern::setLogToStderr(std::getenv("QUILLANE_TEST_LOG") != nullptr);

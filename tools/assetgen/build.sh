@@ -4,6 +4,7 @@
 #   palette.py      warns of drawing colours off the 4-bit grid that 16-bit textures show exactly
 #   sheet.py        packs frame pictures into a sprite sheet image and its property list
 #   ../fontgen.cpp  renders the bitmap font from the TrueType file
+#   icon/, icons.sh the program's icon at every desktop size (assets/icons/)
 #   sounds.sh       synthesises the sound effects with sox, each at its own loudness (loudness.py)
 # The results are committed, so building the game never needs this script.
 set -euo pipefail
@@ -41,4 +42,5 @@ g++ -std=c++20 -O2 -Wall -Wextra "$root/tools/fontgen.cpp" -o "$work/fontgen" \
 "$work/fontgen" "$out/OptimaExtraBlack.ttf" 40 "$out" defaultfont
 
 bash "$here/sounds.sh" "$out"
+bash "$here/icons.sh" "$out"
 echo "assetgen: wrote $(ls "$out" | wc -l) files to $out"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Renders the program's icon (icon/quillane.svg) at every size desktops ask for, into
+# assets/icons/quillane-N.png; the window uses the 64 px one, the install puts each into the
+# hicolor theme.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+out="${1:-$here/../../assets}/icons"
+mkdir -p "$out"
+for size in 16 22 24 32 48 64 128 256 512; do
+  rsvg-convert -w "$size" -h "$size" "$here/icon/quillane.svg" -o "$out/quillane-$size.png"
+done
+echo "icons: wrote $(ls "$out" | wc -l) sizes to $out"
