@@ -14,10 +14,12 @@
 #include <SDL2/SDL.h>
 
 #include "app/AppDelegate.h"
+#include "app/DesktopHost.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 #include "playfield/MainScene.h"
 #include "replay/Session.h"
+#include "screens/BestResultsScene.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 #include "tern.h"
@@ -303,6 +305,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     setUpFiles(argv[0], dataDir);
+    // The leaderboard button shows the best results kept on this machine.
+    DesktopHost::setHandler("showLeaderBoard", [] { BestResultsScene::show(); });
     if (options.mute) SoundManager::getInstance()->muteForThisRun();
 
     // --level N opens level selection and plays level N straight over it, so that quitting the

@@ -1,8 +1,33 @@
 #include "app/DesktopHost.h"
 
+#include <map>
+#include <utility>
+
 #include "tern.h"
 
+namespace {
+std::map<std::string, std::function<void()>>& handlers() {
+    static std::map<std::string, std::function<void()>> table;
+    return table;
+}
+}  // namespace
+
+void DesktopHost::setHandler(const std::string& method, std::function<void()> handler) {
+    if (handler)
+        handlers()[method] = std::move(handler);
+    else
+        handlers().erase(method);
+}
+
 void DesktopHost::request(const std::string& method) {
+    auto handler = handlers().find(method);
+    if (handler != handlers().end()) {
+        tern::log("Host request: %s", method.c_str());
+        // A copy: the handler may replace itself.
+        std::function<void()> run = handler->second;
+        run();
+        return;
+    }
     if (method == "confirmQuitApp") {
         if (tern::Dialog::confirm("Quillane", "Do you want to quit Quillane?")) tern::Director::getInstance()->end();
         return;

@@ -1,6 +1,7 @@
 #include "app/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/SaveNotice.h"
@@ -80,6 +81,22 @@ void GameManager::setStartScoreForCurrentLevel(int stars) {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey(starKeyForLevel(level), stars);
     // A failed save keeps the stars in memory; the next save writes them with everything else.
+    if (!settings->flush()) SaveNotice::postPendingSoon();
+}
+
+int GameManager::bestClearedTenthsForLevel(int n) {
+    char key[40];
+    std::snprintf(key, sizeof key, "bestclearedforlevel%d", n);
+    return std::clamp(tern::UserDefault::getInstance()->getIntegerForKey(key, 0), 0, 1000);
+}
+
+void GameManager::recordClearedShareForCurrentLevel(float clearedPercent) {
+    const int tenths = static_cast<int>(std::lround(std::clamp(clearedPercent, 0.f, 100.f) * 10.f));
+    if (tenths <= bestClearedTenthsForLevel(level)) return;
+    char key[40];
+    std::snprintf(key, sizeof key, "bestclearedforlevel%d", level);
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey(key, tenths);
     if (!settings->flush()) SaveNotice::postPendingSoon();
 }
 

@@ -45,6 +45,11 @@ public:
     int starScoreFromLevel(int n);
     /// Saves stars for the current level when they beat the saved count.
     void setStartScoreForCurrentLevel(int stars);
+    /// The best share of the field cleared in a win of level n, in tenths of a percent (0: never
+    /// won since it was recorded); saved beside the stars.
+    int bestClearedTenthsForLevel(int n);
+    /// Saves the share cleared (percent) in a win of the current level when it beats the best.
+    void recordClearedShareForCurrentLevel(float clearedPercent);
     /// Stars 1..3 for a won level from the share of the field left, in percent.
     int makeStartFromCompleteRate(float leftPercent);
 

@@ -70,6 +70,7 @@ GameOverLayer::GameOverLayer(bool win, float rate) : isWin(win), completeRate(ra
 
     Node* left = pictureOrPlaceholder("start_small.png");
     const int stars = GameManager::getInstance()->makeStartFromCompleteRate(rate);
+    GameManager::getInstance()->recordClearedShareForCurrentLevel(100.f - rate);
     startUpdateLevel(stars);
     Node* middle = pictureOrPlaceholder(stars > 1 ? "start.png" : "start_dim.png");
     Node* right = pictureOrPlaceholder(stars > 2 ? "start_small.png" : "start_small_dim.png");

@@ -206,7 +206,9 @@ TEST_F(CommandLineTest, TheManPageDescribesEveryOption) {
         const std::string name = help.out.substr(at + 2, end - at - 2);
         if (name.empty()) continue;
         ++options;
-        EXPECT_NE(man.find("\\-\\-" + name), std::string::npos) << "--" << name << " is not in the man page";
+        std::string roff = "\\-\\-";
+        for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(man.find(roff), std::string::npos) << "--" << name << " is not in the man page";
     }
     EXPECT_GE(options, 10u);
 }

@@ -1,0 +1,191 @@
+#include "screens/BestResultsScene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "PRKit/PRFilledPolygon.h"
+#include "app/BaseLayer.h"
+#include "app/GameManager.h"
+#include "app/SoundManager.h"
+#include "screens/LevelScene.h"
+
+using namespace tern;
+
+namespace {
+
+const char* const kFont = "OptimaExtraBlack.ttf";
+constexpr float kLineHeight = 44.f;
+constexpr float kFontSize = 30.f;
+constexpr float kHeaderSize = 34.f;
+constexpr float kTitleBand = 100.f;
+constexpr float kWheelStep = 3 * kLineHeight;
+constexpr float kMargin = 24.f;
+
+std::string percent(int tenths) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d%%", tenths / 10, tenths % 10);
+    return text;
+}
+
+// The back key and the scrolling keys of the list.
+class ResultsKeys : public BaseLayer {
+public:
+    static ResultsKeys* create(BestResultsScene* owner) {
+        ResultsKeys* keys = createAutoreleased<ResultsKeys>();
+        if (keys) keys->owner_ = owner;
+        return keys;
+    }
+    void onBackmenuButton() override { owner_->close(); }
+    void onKeyPressed(KeyCode code, Event*) override {
+        const float page = getContentSize().height - 2 * kTitleBand;
+        switch (code) {
+            case KeyCode::KEY_PAGE_UP:
+                owner_->scrollBy(-page);
+                break;
+            case KeyCode::KEY_PAGE_DOWN:
+            case KeyCode::KEY_SPACE:
+                owner_->scrollBy(page);
+                break;
+            case KeyCode::KEY_UP_ARROW:
+                owner_->scrollBy(-kLineHeight);
+                break;
+            case KeyCode::KEY_DOWN_ARROW:
+                owner_->scrollBy(kLineHeight);
+                break;
+            case KeyCode::KEY_ENTER:
+                owner_->close();
+                break;
+            default:
+                break;
+        }
+    }
+    void onScroll(float steps, Event*) override { owner_->scrollBy(-steps * kWheelStep); }
+
+private:
+    ResultsKeys() = default;
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
+    BestResultsScene* owner_ = nullptr;
+};
+
+}  // namespace
+
+BestResultsScene* BestResultsScene::create() { return createAutoreleased<BestResultsScene>(); }
+
+bool BestResultsScene::init() {
+    if (!BaseScene::init()) return false;
+    layOut();
+    return true;
+}
+
+std::vector<std::string> BestResultsScene::resultLines() {
+    GameManager* manager = GameManager::getInstance();
+    const int highest = manager->getHighestLevel();
+    // Every level below the highest open one has been won; the highest may have been too.
+    const int reached = highest;
+    int allStars = 0;
+    for (int level = 1; level <= reached; ++level) allStars += manager->starScoreFromLevel(level);
+    std::vector<std::string> lines;
+    lines.push_back("Highest level: " + std::to_string(highest));
+    lines.push_back("Stars in all: " + std::to_string(allStars) + " of " + std::to_string(3 * reached));
+    int level = 1;
+    while (level <= reached) {
+        const int round = manager->getMasterLevelFromLevel(level);
+        int last = level;
+        while (last + 1 <= reached && manager->getMasterLevelFromLevel(last + 1) == round) ++last;
+        int roundStars = 0;
+        for (int n = level; n <= last; ++n) roundStars += manager->starScoreFromLevel(n);
+        lines.push_back("");
+        lines.push_back("#" + LevelScene::roundNameForIndex(round) + ": " + std::to_string(roundStars) + " of " +
+                        std::to_string(3 * (last - level + 1)) + " stars");
+        for (int n = level; n <= last; ++n) {
+            const int stars = manager->starScoreFromLevel(n);
+            const int best = manager->bestClearedTenthsForLevel(n);
+            std::string line = "Level " + std::to_string(n) + "   ";
+            if (stars == 0) {
+                line += "not won yet";
+            } else {
+                line += std::string(static_cast<size_t>(stars), '*') + std::string(static_cast<size_t>(3 - stars), '-');
+                if (best > 0) line += "   best " + percent(best) + " cleared";
+            }
+            lines.push_back(line);
+        }
+        level = last + 1;
+    }
+    return lines;
+}
+
+void BestResultsScene::layOut() {
+    const float offsetFromTop = [this] {
+        if (!scroller_ || !list_) return 0.f;
+        return scroller_->getContentOffset().y - (scroller_->getViewSize().height - list_->getContentSize().height);
+    }();
+    removeAllChildrenWithCleanup(true);
+    const Size visible = Director::getInstance()->getVisibleSize();
+    setContentSize(visible);
+    const float W = visible.width, H = visible.height;
+    Texture2D* pattern = Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png");
+    const Vector2dVector screen = {Vector2d(0, 0), Vector2d(W, 0), Vector2d(W, H), Vector2d(0, H)};
+    if (auto* background = PRFilledPolygon::filledPolygonWithPointsAndTexture(screen, pattern)) addChild(background, 0);
+    const Vector2dVector band = {Vector2d(0, H - kTitleBand), Vector2d(W, H - kTitleBand), Vector2d(W, H),
+                                 Vector2d(0, H)};
+    if (auto* top = PRFilledPolygon::filledPolygonWithPointsAndTexture(band, pattern)) addChild(top, 2);
+
+    LabelTTF* title =
+        LabelTTF::create("Best results", kFont, 44, Size(W, 60), TextHAlignment::CENTER, TextVAlignment::CENTER);
+    title->setPosition(W / 2, H - 50);
+    title->setColor(Color3B(255, 255, 0));
+    addChild(title, 3);
+    auto* back = MenuItemImage::create("btn_quit.png", "btn_quit.png", [this](Ref*) { close(); });
+    Menu* menu = Menu::createWithItems({back});
+    menu->setPosition(60, H - 50);
+    addChild(menu, 3, "menu");
+    if (ResultsKeys* keys = ResultsKeys::create(this)) addChild(keys, 0);
+
+    const std::vector<std::string> lines = resultLines();
+    const float listHeight = std::max(H - kTitleBand, kLineHeight * static_cast<float>(lines.size()) + 2 * kMargin);
+    list_ = Node::create();
+    list_->setContentSize(Size(W, listHeight));
+    float y = listHeight - kMargin - kLineHeight / 2;
+    for (const std::string& text : lines) {
+        if (!text.empty()) {
+            const bool header = text[0] == '#';
+            LabelTTF* label =
+                LabelTTF::create(header ? text.substr(1) : text, kFont, header ? kHeaderSize : kFontSize,
+                                 Size(W - 2 * kMargin, kLineHeight), TextHAlignment::LEFT, TextVAlignment::CENTER);
+            label->setAnchorPoint(Vec2(0, 0.5f));
+            label->setPosition(header ? kMargin : 2 * kMargin, y);
+            label->setColor(header ? Color3B(69, 20, 69) : Color3B(34, 34, 68));
+            list_->addChild(label);
+        }
+        y -= kLineHeight;
+    }
+    scroller_ = ScrollView::create(Size(W, H - kTitleBand), list_);
+    scroller_->setDirection(ScrollView::Direction::VERTICAL);
+    scroller_->setPosition(0, 0);
+    addChild(scroller_, 1);
+    // Opens at the top of the list.
+    scroller_->setContentOffset(Vec2(0, (H - kTitleBand) - listHeight + offsetFromTop), false);
+    scrollBy(0);
+}
+
+void BestResultsScene::onVisibleSizeChanged(const Size&) { layOut(); }
+
+void BestResultsScene::scrollBy(float distance) {
+    if (!scroller_ || !list_) return;
+    const float top = std::min(0.f, scroller_->getViewSize().height - list_->getContentSize().height);
+    const float offset = std::clamp(scroller_->getContentOffset().y + distance, top, 0.f);
+    scroller_->setContentOffset(Vec2(0, offset), false);
+}
+
+void BestResultsScene::close() {
+    if (closing_) return;
+    closing_ = true;
+    SoundManager::getInstance()->tabSound();
+    Director::getInstance()->popScene();
+}
+
+void BestResultsScene::show() {
+    if (dynamic_cast<BestResultsScene*>(Director::getInstance()->getRunningScene())) return;
+    if (BestResultsScene* scene = create()) Director::getInstance()->pushScene(scene);
+}

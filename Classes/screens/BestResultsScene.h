@@ -1,0 +1,35 @@
+// The local best results, what the leaderboard button shows on the desktop: the highest level,
+// the stars of every round and in all, and each won level's stars and best cleared share. A
+// list that scrolls (drag, wheel, page and arrow keys); the quit button or the back key return.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/BaseScene.h"
+#include "tern.h"
+
+class BestResultsScene : public BaseScene {
+public:
+    static BestResultsScene* create();
+    bool init() override;
+    void onVisibleSizeChanged(const tern::Size& visible) override;
+
+    /// The lines the list shows, top to bottom, from the saved progress.
+    static std::vector<std::string> resultLines();
+    /// Opens it over the running scene (the desktop's leaderboard request).
+    static void show();
+
+    tern::ScrollView* getScroller() const { return scroller_; }
+    void scrollBy(float distance);
+    void close();
+
+private:
+    BestResultsScene() = default;
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
+    void layOut();
+
+    tern::ScrollView* scroller_ = nullptr;
+    tern::Node* list_ = nullptr;
+    bool closing_ = false;
+};
