@@ -22,7 +22,8 @@ const std::string LEVEL1 = std::string(QUILLANE_TEST_SOURCE_DIR) + "/data/level1
 // What a Release build prints at the end of `quillane --headless --replay level1-bot.rec
 // --digest`. A change to how the game plays changes it: check the replay still wins, then
 // put the new value here.
-const char* const LEVEL1_FINAL_DIGEST = "end 630 8f3a6af1dd8c1bc5";
+// (The win now also saves the best share cleared beside the stars.)
+const char* const LEVEL1_FINAL_DIGEST = "end 630 7d4c57c4450c2e6f";
 
 struct ProgramRun {
     int exitCode = -1;
