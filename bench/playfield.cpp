@@ -266,6 +266,32 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+// The quiet frames of real play that used to allocate: a swipe made off the field arms a cut
+// (the inside test), the armed frames test again, the runner touching a border line with no
+// cut resets the empty path. Counted in the logic only, as heap calls per such frame.
+void BM_QuietFramesOffTheField(benchmark::State& state) {
+    MainGameLayer* layer = startLevel(60, true);
+    const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
+    long frames = 0, counted = 0, framesThatAllocate = 0;
+    for (auto _ : state) {
+        // Below the field, heading along the bottom wall.
+        placeRunner(layer, tern::Vec2(200, 14));
+        AllocationCount count;
+        layer->didSwipe(frames % 2 == 0 ? 1 : 2);
+        layer->update(dt);
+        layer->processCuttingRect(nullptr);
+        const long here = count.sinceStart();
+        counted += here;
+        if (here > 0) ++framesThatAllocate;
+        ++frames;
+    }
+    if (layer->gameStopped() || layer->pathPoints->count() != 0) state.SkipWithError("a cut started");
+    state.counters["allocations_per_frame"] = static_cast<double>(counted) / static_cast<double>(frames ? frames : 1);
+    state.counters["frames_that_allocate"] = static_cast<double>(framesThatAllocate);
+    tern::TestDriver::reset();
+}
+BENCHMARK(BM_QuietFramesOffTheField)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
