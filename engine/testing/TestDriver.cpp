@@ -54,22 +54,37 @@ void send(const InputEvent& event) {
 }
 }  // namespace
 
+namespace {
+// A common phone shape until the program under test names its own design.
+std::string designTitle = "tern";
+Size designSize(640.f, 1136.f);
+}  // namespace
+
+void TestDriver::setDesign(const std::string& title, float width, float height) {
+    designTitle = title;
+    if (width > 0.f && height > 0.f) designSize = Size(width, height);
+}
+
 bool TestDriver::setUpHeadless(int pixelWidth, int pixelHeight) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        pixelWidth = static_cast<int>(designSize.width);
+        pixelHeight = static_cast<int>(designSize.height);
+    }
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
     if (view) {
         view->setFrameSize(pixelWidth, pixelHeight);
     } else {
-        view = GLView::createWithRect("Quillane", pixelWidth, pixelHeight);
+        view = GLView::createWithRect(designTitle, pixelWidth, pixelHeight);
         if (!view) return false;
         director->setOpenGLView(view);
     }
-    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
-    director->setContentScaleFactor(640.f / view->getVisibleSize().width);
+    view->setDesignResolutionSize(designSize.width, designSize.height, ResolutionPolicy::FIXED_WIDTH);
+    director->setContentScaleFactor(designSize.width / view->getVisibleSize().width);
     director->setAnimationInterval(1.0 / 60.0);
     director->startAnimation();
     AutoreleasePool::getInstance()->clear();

@@ -16,7 +16,11 @@ class TestDriver {
 public:
     /// Offscreen video, dummy audio, a window of the given pixels, design 640 wide fixed-width,
     /// 60 Hz. Safe to call again (reuses the window, resizing it).
-    static bool setUpHeadless(int pixelWidth = 640, int pixelHeight = 1136);
+    /// A window of the given size (0: the design's own), the design set by setDesign, fixed
+    /// width, 60 Hz.
+    static bool setUpHeadless(int pixelWidth = 0, int pixelHeight = 0);
+    /// The window title and design size the game under test uses (before setUpHeadless).
+    static void setDesign(const std::string& title, float width, float height);
     /// Empties the scene stack, runs one frame to release, resets dispatcher and caches that tests touch.
     static void reset();
 

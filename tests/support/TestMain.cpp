@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppDelegate.h"
 #include "tern.h"
 
 namespace {
@@ -22,6 +23,8 @@ public:
         tern::FileUtils::getInstance()->setWritablePath(dataDir_);
         tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
         tern::setLogToStderr(std::getenv("QUILLANE_TEST_LOG") != nullptr);
+        const tern::RunOptions game = AppDelegate::runOptions();
+        tern::TestDriver::setDesign(game.title, game.designWidth, game.designHeight);
         ASSERT_TRUE(tern::TestDriver::setUpHeadless());
     }
     void TearDown() override {
