@@ -183,10 +183,20 @@ void Renderer::drawSegment(bool withDepth) {
         glDepthRangef(draw.depth, draw.depth);
         execute(draw);
     }
-    // Then the rest in order, each hidden only where an opaque draw after it covers it.
+    // Then the rest in order, each hidden only where an opaque draw after it covers it. Past
+    // the last opaque draw nothing can be hidden, and the depth test would only cost time.
     glDepthMask(GL_FALSE);
-    for (const Draw& draw : draws_) {
+    size_t lastOpaque = 0;
+    for (size_t i = 0; i < draws_.size(); ++i)
+        if (draws_[i].opaque) lastOpaque = i;
+    bool depthTest = true;
+    for (size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& draw = draws_[i];
         if (draw.opaque) continue;
+        if (i > lastOpaque && depthTest) {
+            glDisable(GL_DEPTH_TEST);
+            depthTest = false;
+        }
         glDepthRangef(draw.depth, draw.depth);
         execute(draw);
     }
