@@ -1,7 +1,17 @@
 #include "app/HostBridge.h"
 
 #include "app/DesktopHost.h"
+#include "app/WebHost.h"
 #include "tern.h"
+
+namespace {
+// Where requests go when no Java VM is attached.
+#ifdef __EMSCRIPTEN__
+using LocalHost = WebHost;
+#else
+using LocalHost = DesktopHost;
+#endif
+}  // namespace
 
 bool HostBridge::call(const char* className, const char* method, const char* signature) {
     return dispatch(className, method, signature, nullptr);
@@ -14,11 +24,12 @@ bool HostBridge::call(const char* className, const char* method, const char* sig
 bool HostBridge::dispatch(const char* className, const char* method, const char* signature, const int* argument) {
     if (!tern::JniHelper::getJavaVM()) {
         if (argument)
-            DesktopHost::request(method, *argument);
+            LocalHost::request(method, *argument);
         else
-            DesktopHost::request(method);
+            LocalHost::request(method);
         return true;
     }
+#if TERN_HAVE_JNI
     tern::JniMethodInfo info;
     if (!tern::JniHelper::getStaticMethodInfo(info, className, method, signature)) return false;
     if (argument)
@@ -33,4 +44,9 @@ bool HostBridge::dispatch(const char* className, const char* method, const char*
     }
     info.env->DeleteLocalRef(info.classID);
     return true;
+#else
+    (void)className;
+    (void)signature;
+    return false;
+#endif
 }

@@ -1,5 +1,5 @@
 // Hands one request of the game to the host application: a static void method of the host
-// activity over JNI, or, on the desktop where no Java VM is attached, to DesktopHost.
+// activity over JNI, or, where no Java VM is attached, to DesktopHost (or WebHost in a browser).
 #pragma once
 
 class HostBridge {

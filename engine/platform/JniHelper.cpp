@@ -6,6 +6,8 @@
 
 namespace tern {
 
+#if TERN_HAVE_JNI
+
 namespace {
 
 std::atomic<JavaVM*> javaVM{nullptr};
@@ -70,5 +72,17 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, 
     info.methodID = methodID;
     return true;
 }
+
+#else
+
+void JniHelper::setJavaVM(JavaVM*) {}
+
+JavaVM* JniHelper::getJavaVM() { return nullptr; }
+
+JNIEnv* JniHelper::getEnv() { return nullptr; }
+
+bool JniHelper::getStaticMethodInfo(JniMethodInfo&, const char*, const char*, const char*) { return false; }
+
+#endif
 
 }  // namespace tern

@@ -1,9 +1,17 @@
 // Calls into the Java host through JNI. The Java VM is attached by the platform layer (the
-// phone's activity, or a test that creates one); with none, every lookup fails.
+// phone's activity, or a test that creates one); with none, every lookup fails. A build
+// without Java (the web) keeps the same calls, and every lookup fails there too.
 #pragma once
 #include <string>
 
+#if TERN_HAVE_JNI
 #include <jni.h>
+#else
+struct JavaVM;
+struct JNIEnv;
+using jclass = void*;
+using jmethodID = void*;
+#endif
 
 namespace tern {
 

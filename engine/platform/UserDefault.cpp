@@ -35,6 +35,11 @@ std::set<std::string>& loggedFailures() {
     return failures;
 }
 
+std::function<void()>& afterFlush() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 constexpr const char* ROOT = "settings";
 constexpr const char* ENTRY = "entry";
 
@@ -295,7 +300,10 @@ bool UserDefault::flush() {
     }
     syncDirectory(directory);
     saveProblem_.clear();
+    if (afterFlush()) afterFlush()();
     return true;
 }
+
+void UserDefault::setAfterFlush(std::function<void()> hook) { afterFlush() = std::move(hook); }
 
 }  // namespace tern

@@ -5,6 +5,7 @@
 // exactly as it is: the run goes on with defaults and never writes over it, since it may still
 // hold the player's progress.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -39,6 +40,10 @@ public:
     /// Makes the next flushes fail with this error number as though the disk had refused the
     /// write (0 lifts it); for tests of full and read-only disks.
     static void failWritesForTesting(int error);
+
+    /// Runs after every successful flush. A platform whose files reach lasting storage only
+    /// through one more step (a browser's IndexedDB) takes that step here.
+    static void setAfterFlush(std::function<void()> hook);
 
     /// The settings file's full path.
     std::string getFilePath() const;

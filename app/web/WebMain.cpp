@@ -1,0 +1,97 @@
+// The game in a browser: assets from the bundled file package, progress in the browser's
+// storage, and the page's animation frames as the loop. quillane_state() tells the page (and
+// the browser test) where the game is, as one line of JSON.
+#include <cstdio>
+#include <string>
+
+#include <emscripten.h>
+
+#include "app/AppDelegate.h"
+#include "app/GameManager.h"
+#include "geometry/GPCPolygonSet.h"
+#include "platform/web/BrowserLoop.h"
+#include "platform/web/BrowserStorage.h"
+#include "playfield/MainGameLayer.h"
+#include "playfield/MainScene.h"
+#include "screens/LevelScene.h"
+#include "screens/WelcomScene.h"
+#include "tern.h"
+
+namespace {
+
+// Where the file package puts the assets, and where the saved progress lives.
+constexpr const char* kAssetDirectory = "/assets";
+constexpr const char* kDataDirectory = "/quillane";
+
+void appendPoint(std::string& out, const char* name, tern::Vec2 p) {
+    char text[96];
+    std::snprintf(text, sizeof text, ",\"%s\":[%.1f,%.1f]", name, static_cast<double>(p.x), static_cast<double>(p.y));
+    out += text;
+}
+
+tern::Vec2 worldPosition(const tern::Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
+    static std::string out;
+    tern::Director* director = tern::Director::getInstance();
+    tern::Scene* running = director->getRunningScene();
+    GameManager* game = GameManager::getInstance();
+    const tern::Size visible = director->getVisibleSize();
+    char text[256];
+
+    const char* scene = "none";
+    if (dynamic_cast<WelcomScene*>(running))
+        scene = "title";
+    else if (dynamic_cast<LevelScene*>(running))
+        scene = "levels";
+    else if (dynamic_cast<MainScene*>(running))
+        scene = "game";
+    else if (running)
+        scene = "transition";
+    std::snprintf(text, sizeof text,
+                  "{\"scene\":\"%s\",\"frames\":%ld,\"visible\":[%.1f,%.1f],\"highest\":%d,\"firstRun\":%s,"
+                  "\"starsLevel1\":%d",
+                  scene, tern::BrowserLoop::frames(), static_cast<double>(visible.width),
+                  static_cast<double>(visible.height), game->getHighestLevel(), game->gameFirstRun() ? "true" : "false",
+                  game->starScoreFromLevel(1));
+    out = text;
+
+    if (auto* title = dynamic_cast<WelcomScene*>(running)) {
+        tern::Node* menu = title->getChildByName("menu");
+        if (menu && menu->getChildrenCount() > 1) appendPoint(out, "start", worldPosition(menu->getChildren()[1]));
+    } else if (auto* levels = dynamic_cast<LevelScene*>(running)) {
+        tern::Menu* menu = levels->getLevelMenu();
+        if (menu && menu->getChildrenCount() > 0) appendPoint(out, "level1", worldPosition(menu->getChildren()[0]));
+    } else if (auto* play = dynamic_cast<MainScene*>(running)) {
+        MainGameLayer* layer = play->getGameLayer();
+        if (layer && layer->fieldSet) {
+            std::snprintf(text, sizeof text,
+                          ",\"level\":%d,\"percent\":%.2f,\"pieces\":%d,\"area\":%.1f,\"path\":%u,\"over\":%s,"
+                          "\"won\":%s",
+                          game->getLevel(), static_cast<double>(layer->leftPercent()), layer->fieldSet->count(),
+                          static_cast<double>(layer->fieldSet->area()),
+                          layer->pathPoints ? static_cast<unsigned>(layer->pathPoints->count()) : 0u,
+                          layer->gameStopped() ? "true" : "false", layer->levelWon ? "true" : "false");
+            out += text;
+            if (layer->runner) appendPoint(out, "runner", layer->runner->getPosition());
+        }
+    }
+    out += "}";
+    return out.c_str();
+}
+
+int main() {
+    tern::FileUtils* files = tern::FileUtils::getInstance();
+    files->addSearchPath(kAssetDirectory);
+    files->setWritablePath(kDataDirectory);
+    tern::BrowserStorage::mount(kDataDirectory);
+
+    // The loop outlives main, which hands the thread back to the browser.
+    static AppDelegate app([]() -> tern::Scene* { return WelcomScene::create(); });
+    tern::BrowserLoop::run(&app);
+    return 0;
+}
