@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include <chipmunk/chipmunk.h>
 #include <emscripten.h>
 
 #include "app/AppDelegate.h"
@@ -62,7 +63,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
 
     if (auto* title = dynamic_cast<WelcomScene*>(running)) {
         tern::Node* menu = title->getChildByName("menu");
-        if (menu && menu->getChildrenCount() > 1) appendPoint(out, "start", worldPosition(menu->getChildren()[1]));
+        // The menu's items in order: high scores, start, rating page.
+        if (menu && menu->getChildrenCount() > 2) {
+            appendPoint(out, "start", worldPosition(menu->getChildren()[1]));
+            appendPoint(out, "rate", worldPosition(menu->getChildren()[2]));
+        }
     } else if (auto* levels = dynamic_cast<LevelScene*>(running)) {
         tern::Menu* menu = levels->getLevelMenu();
         if (menu && menu->getChildrenCount() > 0) appendPoint(out, "level1", worldPosition(menu->getChildren()[0]));
@@ -71,13 +76,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
         if (layer && layer->fieldSet) {
             std::snprintf(text, sizeof text,
                           ",\"level\":%d,\"percent\":%.2f,\"pieces\":%d,\"area\":%.1f,\"path\":%u,\"over\":%s,"
-                          "\"won\":%s",
+                          "\"won\":%s,\"guide\":%s",
                           game->getLevel(), static_cast<double>(layer->leftPercent()), layer->fieldSet->count(),
                           static_cast<double>(layer->fieldSet->area()),
                           layer->pathPoints ? static_cast<unsigned>(layer->pathPoints->count()) : 0u,
-                          layer->gameStopped() ? "true" : "false", layer->levelWon ? "true" : "false");
+                          layer->gameStopped() ? "true" : "false", layer->levelWon ? "true" : "false",
+                          layer->guideShown ? "true" : "false");
             out += text;
-            if (layer->runner) appendPoint(out, "runner", layer->runner->getPosition());
+            if (layer->runner) {
+                appendPoint(out, "runner", layer->runner->getPosition());
+                if (cpBody* body = layer->runner->getCPBody()) {
+                    const cpVect v = cpBodyGetVelocity(body);
+                    appendPoint(out, "velocity", tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y)));
+                }
+            }
         }
     }
     out += "}";

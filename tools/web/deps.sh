@@ -222,8 +222,9 @@ build_png() {
 
 build_freetype() {
     fetch libfreetype-dev
-    cmake_lib freetype "$SRCDIR" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
-        -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
+    # Its gzip support uses our zlib: its own copy would clash with it at link time.
+    cmake_lib freetype "$SRCDIR" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$PREFIX" \
+        -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON
 }
 
 build_sdl2() {
@@ -296,6 +297,12 @@ step chipmunk build_chipmunk
 step polyclipping build_clipper
 step pugixml build_pugixml
 step glu build_glu
+
+# Every library is static here, so what libpng needs must be linked with it: a plain
+# (not --static) pkg-config query has to name zlib too.
+for pc in "$PREFIX"/lib/pkgconfig/libpng*.pc; do
+    sed -i -e 's/^Requires.private: *zlib/Requires: zlib/' "$pc"
+done
 
 # SDL_mixer's and SDL_ttf's CMake builds write no pkg-config file for emscripten.
 cat >"$PREFIX/lib/pkgconfig/SDL2_mixer.pc" <<PC

@@ -1,0 +1,353 @@
+// The web build in a real browser: Debian's Chromium, headless, as a phone with a touch screen.
+// It loads the page from a local server, plays a cut with touch, reloads, opens the game again in
+// a new tab, and checks that what the game saved is still there. A page that cannot start must
+// say why in words.
+//
+//   node --test tests/web/           (after bash tools/web.sh --build-only)
+//   QUILLANE_WEB_DIR=DIR             the built page (default: build-web/www)
+//   CHROMIUM=PATH                    the browser (default: chromium on PATH)
+//   QUILLANE_WEB_OUT=DIR             where screenshots and measurements go (default: build-web/test)
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {decodePng} = require('./png');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const WEB_DIR = path.resolve(process.env.QUILLANE_WEB_DIR || path.join(ROOT, 'build-web', 'www'));
+const OUT_DIR = path.resolve(process.env.QUILLANE_WEB_OUT || path.join(ROOT, 'build-web', 'test'));
+
+// A phone held upright: 412 x 846 CSS pixels at two device pixels each.
+const PHONE = {width: 412, height: 846, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const PHONE_AGENT =
+  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+};
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (e) {
+        // not here
+      }
+    }
+  }
+  throw new Error('no Chromium found: install Debian\'s chromium or set CHROMIUM');
+}
+
+// Serves WEB_DIR on a free loopback port. Only files inside it are served.
+function serve() {
+  const server = http.createServer((request, response) => {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch (e) {
+      response.writeHead(400).end();
+      return;
+    }
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.resolve(WEB_DIR, '.' + name);
+    if (!file.startsWith(WEB_DIR + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, body) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-store',
+      });
+      response.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let server;
+let browser;
+let baseUrl;
+let profile;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(WEB_DIR, 'index.html')), 'no web build in ' + WEB_DIR);
+  fs.mkdirSync(OUT_DIR, {recursive: true});
+  server = await serve();
+  baseUrl = 'http://127.0.0.1:' + server.address().port + '/';
+  // A profile of its own, so IndexedDB starts empty and outlives tabs as a real one does.
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillane-web-'));
+  const args = [
+    '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--autoplay-policy=user-gesture-required',
+  ];
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, {recursive: true, force: true});
+});
+
+async function openPhonePage(log) {
+  const page = await browser.newPage();
+  await page.setUserAgent(PHONE_AGENT);
+  await page.setViewport(PHONE);
+  page.on('console', (message) => log.push(message.text()));
+  page.on('pageerror', (error) => log.push('page error: ' + error.message));
+  return page;
+}
+
+function state(page) {
+  return page.evaluate(() =>
+    window.Module && Module._quillane_state ? JSON.parse(UTF8ToString(Module._quillane_state())) : null);
+}
+
+// Polls the game until check(state) holds; fails with the last state seen.
+async function waitFor(page, what, check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await state(page).catch(() => null);
+    if (last && check(last)) return last;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const status = await page.evaluate(() => document.getElementById('status').textContent).catch(() => '?');
+  throw new Error('timed out waiting for ' + what + '; last state ' + JSON.stringify(last) + ', page says "' + status + '"');
+}
+
+// Design units (origin bottom left, y up, 640 wide) to the page's CSS pixels.
+async function toPage(page, point) {
+  const s = await state(page);
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width};
+  });
+  const scale = rect.width / s.visible[0];
+  return {x: rect.left + point[0] * scale, y: rect.top + (s.visible[1] - point[1]) * scale};
+}
+
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map((p) => ({x: p.x, y: p.y}))});
+}
+
+async function tap(page, cdp, designPoint) {
+  const p = await toPage(page, designPoint);
+  await touch(cdp, 'touchStart', [p]);
+  await new Promise((resolve) => setTimeout(resolve, 60));
+  await touch(cdp, 'touchEnd', []);
+}
+
+// A finger drawn across the screen over a few frames, in CSS pixels.
+async function swipe(cdp, from, dx, dy) {
+  await touch(cdp, 'touchStart', [from]);
+  for (let i = 1; i <= 6; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    await touch(cdp, 'touchMove', [{x: from.x + (dx * i) / 6, y: from.y + (dy * i) / 6}]);
+  }
+  await touch(cdp, 'touchEnd', []);
+}
+
+async function screenshot(page, name) {
+  const png = await page.screenshot({type: 'png'});
+  fs.writeFileSync(path.join(OUT_DIR, name), png);
+  return decodePng(Buffer.from(png));
+}
+
+// Distinct colours in a picture (to 4 bits a channel): a blank or one-colour canvas has one or two.
+function colourCount(image) {
+  const seen = new Set();
+  for (let i = 0; i < image.width * image.height; i += 7) {
+    const o = i * 4;
+    seen.add(((image.rgba[o] >> 4) << 8) | ((image.rgba[o + 1] >> 4) << 4) | (image.rgba[o + 2] >> 4));
+  }
+  return seen.size;
+}
+
+// Level selection to a running level 1, then one cut down the left side of the field.
+async function playOneCut(page, cdp) {
+  let s = await waitFor(page, 'level selection', (x) => x.scene === 'levels' && x.level1);
+  await tap(page, cdp, s.level1);
+  s = await waitFor(page, 'level 1', (x) => x.scene === 'game' && x.runner && x.percent !== undefined);
+  const start = s;
+
+  // The runner starts heading down; once it rests below the field, send it left, then up into
+  // the field close to the left edge, where the strip it cuts off holds no ball.
+  s = await waitFor(page, 'the runner to stop below the field', (x) => x.scene === 'game' && x.runner[1] < 90 &&
+    x.velocity && x.velocity[1] === 0);
+  const centre = await toPage(page, [s.visible[0] / 2, s.visible[1] / 2]);
+  await swipe(cdp, centre, -90, 0);
+  s = await waitFor(page, 'the runner to head left', (x) => x.runner[0] < 90 || x.over, 10000);
+  const cutFrames = [];
+  await swipe(cdp, centre, 0, -90);
+  const t0 = Date.now();
+  s = await waitFor(page, 'the cut to finish', (x) => {
+    cutFrames.push({frames: x.frames, at: Date.now()});
+    return x.over || (x.path === 0 && x.area < start.area);
+  }, 15000);
+  const seconds = (cutFrames[cutFrames.length - 1].at - cutFrames[0].at) / 1000;
+  const fps = seconds > 0 ? (cutFrames[cutFrames.length - 1].frames - cutFrames[0].frames) / seconds : 0;
+  return {start, end: s, fps, cutMs: Date.now() - t0};
+}
+
+test('a phone plays a cut with touch, and progress outlives a reload and a closed tab', async () => {
+  const log = [];
+  let page = await openPhonePage(log);
+  const cdp = await page.createCDPSession();
+  const loadStart = Date.now();
+  await page.goto(baseUrl, {waitUntil: 'load'});
+
+  // The title draws: frames run and the canvas holds a picture, not one colour.
+  let s = await waitFor(page, 'the title screen', (x) => x.scene === 'title' && x.frames >= 30 && x.start, 60000);
+  const firstFrameMs = await page.evaluate(() => window.quillaneFirstFrameMs);
+  const titleMs = Date.now() - loadStart;
+  assert.equal(s.firstRun, true, 'a new profile starts as a first run');
+  const title = await screenshot(page, 'title.png');
+  assert.ok(colourCount(title) > 20, 'the title screen shows a picture (' + colourCount(title) + ' colours)');
+
+  // Portrait: the canvas fills the screen, 640 design units wide, with as many device pixels as
+  // the screen has, and the page neither scrolls nor zooms.
+  const layout = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    window.scrollTo(0, 500);
+    return {
+      css: [r.left, r.top, r.width, r.height], buffer: [c.width, c.height], ratio: window.devicePixelRatio,
+      scrolled: window.scrollY, viewport: document.querySelector('meta[name=viewport]').content,
+      select: getComputedStyle(document.body).userSelect, touchAction: getComputedStyle(c).touchAction,
+    };
+  });
+  assert.deepEqual(layout.css.map(Math.round), [0, 0, PHONE.width, PHONE.height]);
+  assert.deepEqual(layout.buffer, [PHONE.width * 2, PHONE.height * 2]);
+  assert.equal(s.visible[0], 640);
+  assert.ok(Math.abs(s.visible[1] - (640 * PHONE.height) / PHONE.width) < 1, 'visible height ' + s.visible[1]);
+  assert.equal(layout.scrolled, 0);
+  assert.match(layout.viewport, /user-scalable=no/);
+  assert.equal(layout.select, 'none');
+  assert.equal(layout.touchAction, 'none');
+
+  // The rating button goes to the web host, which logs the request.
+  await tap(page, cdp, s.rate);
+  await waitFor(page, 'the host request', () => log.some((line) => /Host request: openRatePage/.test(line)), 5000);
+
+  // Start, level 1, a cut.
+  await tap(page, cdp, s.start);
+  let played = await playOneCut(page, cdp);
+  // A ball may catch the path; then leave with the browser's back step and try again.
+  for (let attempt = 1; attempt < 4 && played.end.over && !played.end.won && played.end.area >= played.start.area;
+    ++attempt) {
+    await page.evaluate(() => history.back());
+    played = await playOneCut(page, cdp);
+  }
+  assert.equal(played.start.guide, true, 'the first level of a first run shows the guide');
+  assert.ok(played.end.area < played.start.area, 'the field shrank: ' + JSON.stringify([played.start, played.end]));
+  assert.ok(played.end.percent !== played.start.percent, 'the percentage changed');
+  assert.ok(played.end.pieces >= 1);
+  await screenshot(page, 'cut.png');
+  let progress = await state(page);
+  assert.equal(progress.firstRun, false);
+
+  // The browser's back step is the back key: from the level to level selection.
+  await page.evaluate(() => history.back());
+  await waitFor(page, 'level selection after back', (x) => x.scene === 'levels', 10000);
+
+  // Reload: the saved progress is read back from the browser's storage.
+  await page.reload({waitUntil: 'load'});
+  s = await waitFor(page, 'the title after reload', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  assert.equal(s.firstRun, false, 'the first run is over after a reload');
+  assert.equal(s.highest, progress.highest);
+
+  // A closed tab and a new one: still there.
+  await page.close();
+  page = await openPhonePage(log);
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  s = await waitFor(page, 'the title in a new tab', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  assert.equal(s.firstRun, false, 'the first run is over in a new tab');
+
+  const figures = {firstFrameMs: Math.round(firstFrameMs), titleMs, cutFps: Math.round(played.fps * 10) / 10};
+  fs.writeFileSync(path.join(OUT_DIR, 'timings.json'), JSON.stringify(figures, null, 2) + '\n');
+  console.log('web: first frame ' + figures.firstFrameMs + ' ms after navigation, title ready ' + titleMs +
+    ' ms after load began, ' + figures.cutFps + ' frames a second during the cut');
+  await page.close();
+});
+
+test('a phone turned to landscape shows the portrait game centred', async () => {
+  const page = await openPhonePage([]);
+  await page.setViewport({...PHONE, width: PHONE.height, height: PHONE.width});
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  const s = await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return [b.left, b.top, b.width, b.height];
+  });
+  // Full height, portrait shape, centred.
+  assert.ok(Math.abs(r[3] - PHONE.width) < 1, 'height ' + r[3]);
+  assert.ok(r[2] < r[3], 'portrait ' + r);
+  assert.ok(Math.abs(r[0] + r[2] / 2 - PHONE.height / 2) < 1, 'centred ' + r);
+  assert.ok(s.visible[1] > s.visible[0], 'the game is laid out in portrait: ' + s.visible);
+  await page.close();
+});
+
+// A page that cannot start says why instead of showing an empty canvas.
+const FAILURES = [
+  {
+    name: 'no WebGL',
+    prepare: (page) => page.evaluateOnNewDocument(() => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    }),
+    says: /WebGL/,
+  },
+  {
+    name: 'the game code fails to download',
+    prepare: async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().endsWith('.wasm') ? r.respond({status: 404, body: ''}) : r.continue()));
+    },
+    says: /could not|stopped/i,
+  },
+  {
+    name: 'the game data fails to download',
+    prepare: async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().endsWith('.data') ? r.respond({status: 404, body: ''}) : r.continue()));
+    },
+    says: /could not|stopped/i,
+  },
+];
+
+for (const failure of FAILURES) {
+  test('a page that cannot start says so: ' + failure.name, async () => {
+    const page = await openPhonePage([]);
+    await failure.prepare(page);
+    await page.goto(baseUrl, {waitUntil: 'load'});
+    await page.waitForFunction(() => document.getElementById('status').className === 'failed', {timeout: 30000});
+    const text = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(text, failure.says);
+    await page.close();
+  });
+}
