@@ -1,8 +1,10 @@
 // The game in a browser: assets from the bundled file package, progress in the browser's
 // storage, and the page's animation frames as the loop. quillane_state() tells the page (and
 // the browser test) where the game is, as one line of JSON.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <chipmunk/chipmunk.h>
 #include <emscripten.h>
@@ -83,6 +85,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
                           layer->gameStopped() ? "true" : "false", layer->levelWon ? "true" : "false",
                           layer->guideShown ? "true" : "false");
             out += text;
+            // Every ball, monsters too (a monster may be on both lists).
+            std::vector<const tern::Node*> balls;
+            for (tern::Array* list : {layer->balls, layer->monsters}) {
+                for (size_t i = 0; list && i < list->count(); ++i) {
+                    const auto* ball = dynamic_cast<const tern::Node*>(list->objectAtIndex(i));
+                    if (ball && std::find(balls.begin(), balls.end(), ball) == balls.end()) balls.push_back(ball);
+                }
+            }
+            out += ",\"balls\":[";
+            for (size_t i = 0; i < balls.size(); ++i) {
+                std::snprintf(text, sizeof text, "%s[%.1f,%.1f]", i ? "," : "",
+                              static_cast<double>(balls[i]->getPositionX()), static_cast<double>(balls[i]->getPositionY()));
+                out += text;
+            }
+            out += "]";
             if (layer->runner) {
                 appendPoint(out, "runner", layer->runner->getPosition());
                 if (cpBody* body = layer->runner->getCPBody()) {

@@ -163,14 +163,22 @@ async function tap(page, cdp, designPoint) {
   await touch(cdp, 'touchEnd', []);
 }
 
-// A finger drawn across the screen over a few frames, in CSS pixels.
+// A finger drawn across the screen, in CSS pixels: down, two moves a frame apart, up.
 async function swipe(cdp, from, dx, dy) {
   await touch(cdp, 'touchStart', [from]);
-  for (let i = 1; i <= 6; ++i) {
-    await new Promise((resolve) => setTimeout(resolve, 20));
-    await touch(cdp, 'touchMove', [{x: from.x + (dx * i) / 6, y: from.y + (dy * i) / 6}]);
+  for (let i = 1; i <= 2; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 16));
+    await touch(cdp, 'touchMove', [{x: from.x + (dx * i) / 2, y: from.y + (dy * i) / 2}]);
   }
   await touch(cdp, 'touchEnd', []);
+}
+
+// Waits, inside the page at every animation frame, for the game's state to pass check (a
+// function of the state, as source text): closer to the game's clock than polling from here.
+function waitInPage(page, check, timeoutMs) {
+  return page.waitForFunction(
+    (source) => new Function('s', 'return ' + source)(JSON.parse(UTF8ToString(Module._quillane_state()))),
+    {polling: 'raf', timeout: timeoutMs}, check);
 }
 
 async function screenshot(page, name) {
@@ -196,13 +204,26 @@ async function playOneCut(page, cdp) {
   s = await waitFor(page, 'level 1', (x) => x.scene === 'game' && x.runner && x.percent !== undefined);
   const start = s;
 
-  // The runner starts heading down; once it rests below the field, send it left, then up into
-  // the field close to the left edge, where the strip it cuts off holds no ball.
-  s = await waitFor(page, 'the runner to stop below the field', (x) => x.scene === 'game' && x.runner[1] < 90 &&
+  // The runner starts heading down and rests on the bottom wall, below the field (which is
+  // inset 32 from the walls). The cut goes round a bottom corner: along the bottom wall into the
+  // corner, up the side outside the field, across into the field, and down to the bottom wall
+  // again, which closes off a small corner piece. Each turn has a wide window, so the browser's
+  // delay in passing touches on does not matter. It waits for a corner no ball is near.
+  s = await waitFor(page, 'the runner to stop below the field', (x) => x.scene === 'game' && x.runner[1] < 32 &&
     x.velocity && x.velocity[1] === 0);
-  const centre = await toPage(page, [s.visible[0] / 2, s.visible[1] / 2]);
-  await swipe(cdp, centre, -90, 0);
-  s = await waitFor(page, 'the runner to head left', (x) => x.runner[0] < 90 || x.over, 10000);
+  const width = s.visible[0];
+  const clear = (x, side) => x.balls.every((b) => b[1] > 500 || (side < 0 ? b[0] > 350 : b[0] < width - 350));
+  s = await waitFor(page, 'a corner with no ball near', (x) => x.over || clear(x, -1) || clear(x, 1), 20000);
+  const side = clear(s, -1) ? -1 : 1;
+  const centre = await toPage(page, [width / 2, s.visible[1] / 2]);
+  await swipe(cdp, centre, side * 60, 0);
+  await waitInPage(page, 's.over || (s.velocity[0] === 0 && s.velocity[1] === 0)', 10000);
+  await swipe(cdp, centre, 0, -60);
+  await waitInPage(page, 's.over || s.runner[1] > 100', 10000);
+  await swipe(cdp, centre, -side * 60, 0);
+  await waitInPage(page, 's.over || (s.path > 0 && ' +
+    (side < 0 ? 's.runner[0] > 130)' : 's.runner[0] < ' + (width - 130) + ')'), 10000);
+  await swipe(cdp, centre, 0, 60);
   const cutFrames = [];
   await swipe(cdp, centre, 0, -90);
   const t0 = Date.now();
@@ -258,13 +279,16 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   // Start, level 1, a cut.
   await tap(page, cdp, s.start);
   let played = await playOneCut(page, cdp);
+  const firstLevel = played.start;
   // A ball may catch the path; then leave with the browser's back step and try again.
   for (let attempt = 1; attempt < 4 && played.end.over && !played.end.won && played.end.area >= played.start.area;
     ++attempt) {
+    console.log('web: a ball caught the path (attempt ' + attempt + '); trying again');
+    await screenshot(page, 'lost-' + attempt + '.png');
     await page.evaluate(() => history.back());
     played = await playOneCut(page, cdp);
   }
-  assert.equal(played.start.guide, true, 'the first level of a first run shows the guide');
+  assert.equal(firstLevel.guide, true, 'the first level of a first run shows the guide');
   assert.ok(played.end.area < played.start.area, 'the field shrank: ' + JSON.stringify([played.start, played.end]));
   assert.ok(played.end.percent !== played.start.percent, 'the percentage changed');
   assert.ok(played.end.pieces >= 1);
@@ -276,10 +300,12 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   await page.evaluate(() => history.back());
   await waitFor(page, 'level selection after back', (x) => x.scene === 'levels', 10000);
 
+  console.log('DBG', await page.evaluate(() => JSON.stringify({st: Module.ternStorage, ls: FS.readdir('/quillane'), f: (() => { try { return FS.readFile('/quillane/settings.xml', {encoding: 'utf8'}); } catch (e) { return String(e); } })()})));
+  console.log('DBG2', await page.evaluate(() => new Promise((res) => { const rq = indexedDB.open('/quillane'); rq.onsuccess = () => { const db = rq.result; try { const t = db.transaction(['FILE_DATA'], 'readonly'); const k = t.objectStore('FILE_DATA').getAllKeys(); k.onsuccess = () => res(JSON.stringify(k.result)); } catch (e) { res('err ' + e + ' stores ' + JSON.stringify([...db.objectStoreNames])); } }; rq.onerror = () => res('open error'); })));
   // Reload: the saved progress is read back from the browser's storage.
   await page.reload({waitUntil: 'load'});
   s = await waitFor(page, 'the title after reload', (x) => x.scene === 'title' && x.frames > 1, 60000);
-  assert.equal(s.firstRun, false, 'the first run is over after a reload');
+  assert.equal(s.firstRun, false, 'the first run is over after a reload; the page said: ' + log.slice(-12).join(' | '));
   assert.equal(s.highest, progress.highest);
 
   // A closed tab and a new one: still there.
@@ -287,7 +313,7 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   page = await openPhonePage(log);
   await page.goto(baseUrl, {waitUntil: 'load'});
   s = await waitFor(page, 'the title in a new tab', (x) => x.scene === 'title' && x.frames > 1, 60000);
-  assert.equal(s.firstRun, false, 'the first run is over in a new tab');
+  assert.equal(s.firstRun, false, 'the first run is over in a new tab; the page said: ' + log.slice(-8).join(' | '));
 
   const figures = {firstFrameMs: Math.round(firstFrameMs), titleMs, cutFps: Math.round(played.fps * 10) / 10};
   fs.writeFileSync(path.join(OUT_DIR, 'timings.json'), JSON.stringify(figures, null, 2) + '\n');
