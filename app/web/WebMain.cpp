@@ -40,6 +40,12 @@ tern::Vec2 worldPosition(const tern::Node* node) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
     static std::string out;
+    // Until the first frame the saved progress may still be loading: reading it now would
+    // settle the game on defaults.
+    if (tern::BrowserLoop::frames() == 0) {
+        out = "{\"scene\":\"loading\",\"frames\":0}";
+        return out.c_str();
+    }
     tern::Director* director = tern::Director::getInstance();
     tern::Scene* running = director->getRunningScene();
     GameManager* game = GameManager::getInstance();

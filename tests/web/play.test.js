@@ -224,15 +224,14 @@ async function playOneCut(page, cdp) {
   await waitInPage(page, 's.over || (s.path > 0 && ' +
     (side < 0 ? 's.runner[0] > 130)' : 's.runner[0] < ' + (width - 130) + ')'), 10000);
   await swipe(cdp, centre, 0, 60);
-  const cutFrames = [];
-  await swipe(cdp, centre, 0, -90);
+  // Frames a second while the cut is under way, by the page's clock.
+  const clock = () => page.evaluate(() => ({frames: JSON.parse(UTF8ToString(Module._quillane_state())).frames,
+    at: performance.now()}));
+  const before = await clock();
   const t0 = Date.now();
-  s = await waitFor(page, 'the cut to finish', (x) => {
-    cutFrames.push({frames: x.frames, at: Date.now()});
-    return x.over || (x.path === 0 && x.area < start.area);
-  }, 15000);
-  const seconds = (cutFrames[cutFrames.length - 1].at - cutFrames[0].at) / 1000;
-  const fps = seconds > 0 ? (cutFrames[cutFrames.length - 1].frames - cutFrames[0].frames) / seconds : 0;
+  s = await waitFor(page, 'the cut to finish', (x) => x.over || (x.path === 0 && x.area < start.area), 15000);
+  const afterCut = await clock();
+  const fps = (afterCut.frames - before.frames) / ((afterCut.at - before.at) / 1000);
   return {start, end: s, fps, cutMs: Date.now() - t0};
 }
 
@@ -300,8 +299,6 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   await page.evaluate(() => history.back());
   await waitFor(page, 'level selection after back', (x) => x.scene === 'levels', 10000);
 
-  console.log('DBG', await page.evaluate(() => JSON.stringify({st: Module.ternStorage, ls: FS.readdir('/quillane'), f: (() => { try { return FS.readFile('/quillane/settings.xml', {encoding: 'utf8'}); } catch (e) { return String(e); } })()})));
-  console.log('DBG2', await page.evaluate(() => new Promise((res) => { const rq = indexedDB.open('/quillane'); rq.onsuccess = () => { const db = rq.result; try { const t = db.transaction(['FILE_DATA'], 'readonly'); const k = t.objectStore('FILE_DATA').getAllKeys(); k.onsuccess = () => res(JSON.stringify(k.result)); } catch (e) { res('err ' + e + ' stores ' + JSON.stringify([...db.objectStoreNames])); } }; rq.onerror = () => res('open error'); })));
   // Reload: the saved progress is read back from the browser's storage.
   await page.reload({waitUntil: 'load'});
   s = await waitFor(page, 'the title after reload', (x) => x.scene === 'title' && x.frames > 1, 60000);
@@ -318,7 +315,7 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   const figures = {firstFrameMs: Math.round(firstFrameMs), titleMs, cutFps: Math.round(played.fps * 10) / 10};
   fs.writeFileSync(path.join(OUT_DIR, 'timings.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('web: first frame ' + figures.firstFrameMs + ' ms after navigation, title ready ' + titleMs +
-    ' ms after load began, ' + figures.cutFps + ' frames a second during the cut');
+    ' ms after load began, ' + figures.cutFps + ' frames a second during the cut (' + played.cutMs + ' ms)');
   await page.close();
 });
 
