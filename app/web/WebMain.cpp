@@ -102,7 +102,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
             out += ",\"balls\":[";
             for (size_t i = 0; i < balls.size(); ++i) {
                 std::snprintf(text, sizeof text, "%s[%.1f,%.1f]", i ? "," : "",
-                              static_cast<double>(balls[i]->getPositionX()), static_cast<double>(balls[i]->getPositionY()));
+                              static_cast<double>(balls[i]->getPositionX()),
+                              static_cast<double>(balls[i]->getPositionY()));
                 out += text;
             }
             out += "]";

@@ -96,7 +96,7 @@ before(async () => {
   const args = [
     '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--autoplay-policy=user-gesture-required',
+    '--no-first-run',
   ];
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -271,9 +271,13 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   assert.equal(layout.select, 'none');
   assert.equal(layout.touchAction, 'none');
 
-  // The rating button goes to the web host, which logs the request.
+  // The rating button goes to the web host, which logs the request. After this first tap the
+  // sound plays (a phone's browser holds it back until then; headless Chromium never does, so
+  // only the after is checked).
   await tap(page, cdp, s.rate);
   await waitFor(page, 'the host request', () => log.some((line) => /Host request: openRatePage/.test(line)), 5000);
+  await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext &&
+    Module.SDL2.audioContext.state === 'running', {timeout: 5000});
 
   // Start, level 1, a cut.
   await tap(page, cdp, s.start);
