@@ -84,12 +84,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
         if (layer && layer->fieldSet) {
             std::snprintf(text, sizeof text,
                           ",\"level\":%d,\"percent\":%.2f,\"pieces\":%d,\"area\":%.1f,\"path\":%u,\"over\":%s,"
-                          "\"won\":%s,\"guide\":%s",
+                          "\"won\":%s,\"guide\":%s,\"paused\":%s",
                           game->getLevel(), static_cast<double>(layer->leftPercent()), layer->fieldSet->count(),
                           static_cast<double>(layer->fieldSet->area()),
                           layer->pathPoints ? static_cast<unsigned>(layer->pathPoints->count()) : 0u,
                           layer->gameStopped() ? "true" : "false", layer->levelWon ? "true" : "false",
-                          layer->guideShown ? "true" : "false");
+                          layer->guideShown ? "true" : "false", layer->paused ? "true" : "false");
             out += text;
             // Every ball, monsters too (a monster may be on both lists).
             std::vector<const tern::Node*> balls;

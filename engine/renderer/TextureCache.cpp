@@ -5,8 +5,15 @@
 #include <iterator>
 
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+// A browser build without threads has no worker: the frames decode the queue themselves.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define TERN_PRELOAD_WORKER 0
+#else
+#define TERN_PRELOAD_WORKER 1
+#include <sys/syscall.h>
+#endif
 
 #include "core/Log.h"
 #include "platform/FileUtils.h"
@@ -71,13 +78,17 @@ void TextureCache::preload(const std::vector<std::string>& filenames) {
         }
         if (queue_.empty()) return;
     }
+#if TERN_PRELOAD_WORKER
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
     wake_.notify_one();
+#endif
 }
 
 void TextureCache::work() {
+#if TERN_PRELOAD_WORKER
     // Below the frame loop: on a machine with one free core the frames come first.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -112,6 +123,24 @@ size_t TextureCache::uploadPreloaded(double budgetSeconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     size_t made = 0;
+#if !TERN_PRELOAD_WORKER
+    // At least one picture a frame, then as many as the budget allows.
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty()) break;
+            job = queue_.front();
+            queue_.pop_front();
+        }
+        Texture2D::Prepared pixels;
+        const bool ok = decode(job->key, job->format, &pixels);
+        job->pixels = std::move(pixels);
+        job->ok = ok;
+        job->done = true;
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) break;
+    }
+#endif
     for (;;) {
         std::shared_ptr<Job> job;
         {

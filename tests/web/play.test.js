@@ -299,9 +299,12 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   let progress = await state(page);
   assert.equal(progress.firstRun, false);
 
-  // The browser's back step is the back key: from the level to level selection.
+  // The browser's back step is the back key: it pauses the level, and a second one leaves it
+  // for level selection.
   await page.evaluate(() => history.back());
-  await waitFor(page, 'level selection after back', (x) => x.scene === 'levels', 10000);
+  await waitFor(page, 'the level to pause after back', (x) => x.scene === 'game' && x.paused, 10000);
+  await page.evaluate(() => history.back());
+  await waitFor(page, 'level selection after a second back', (x) => x.scene === 'levels', 10000);
 
   // Reload: the saved progress is read back from the browser's storage.
   await page.reload({waitUntil: 'load'});
