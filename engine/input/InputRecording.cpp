@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -74,6 +76,7 @@ bool parseWhole(const std::string& text, long minimum, long maximum, long* value
     return error == std::errc() && stop == end && *value >= minimum && *value <= maximum;
 }
 
+#ifndef __EMSCRIPTEN__
 bool parseFloat(const std::string& text, float* value) {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -87,6 +90,30 @@ std::string formatFloat(float value) {
     if (error != std::errc()) return "0";
     return std::string(buffer, end);
 }
+#else
+// The browser's C++ library has no floating-point from_chars/to_chars. strtof and printf read
+// and write the same text there (a browser build only has the "C" locale): strtof's extras
+// that from_chars refuses (leading blanks, '+', hexadecimal) are refused first, and the shortest
+// digits that read back to the same float are written.
+bool parseFloat(const std::string& text, float* value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+' ||
+        text.find_first_of("xX") != std::string::npos)
+        return false;
+    errno = 0;
+    char* stop = nullptr;
+    *value = std::strtof(text.c_str(), &stop);
+    return errno == 0 && stop == text.c_str() + text.size() && std::isfinite(*value);
+}
+
+std::string formatFloat(float value) {
+    char buffer[64];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    return buffer;
+}
+#endif
 
 bool isPlainByte(unsigned char c) { return c > ' ' && c < 0x7f && c != '%'; }
 

@@ -319,6 +319,18 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   s = await waitFor(page, 'the title in a new tab', (x) => x.scene === 'title' && x.frames > 1, 60000);
   assert.equal(s.firstRun, false, 'the first run is over in a new tab; the page said: ' + log.slice(-8).join(' | '));
 
+  // On the title the back step asks to quit: the web host logs it, and the next back step
+  // leaves the page (a page cannot close its tab).
+  const cdp2 = await page.createCDPSession();
+  await tap(page, cdp2, [s.visible[0] / 2, s.visible[1] - 100]);
+  await page.waitForFunction(() => history.state && history.state.quillaneGuard === 3, {timeout: 5000});
+  await page.evaluate(() => history.back());
+  await waitFor(page, 'the quit request', () => log.some((line) => /Host request: confirmQuitApp/.test(line)), 5000);
+  await page.waitForFunction(() => history.state === null, {timeout: 5000});
+  assert.equal((await state(page)).scene, 'title');
+  await Promise.all([page.waitForNavigation({timeout: 10000}), page.evaluate(() => history.back())]);
+  assert.ok(!page.url().startsWith(baseUrl), 'left the game: ' + page.url());
+
   const figures = {firstFrameMs: Math.round(firstFrameMs), titleMs, cutFps: Math.round(played.fps * 10) / 10};
   fs.writeFileSync(path.join(OUT_DIR, 'timings.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('web: first frame ' + figures.firstFrameMs + ' ms after navigation, title ready ' + titleMs +
