@@ -37,7 +37,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     tern::Director* director = tern::Director::getInstance();
     tern::GLView* view = director->getOpenGLView();
     if (!view) {
-        view = tern::GLView::createFittingScreen("Maingame", DESIGN_WIDTH / DESIGN_HEIGHT);
+        view = tern::GLView::createFittingScreen(TITLE, DESIGN_WIDTH / DESIGN_HEIGHT);
         if (!view) return false;
         director->setOpenGLView(view);
     }

@@ -108,3 +108,26 @@ TEST_F(StartUpTest, TheBackgroundStopsTheLoopAndTheForegroundRestartsIt) {
     EXPECT_EQ(ticks, 5);
     EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
 }
+
+TEST_F(StartUpTest, MuteAndFullscreenKeysWorkOnAnyScreenAndAreKept) {
+    AppDelegate app([] { return tern::Scene::create(); });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    tern::TestDriver::runFrames(1);
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    SoundManager* sound = SoundManager::getInstance();
+    const bool wasMuted = sound->isMuted();
+    tern::TestDriver::keyTyped(tern::KeyCode::KEY_M);
+    EXPECT_NE(sound->isMuted(), wasMuted);
+    EXPECT_EQ(settings->getBoolForKey(SoundManager::MUTED_KEY, false), !wasMuted) << "the choice is saved";
+    tern::TestDriver::keyTyped(tern::KeyCode::KEY_M);
+    EXPECT_EQ(sound->isMuted(), wasMuted);
+
+    // F11 (Alt+Enter arrives as the same key) flips the saved window mode, which the next
+    // start reads back.
+    const bool wasFullscreen = settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false);
+    tern::TestDriver::keyTyped(tern::KeyCode::KEY_F11);
+    EXPECT_EQ(settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false), !wasFullscreen);
+    EXPECT_EQ(AppDelegate::runOptions().fullscreen, !wasFullscreen);
+    tern::TestDriver::keyTyped(tern::KeyCode::KEY_F11);
+    EXPECT_EQ(settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false), wasFullscreen);
+}
