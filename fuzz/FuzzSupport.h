@@ -2,22 +2,29 @@
 // path, a headless engine for targets that need textures, and a quiet log.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tern.h"
 
 namespace fuzz_support {
 
-/// A directory of this process's own, made once.
+/// A directory of this process's own, made once and removed when the process exits.
 inline const std::string& dataDirectory() {
     static const std::string directory = [] {
         // Memory-backed where there is such a place: the settings target saves (and syncs) often.
         char shm[] = "/dev/shm/quillane-fuzz-XXXXXX";
-        if (const char* made = mkdtemp(shm)) return std::string(made);
         char tmp[] = "/tmp/quillane-fuzz-XXXXXX";
-        const char* made = mkdtemp(tmp);
-        return std::string(made ? made : "/tmp");
+        const char* made = mkdtemp(shm);
+        if (!made) made = mkdtemp(tmp);
+        if (!made) std::abort();
+        return std::string(made);
     }();
+    static const bool removedAtExit = [] {
+        // Only ever the directory made above, never a shared one.
+        return std::atexit([] { std::filesystem::remove_all(directory); }) == 0;
+    }();
+    (void)removedAtExit;
     return directory;
 }
 

@@ -127,7 +127,17 @@ int main(int argc, char** argv) {
         float area = layer->fieldSet->area();
         for (int f = 0; f < options.framesPerLevel && !layer->gameStopped() && cuts < options.cuts; ++f) {
             // A swipe one frame in swipeEvery on average, in any direction: turns, cuts begun, cuts finished.
-            if (lrand48() % options.swipeEvery == 0) layer->didSwipe(directions[lrand48() % 4]);
+            if (lrand48() % options.swipeEvery == 0) {
+                // During a cut, half the swipes head for the nearest wall, as a player closing
+                // the cut would; the rest, and every swipe off a cut, go anywhere.
+                int code = directions[lrand48() % 4];
+                if (layer->pathPoints->count() > 0 && lrand48() % 2 == 0) {
+                    const tern::Vec2 r = layer->runner->getPosition();
+                    const float toWall[4] = {visible.width - r.x, r.x, visible.height - r.y, r.y};
+                    code = directions[std::min_element(toWall, toWall + 4) - toWall];
+                }
+                layer->didSwipe(code);
+            }
             // Every frame's logic runs; one in drawEvery is drawn as well, which keeps the
             // renderer in the soak without its cost setting the pace.
             if (f % options.drawEvery == 0) {
