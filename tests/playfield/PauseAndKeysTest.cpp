@@ -217,11 +217,14 @@ TEST_F(PauseAndKeysTest, RRestartsTheLevelFromPlayAndFromThePause) {
 
 TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
     auto quitButton = [] { return tern::Vec2(320, tern::Director::getInstance()->getVisibleSize().height - 40); };
-    // Nothing cut yet: MENU leaves at once, as it always did.
+    // Nothing cut yet: MENU leaves at once, as it always did. The tap also runs the frames of
+    // the scene change, which free the level's scene: hold the layer to ask it afterwards.
     startLevel(1);
+    layer->retain();
     tern::TestDriver::tap(quitButton());
     EXPECT_TRUE(layer->gameStopped());
     EXPECT_EQ(pauseOverlay(), nullptr);
+    layer->release();
     tern::TestDriver::reset();
 
     // A field already cut: MENU asks, on the pause overlay.
@@ -241,8 +244,10 @@ TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
     PauseLayer* overlay = pauseOverlay();
     ASSERT_NE(overlay, nullptr);
     tern::MenuItem* leave = overlay->getLeaveButton();
+    layer->retain();
     tern::TestDriver::tap(leave->getParent()->convertToWorldSpace(leave->getPosition()));
     EXPECT_TRUE(layer->gameStopped());
+    layer->release();
     tern::TestDriver::runSeconds(1.f);
     EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
 }
