@@ -70,9 +70,11 @@ void PRFilledPolygon::setTriangles(const Vector2dVector& triangles) {
     const int32_t count = static_cast<int32_t>(triangles.size());
     // The arrays only grow: a node reshaped every frame stops allocating once it has been large.
     if (count > arrayCapacity) {
-        triangleVertices = std::make_unique<float[]>(2 * static_cast<size_t>(count));
-        textureCoordinates = std::make_unique<float[]>(2 * static_cast<size_t>(count));
-        arrayCapacity = count;
+        // Doubling, so that a band growing turn by turn reallocates only now and then.
+        const int32_t capacity = std::max(count, 2 * arrayCapacity);
+        triangleVertices = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
+        textureCoordinates = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
+        arrayCapacity = capacity;
     }
     vertexCount = count;
     for (int32_t i = 0; i < vertexCount; ++i) {

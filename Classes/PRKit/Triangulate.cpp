@@ -37,11 +37,16 @@ bool Triangulate::Snip(const Vector2dVector& contour, int u, int v, int w, int n
 }
 
 bool Triangulate::Process(const Vector2dVector& contour, Vector2dVector& result) {
+    std::vector<int> working;
+    return Process(contour, result, working);
+}
+
+bool Triangulate::Process(const Vector2dVector& contour, Vector2dVector& result, std::vector<int>& V) {
     const int n = static_cast<int>(contour.size());
     if (n < 3) return false;
 
     // Walk the polygon counter-clockwise whatever the caller's orientation.
-    std::vector<int> V(n);
+    V.resize(n);
     if (Area(contour) > 0.f) {
         for (int i = 0; i < n; ++i) V[i] = i;
     } else {

@@ -11,6 +11,7 @@
 
 #include "PRKit/Vector2d.h"
 #include "app/BaseLayer.h"
+#include "geometry/BandBuilder.h"
 #include "tern.h"
 
 class GameOverLayer;
@@ -168,10 +169,11 @@ public:
     // The band of the finished legs (those between recorded turn points) and its triangles,
     // kept while the path is unchanged, so that a frame adds only the live leg; and the
     // triangles the path node shows.
-    std::unique_ptr<GPCPolygonSet> finishedBand;
+    BandBuilder finishedBand;
     size_t finishedBandPoints = 0;
     tern::Vec2 finishedBandEnd;
-    std::vector<Vector2d> finishedBandTriangles, pathTriangles;
+    std::vector<Vector2d> finishedBandTriangles, pathTriangles, bandContour;
+    std::vector<int> triangulationWork;
     int pathSegmentCount = 0;
     PRFilledPolygon* pathFillNode = nullptr;
     bool guideShown = false;

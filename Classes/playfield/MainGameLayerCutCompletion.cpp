@@ -45,7 +45,7 @@ void MainGameLayer::resetPath() {
         pathPoints->retain();
     }
     pathDirections->removeAllObjects();
-    finishedBand.reset();
+    finishedBand.clear();
     finishedBandPoints = 0;
     for (cpShape* segment : pathSegments) {
         cpSpaceRemoveShape(space, segment);

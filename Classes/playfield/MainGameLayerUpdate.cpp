@@ -23,6 +23,21 @@ constexpr float kPathRadius = 1.2f;
 constexpr float kPathWidth = 40.f;
 constexpr float kLegExtension = 20.f;
 
+// The corners of a leg's rectangle, 40 wide from b to a, as makeRectFromStartPoint(a, b) makes
+// them; false for a leg of no length (or with coordinates that are not numbers), which covers
+// nothing.
+bool legCorners(tern::Vec2 a, tern::Vec2 b, ClipVertex out[4]) {
+    const tern::Vec2 d = a - b;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (!(length > 0.f) || !std::isfinite(length)) return false;
+    const float ox = kPathWidth * d.y / length / 2, oy = kPathWidth * d.x / length / 2;
+    out[0] = {a.x - ox, a.y + oy};
+    out[1] = {a.x + ox, a.y - oy};
+    out[2] = {b.x + ox, b.y - oy};
+    out[3] = {b.x - ox, b.y + oy};
+    return true;
+}
+
 int directionAt(tern::Array* directions, size_t index) {
     auto* code = static_cast<tern::Integer*>(directions->objectAtIndex(index));
     return code ? code->getValue() : Direction::None;
@@ -207,31 +222,27 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
     const tern::Vec2 last = pathPoints->getControlPointAtIndex(n - 1);
     // The finished legs change only at a turn (or with a new path): their band and its triangles
     // are made then, and every other frame adds the live leg's rectangle to them.
-    if (!finishedBand || finishedBandPoints != n || !(finishedBandEnd == last)) {
-        const bool oneMoreLeg = finishedBand && finishedBandPoints + 1 == n && n >= 2 &&
+    if (finishedBandPoints != n || !(finishedBandEnd == last)) {
+        // Only the leg just finished joins the union, so a turn costs the same late in a long
+        // cut as early; a path changed any other way is laid again.
+        const bool oneMoreLeg = finishedBandPoints >= 1 && finishedBandPoints + 1 == n &&
                                 finishedBandEnd == pathPoints->getControlPointAtIndex(n - 2);
-        if (oneMoreLeg) {
-            // Only the leg just finished joins the union, so a turn costs the same late in a
-            // long cut as early.
-            tern::PointArray* leg = tern::PointArray::create(2);
-            leg->addControlPoint(pathPoints->getControlPointAtIndex(n - 2));
-            leg->addControlPoint(last);
-            tern::Array* legDirection = tern::Array::createWithCapacity(1);
-            legDirection->addObject(pathDirections->objectAtIndex(n - 2));
-            const std::unique_ptr<GPCPolygonSet> legBand(makePoligonsetFromPointArray(leg, legDirection));
-            finishedBand.reset(finishedBand->unionWithPolygonSet(legBand.get()));
-        } else {
-            finishedBand.reset(makePoligonsetFromPointArray(pathPoints, pathDirections));
+        if (!oneMoreLeg) finishedBand.clear();
+        for (size_t i = oneMoreLeg ? n - 1 : 1; i < n; ++i) {
+            const tern::Vec2 end = validateAddPaddingPoint(pathPoints->getControlPointAtIndex(i),
+                                                           directionAt(pathDirections, i - 1), kLegExtension);
+            ClipVertex corners[4];
+            if (legCorners(end, pathPoints->getControlPointAtIndex(i - 1), corners)) finishedBand.add(corners);
         }
         finishedBandPoints = n;
         finishedBandEnd = last;
         finishedBandTriangles.clear();
         // A path that loops over itself leaves holes in its band: the node shows the largest
         // contour.
-        const ClipPolygon* record = finishedBand ? finishedBand->getRecord() : nullptr;
+        const ClipPolygon* record = finishedBand.record();
         int best = -1;
         double bestArea = -1.0;
-        for (int c = 0; record != nullptr && c < record->contourCount; ++c) {
+        for (int c = 0; c < record->contourCount; ++c) {
             const double area = std::fabs(GPCPolygon::signedArea(&record->contour[c]));
             if (area > bestArea) {
                 bestArea = area;
@@ -239,24 +250,20 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
             }
         }
         if (best >= 0) {
-            Vector2dVector contour;
+            bandContour.clear();
             const ClipVertexList& list = record->contour[best];
             for (int i = 0; i < list.count; ++i)
-                contour.emplace_back(static_cast<float>(list.vertex[i].x), static_cast<float>(list.vertex[i].y));
-            Triangulate::Process(contour, finishedBandTriangles);
+                bandContour.emplace_back(static_cast<float>(list.vertex[i].x), static_cast<float>(list.vertex[i].y));
+            Triangulate::Process(bandContour, finishedBandTriangles, triangulationWork);
         }
     }
     pathTriangles.assign(finishedBandTriangles.begin(), finishedBandTriangles.end());
     // The live leg, from the last turn point to 20 past the runner, drawn over the finished band
     // where they overlap: the pattern is opaque, so the overlap shows as the union would.
-    const int direction = directionAt(pathDirections, n - 1);
-    const tern::Vec2 a = validateAddPaddingPoint(runnerAt, direction, kLegExtension), b = last;
-    const tern::Vec2 d = a - b;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    if (length > 0.f && std::isfinite(length)) {
-        const float ox = kPathWidth * d.y / length / 2, oy = kPathWidth * d.x / length / 2;
-        const Vector2d c0(a.x - ox, a.y + oy), c1(a.x + ox, a.y - oy), c2(b.x + ox, b.y - oy), c3(b.x - ox, b.y + oy);
-        for (const Vector2d& v : {c0, c1, c2, c0, c2, c3}) pathTriangles.push_back(v);
+    ClipVertex c[4];
+    if (legCorners(validateAddPaddingPoint(runnerAt, directionAt(pathDirections, n - 1), kLegExtension), last, c)) {
+        for (int k : {0, 1, 2, 0, 2, 3})
+            pathTriangles.emplace_back(static_cast<float>(c[k].x), static_cast<float>(c[k].y));
     }
     pathFillNode->setTriangles(pathTriangles);
 }
