@@ -67,6 +67,24 @@ std::function<std::string(const std::string&, Options&)> number(const char* name
     };
 }
 
+// A level number: levels past the last are read as the last and those before the first as the
+// first, the same bound a saved level gets, and the terminal is told which level it will be.
+std::function<std::string(const std::string&, Options&)> levelNumber() {
+    return [](const std::string& text, Options& options) -> std::string {
+        long long value = 0;
+        const char* begin = text.c_str();
+        const char* end = begin + text.size();
+        auto [stop, error] = std::from_chars(begin, end, value);
+        if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range) || text.empty())
+            return "--level must be a whole number (levels are 1 to " + std::to_string(GameManager::MAX_LEVEL) + ")";
+        if (error == std::errc::result_out_of_range) value = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
+        options.level = GameManager::boundLevel(value);
+        if (options.level != value)
+            std::fprintf(stderr, "quillane: there is no level %s; starting at level %d\n", text.c_str(), options.level);
+        return "";
+    };
+}
+
 std::function<std::string(const std::string&, Options&)> path(const char* name,
                                                               std::function<void(Options&, const std::string&)> store) {
     return [=](const std::string& value, Options& options) -> std::string {
@@ -88,8 +106,7 @@ const std::vector<OptionSpec>& optionTable() {
     static const std::vector<OptionSpec> table = {
         {"--help", 'h', nullptr, "show this help and exit", flag([](Options& o) { o.help = true; })},
         {"--version", 'V', nullptr, "show the version and exit", flag([](Options& o) { o.version = true; })},
-        {"--level", 0, "N", "start at level N",
-         number("--level", 1, GameManager::MAX_LEVEL, [](Options& o, long v) { o.level = static_cast<int>(v); })},
+        {"--level", 0, "N", "start at level N", levelNumber()},
         {"--fullscreen", 0, nullptr, "start in fullscreen (F11 or Alt+Enter toggles it)",
          flag([](Options& o) { o.fullscreen = 1; })},
         {"--windowed", 0, nullptr, "start in a window", flag([](Options& o) { o.fullscreen = 0; })},
