@@ -2,7 +2,7 @@
 
 #include "PRKit/Triangulate.h"
 
-Vector2dVector PRTesselTriangulator::triangulateVertices(Vector2dVector points) {
+Vector2dVector PRTesselTriangulator::triangulateVertices(const Vector2dVector& points) {
     Vector2dVector result;
     // A contour the ear clipping cannot finish still yields the triangles found before it gave up.
     Triangulate::Process(points, result);

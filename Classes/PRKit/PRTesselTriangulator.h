@@ -6,5 +6,5 @@ class PRTesselTriangulator {
 public:
     virtual ~PRTesselTriangulator() = default;
     /// Three entries per triangle; a contour the clipping cannot finish gives the triangles found so far.
-    Vector2dVector triangulateVertices(Vector2dVector points);
+    Vector2dVector triangulateVertices(const Vector2dVector& points);
 };

@@ -18,6 +18,7 @@ std::vector<FiniteTimeAction*> collect(FiniteTimeAction* first, va_list args) {
 
 std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> copies;
+    copies.reserve(actions.size());
     for (FiniteTimeAction* a : actions) copies.push_back(a->clone());
     return copies;
 }

@@ -7,61 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneFixture.h"
 #include "tern.h"
 
 namespace render_test {
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public test_support::RunningScene {
 protected:
-    void SetUp() override {
-        scene = tern::Scene::create();
-        tern::Director::getInstance()->runWithScene(scene);
-        tern::TestDriver::runFrames(1);
-        ASSERT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
-    }
     void TearDown() override {
         tern::Texture2D::setDefaultAlphaPixelFormat(tern::Texture2D::PixelFormat::RGBA8888);
-        tern::TestDriver::reset();
+        test_support::RunningScene::TearDown();
     }
 
     tern::Renderer* renderer() const { return tern::Director::getInstance()->getRenderer(); }
-
-    tern::Scene* scene = nullptr;
 };
 
-/// A picture made pixel by pixel (top row first) and saved as a PNG in the data directory.
-inline std::string writePng(const std::string& name, int width, int height,
-                            const std::function<tern::Color4B(int x, int y)>& pixel) {
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            tern::Color4B c = pixel(x, y);
-            unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    std::string path = tern::FileUtils::getInstance()->getWritablePath() + "/" + name;
-    tern::Image image;
-    EXPECT_TRUE(image.initWithRawData(rgba.data(), width, height) && image.saveToPNG(path)) << path;
-    return path;
-}
-
-inline std::string writeSolidPng(const std::string& name, int width, int height, tern::Color4B color) {
-    return writePng(name, width, height, [color](int, int) { return color; });
-}
+using test_support::dataPath;
+using test_support::writePng;
+using test_support::writeSolidPng;
 
 inline void writeFile(const std::string& path, const std::string& contents) {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(contents.data(), 1, contents.size(), f);
     std::fclose(f);
-}
-
-inline std::string dataPath(const std::string& name) {
-    return tern::FileUtils::getInstance()->getWritablePath() + "/" + name;
 }
 
 /// Colour channels compared with a little slack for rounding in the blend.

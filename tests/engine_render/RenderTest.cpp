@@ -6,6 +6,7 @@
 #include <chipmunk/chipmunk.h>
 #include <gtest/gtest.h>
 
+#include "SceneFixture.h"
 #include "tern.h"
 
 using namespace tern;
@@ -27,16 +28,7 @@ Texture2D* solidTexture(int size, Color4B c, Texture2D::PixelFormat format = Tex
     return t;
 }
 
-class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        TestDriver::runFrames(1);
-    }
-    void TearDown() override { TestDriver::reset(); }
-    Scene* scene = nullptr;
-};
+class RenderTest : public test_support::RunningScene {};
 
 bool near(Color4B c, int r, int g, int b, int tolerance = 20) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;

@@ -7,39 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneFixture.h"
 #include "tern.h"
 
 namespace widgets_test {
 
 inline const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-class WidgetFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scene = tern::Scene::create();
-        tern::Director::getInstance()->runWithScene(scene);
-        tern::TestDriver::runFrames(1);
-        ASSERT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
-    }
-    void TearDown() override { tern::TestDriver::reset(); }
+class WidgetFixture : public test_support::RunningScene {};
 
-    tern::Scene* scene = nullptr;
-};
-
-/// A solid RGBA picture saved as a PNG in the test's data directory; returns its path.
-inline std::string writeSolidPng(const std::string& name, int width, int height, tern::Color4B color) {
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = color.r;
-        rgba[i + 1] = color.g;
-        rgba[i + 2] = color.b;
-        rgba[i + 3] = color.a;
-    }
-    std::string path = tern::FileUtils::getInstance()->getWritablePath() + "/" + name;
-    tern::Image* image = tern::Image::create();
-    EXPECT_TRUE(image && image->initWithRawData(rgba.data(), width, height) && image->saveToPNG(path)) << path;
-    return path;
-}
+using test_support::writeSolidPng;
 
 /// A layer below everything else that claims every touch and counts what it hears, as a
 /// screen's own gesture handler does.

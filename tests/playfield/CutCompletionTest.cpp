@@ -3,26 +3,12 @@
 
 #include "PlayfieldFixture.h"
 
-namespace {
-
-/// Lays a path on the layer as the frame update and the swipes would have: the points, the
-/// direction of each leg, and the runner where the cut ends.
-void layPath(MainGameLayer* layer, std::initializer_list<std::pair<tern::Vec2, int>> legs, tern::Vec2 runnerAt) {
-    for (const auto& [point, code] : legs) {
-        layer->pathPoints->addControlPoint(point);
-        layer->pathDirections->addObject(tern::Integer::create(code));
-    }
-    layer->runner->setPosition(runnerAt);
-}
-
-}  // namespace
-
 TEST_F(PlayfieldTest, CutClosingOffAnEmptyCornerRemovesIt) {
     startLevel(1);
     parkBalls(tern::Vec2(400, 700));
     const unsigned slides = plays("slide.wav");
     // From the left border line right along y 200, then down to the bottom wall.
-    layPath(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+    layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     layer->processCuttingRect(nullptr);
 
     ASSERT_EQ(layer->removedSet->count(), 1);
@@ -63,7 +49,7 @@ TEST_F(PlayfieldTest, StraightCutWithABallOnEachSideRemovesNothing) {
     normal->setPosition(tern::Vec2(150, 500));
     const unsigned slides = plays("slide.wav");
     const float h = std::trunc(tern::Director::getInstance()->getVisibleSize().height);
-    layPath(layer, {{{320, 11}, Direction::Up}}, {320, h - 12});
+    layPath({{{320, 11}, Direction::Up}}, {320, h - 12});
     layer->processCuttingRect(nullptr);
 
     EXPECT_EQ(layer->removedSet->count(), 0);
@@ -83,7 +69,7 @@ TEST_F(PlayfieldTest, KindThirtyTwoBallDoesNotSaveItsPiece) {
     tern::PhysicsSprite* ghost = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
     ASSERT_EQ(MainGameLayer::bodyKind(ghost->getCPBody()), BodyKind::GhostBall);
     ghost->setPosition(tern::Vec2(100, 100));
-    layPath(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+    layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     layer->processCuttingRect(nullptr);
     EXPECT_EQ(layer->removedSet->count(), 1);
 
@@ -91,7 +77,7 @@ TEST_F(PlayfieldTest, KindThirtyTwoBallDoesNotSaveItsPiece) {
     layer->removedSet->clearAll();
     tern::PhysicsSprite* keeper = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
     keeper->setPosition(tern::Vec2(300, 100));
-    layPath(layer, {{{11, 400}, Direction::Right}, {{400, 400}, Direction::Down}}, {400, 12});
+    layPath({{{11, 400}, Direction::Right}, {{400, 400}, Direction::Down}}, {400, 12});
     layer->processCuttingRect(nullptr);
     EXPECT_EQ(layer->removedSet->count(), 0);
     EXPECT_EQ(layer->fieldSet->count(), 2);
@@ -127,7 +113,7 @@ TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
 TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
     startLevel(1);
     parkBalls(tern::Vec2(400, 700));
-    layPath(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+    layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     // A ball touched the path earlier in the same step.
     layer->processStopGame(static_cast<tern::Sprite*>(layer->balls->objectAtIndex(0)));
     const float area = layer->fieldSet->area();
@@ -181,7 +167,7 @@ TEST_F(PlayfieldTest, PiecesSeparatedAlongANotchAreKeptOrRemovedEachOnItsOwn) {
         parkBalls(c.balls[0]);
         for (size_t b = 1; b < c.balls.size(); ++b) layer->addNormalObjectToPos(c.balls[b]);
         for (const Step& step : {c.first, c.second}) {
-            layPath(layer, {{step.start, step.direction}}, step.runnerAt);
+            layPath({{step.start, step.direction}}, step.runnerAt);
             layer->processCuttingRect(nullptr);
         }
         ASSERT_EQ(layer->fieldSet->count(), static_cast<int>(c.keptAreas.size())) << c.name;

@@ -179,14 +179,11 @@ TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // Right, up, left, then down across the first leg: the band is a ring with a hole.
-    for (const auto& [point, code] : {std::pair{tern::Vec2(100, 300), Direction::Right},
-                                      {tern::Vec2(400, 300), Direction::Up},
-                                      {tern::Vec2(400, 600), Direction::Left},
-                                      {tern::Vec2(100, 600), Direction::Down}}) {
-        layer->pathPoints->addControlPoint(point);
-        layer->pathDirections->addObject(tern::Integer::create(code));
-    }
-    placeRunner(tern::Vec2(100, 250));
+    layPath({{{100, 300}, Direction::Right},
+             {{400, 300}, Direction::Up},
+             {{400, 600}, Direction::Left},
+             {{100, 600}, Direction::Down}},
+            {100, 250});
     tern::PointArray* all = tern::PointArray::create(5);
     for (const tern::Vec2& p : layer->pathPoints->getControlPoints()) all->addControlPoint(p);
     all->addControlPoint(tern::Vec2(100, 250));

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,17 @@ protected:
     }
 
     cpVect runnerVelocity() const { return cpBodyGetVelocity(layer->runner->getCPBody()); }
+
+    /// Lays a cut in progress as the frame update and the swipes would have: the points, the
+    /// direction of each leg, and the runner where it is now, moving at `velocity`.
+    void layPath(std::initializer_list<std::pair<tern::Vec2, int>> legs, tern::Vec2 runnerAt,
+                 cpVect velocity = cpvzero) {
+        for (const auto& [point, code] : legs) {
+            layer->pathPoints->addControlPoint(point);
+            layer->pathDirections->addObject(tern::Integer::create(code));
+        }
+        placeRunner(runnerAt, velocity);
+    }
 
     /// A finger put down at the centre, moved by delta and held for one frame, then lifted.
     void swipe(tern::Vec2 delta) {

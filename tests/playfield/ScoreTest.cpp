@@ -31,11 +31,7 @@ TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1050));
     // A corner is cut off first, so that the share left is not the whole field.
-    layer->pathPoints->addControlPoint(tern::Vec2(11, 200));
-    layer->pathDirections->addObject(tern::Integer::create(Direction::Right));
-    layer->pathPoints->addControlPoint(tern::Vec2(200, 200));
-    layer->pathDirections->addObject(tern::Integer::create(Direction::Down));
-    layer->runner->setPosition(tern::Vec2(200, 12));
+    layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     layer->processCuttingRect(nullptr);
     const float left = layer->leftPercent();
     ASSERT_LT(left, 100);

@@ -99,9 +99,7 @@ TEST_F(PlayfieldTest, ReversalIsAllowedBeforeACutButNotAlongTheAxisWhileCutting)
     EXPECT_EQ(runnerVelocity().x, -500);
 
     // Cutting upwards: down and up are refused, a quarter turn lays one leg.
-    layer->pathPoints->addControlPoint(tern::Vec2(320, 500));
-    layer->pathDirections->addObject(tern::Integer::create(Direction::Up));
-    placeRunner(tern::Vec2(320, 600), cpv(0, 500));
+    layPath({{{320, 500}, Direction::Up}}, {320, 600}, cpv(0, 500));
     layer->didSwipe(Direction::Down);
     layer->didSwipe(Direction::Up);
     EXPECT_EQ(runnerVelocity().y, 500);

@@ -37,6 +37,7 @@ Box boxOf(const std::vector<Vec2>& points) {
 
 std::vector<Vec2> pointsOf(const GPCPolygon* polygon) {
     std::vector<Vec2> out;
+    out.reserve(static_cast<size_t>(polygon->count()));
     for (int i = 0; i < polygon->count(); ++i) out.push_back(polygon->pointAtIndex(i));
     return out;
 }
