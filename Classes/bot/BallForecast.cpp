@@ -6,6 +6,7 @@
 #include <chipmunk/chipmunk.h>
 
 #include "playfield/MainGameLayer.h"
+#include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct BallForecast::World {
         space = cpSpaceNew();
         cpSpaceSetGravity(space, cpvzero);
         cpSpaceAddDefaultCollisionHandler(space)->preSolveFunc = filterByKind;
-        setKind(cpSpaceGetStaticBody(space), 16);
+        setKind(cpSpaceGetStaticBody(space), BodyKind::Frame);
     }
     ~World() {
         clear();
@@ -87,7 +88,7 @@ void BallForecast::run(const MainGameLayer* layer, int frames) {
         if (wall) copySegment(&world, cpSpaceGetStaticBody(space), wall);
 
     cpBody* lines = world.add(cpBodyNewKinematic());
-    setKind(lines, 8);
+    setKind(lines, BodyKind::LineBody);
     for (tern::Ref* ref : *layer->borderLines)
         if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape) copySegment(&world, lines, shape);
 

@@ -47,10 +47,7 @@ void MainGameLayer::releasePhysics() {
         &shapes);
     cpSpaceEachBody(
         space, [](cpBody* body, void* data) { static_cast<std::vector<cpBody*>*>(data)->push_back(body); }, &bodies);
-    for (cpShape* shape : shapes) {
-        cpSpaceRemoveShape(space, shape);
-        cpShapeFree(shape);
-    }
+    for (cpShape* shape : shapes) freeShape(shape);
     cpBody* staticBody = cpSpaceGetStaticBody(space);
     for (cpBody* body : bodies) {
         if (body == staticBody) continue;
@@ -64,6 +61,12 @@ void MainGameLayer::releasePhysics() {
     pathSegments.clear();
     pathSegmentCount = 0;
     for (cpShape*& wall : frameWalls) wall = nullptr;
+}
+
+void MainGameLayer::freeShape(cpShape* shape) {
+    if (!shape) return;
+    if (cpSpace* owner = cpShapeGetSpace(shape)) cpSpaceRemoveShape(owner, shape);
+    cpShapeFree(shape);
 }
 
 PlayfieldBody* MainGameLayer::bodyRecord(cpBody* body) {

@@ -199,6 +199,10 @@ private:
     tern::PhysicsSprite* addBall(int kind, tern::Vec2 p);
     void removeBorderLines();
     void stepSpaceOneFrame();
+    // The layer owns the space and everything in it. Every shape it lets go of, a border line,
+    // a path segment or the whole space's contents, goes through freeShape; bodies and the
+    // space itself go only in releasePhysics.
+    static void freeShape(cpShape* shape);
     void releasePhysics();
     PlayfieldBody* bodyRecord(cpBody* body);
 

@@ -126,8 +126,7 @@ private:
 void MainGameLayer::removeBorderLines() {
     for (tern::Ref* ref : *borderLines) {
         auto* holder = static_cast<SegmentShapeContainer*>(ref);
-        cpSpaceRemoveShape(space, holder->shape);
-        cpShapeFree(holder->shape);
+        freeShape(holder->shape);
         holder->shape = nullptr;
     }
     borderLines->removeAllObjects();

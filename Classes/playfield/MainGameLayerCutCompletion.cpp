@@ -47,10 +47,7 @@ void MainGameLayer::resetPath() {
     pathDirections->removeAllObjects();
     finishedBand.clear();
     finishedBandPoints = 0;
-    for (cpShape* segment : pathSegments) {
-        cpSpaceRemoveShape(space, segment);
-        cpShapeFree(segment);
-    }
+    for (cpShape* segment : pathSegments) freeShape(segment);
     pathSegments.clear();
     pathSegmentCount = 0;
 }

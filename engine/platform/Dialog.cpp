@@ -4,8 +4,6 @@
 
 #include <SDL2/SDL.h>
 
-#include "base/Director.h"
-#include "base/GLView.h"
 #include "core/Log.h"
 
 namespace tern {
@@ -32,8 +30,8 @@ bool Dialog::ask(const std::string& title, const std::string& message) {
         // No one can see a window: the safe answer keeps the program where it is.
         return false;
     }
-    SDL_Window* parent = nullptr;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) parent = view->getWindow();
+    // The game's window is the one its GL context is current on; none before the view exists.
+    SDL_Window* parent = SDL_GL_GetCurrentWindow();
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
