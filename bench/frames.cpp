@@ -24,6 +24,7 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "screens/GameOverLayer.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
@@ -245,7 +246,7 @@ void startLevelFromSelection(int level) {
 }
 
 GameOverLayer* overlayOf(MainGameLayer* layer) {
-    return layer ? static_cast<GameOverLayer*>(layer->getChildByTag(1200)) : nullptr;
+    return layer ? static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay)) : nullptr;
 }
 
 void quitLevel() {

@@ -7,6 +7,7 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
@@ -82,7 +83,7 @@ void Bot::eventsForFrame(long frame, std::vector<tern::InputEvent>* out) {
             return;
         case State::Advancing:
             if (frame < tapAt_) return;
-            if (!layer || !layer->getChildByTag(1200)) {
+            if (!layer || !layer->getChildByTag(PlayfieldTag::ResultOverlay)) {
                 finish(frame, 0);
                 return;
             }

@@ -106,15 +106,10 @@ TEST_F(PlayfieldTest, InsideTestWithAndWithoutSideProbes) {
 TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
-    // A cut begun at (200, 13) heading up.
-    layer->cutDirection = Direction::Up;
-    layer->cutStartPoint = tern::Vec2(200, 14);
-    placeRunner(tern::Vec2(200, 40));
-    layer->beginClipingRect();
+    beginCutAt(200);
     ASSERT_EQ(layer->pathPoints->count(), 1u);
 
-    placeRunner(tern::Vec2(200, 300));
-    layer->didSwipe(Direction::Right);
+    cutAlong({{{200, 300}, Direction::Right}});
     ASSERT_EQ(layer->pathSegmentCount, 1);
     cpShape* first = layer->pathSegments[0];
     // Starts 30 after the first point.
@@ -125,8 +120,7 @@ TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
     EXPECT_EQ(cpShapeGetCollisionType(first), CollisionType::NewPath);
     EXPECT_TRUE(cpSpaceContainsShape(layer->space, first));
 
-    placeRunner(tern::Vec2(400, 300));
-    layer->didSwipe(Direction::Up);
+    cutAlong({{{400, 300}, Direction::Up}});
     ASSERT_EQ(layer->pathSegmentCount, 2);
     cpShape* second = layer->pathSegments[1];
     EXPECT_EQ(cpSegmentShapeGetA(second).x, 200);
@@ -139,10 +133,7 @@ TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
 TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
-    layer->cutDirection = Direction::Up;
-    layer->cutStartPoint = tern::Vec2(100, 14);
-    placeRunner(tern::Vec2(100, 40));
-    layer->beginClipingRect();
+    beginCutAt(100);
     // A staircase up and to the right: up, right, up, right...
     tern::Vec2 p(100, 40);
     for (int turn = 0; turn < 40; ++turn) {
@@ -151,7 +142,7 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
         else
             p.x += 10;
         placeRunner(p);
-        layer->didSwipe(turn % 2 == 0 ? 1 : 4);
+        layer->didSwipe(turn % 2 == 0 ? Direction::Right : Direction::Up);
     }
     ASSERT_EQ(layer->pathSegmentCount, 40);
     ASSERT_EQ(layer->pathSegments.size(), 40u);

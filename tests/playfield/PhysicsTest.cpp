@@ -124,12 +124,8 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
 
 TEST_F(KindFilterTest, BallThroughThePathLosesEvenWhenItPassesThrough) {
     // A leg of a cut in progress, and a kind-32 ball heading into it.
-    layer->cutDirection = Direction::Up;
-    layer->cutStartPoint = tern::Vec2(300, 14);
-    placeRunner(tern::Vec2(300, 40));
-    layer->beginClipingRect();
-    placeRunner(tern::Vec2(300, 800));
-    layer->didSwipe(Direction::Right);
+    beginCutAt(300);
+    cutAlong({{{300, 800}, Direction::Right}});
     placeRunner(tern::Vec2(500, 800));
     tern::PhysicsSprite* ball = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
     ASSERT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), BodyKind::GhostBall);
@@ -160,16 +156,8 @@ TEST_F(PlayfieldTest, RunnerIntoItsOwnOlderLegLoses) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // Up from the bottom, right, down, then left across the first leg.
-    layer->cutDirection = Direction::Up;
-    layer->cutStartPoint = tern::Vec2(200, 14);
-    placeRunner(tern::Vec2(200, 40));
-    layer->beginClipingRect();
-    placeRunner(tern::Vec2(200, 400));
-    layer->didSwipe(Direction::Right);
-    placeRunner(tern::Vec2(300, 400));
-    layer->didSwipe(Direction::Down);
-    placeRunner(tern::Vec2(300, 200));
-    layer->didSwipe(Direction::Left);
+    beginCutAt(200);
+    cutAlong({{{200, 400}, Direction::Right}, {{300, 400}, Direction::Down}, {{300, 200}, Direction::Left}});
     const unsigned fails = plays("fail.wav");
     tern::TestDriver::runFrames(30);
     EXPECT_TRUE(layer->gameStopped());

@@ -98,6 +98,23 @@ protected:
         placeRunner(runnerAt, velocity);
     }
 
+    /// Begins a cut as the runner does when it leaves the bottom wall at x heading up: the cut
+    /// starts on the wall and the runner is already 40 up.
+    void beginCutAt(float x) {
+        layer->cutDirection = Direction::Up;
+        layer->cutStartPoint = tern::Vec2(x, 14);
+        placeRunner(tern::Vec2(x, 40));
+        layer->beginClipingRect();
+    }
+
+    /// The runner, cutting, reaches each point in turn and turns there.
+    void cutAlong(std::initializer_list<std::pair<tern::Vec2, int>> turns) {
+        for (const auto& [point, code] : turns) {
+            placeRunner(point);
+            layer->didSwipe(code);
+        }
+    }
+
     /// A finger put down at the centre, moved by delta and held for one frame, then lifted.
     void swipe(tern::Vec2 delta) {
         const tern::Vec2 from(320, 600);

@@ -17,12 +17,8 @@ class EndOfLevelTest : public PlayfieldTest {
 protected:
     /// A cut in progress: up from (300, 13), then right at (300, 800).
     void cutInProgress() {
-        layer->cutDirection = Direction::Up;
-        layer->cutStartPoint = tern::Vec2(300, 14);
-        placeRunner(tern::Vec2(300, 40));
-        layer->beginClipingRect();
-        placeRunner(tern::Vec2(300, 800));
-        layer->didSwipe(Direction::Right);
+        beginCutAt(300);
+        cutAlong({{{300, 800}, Direction::Right}});
         placeRunner(tern::Vec2(500, 800));
     }
 };
