@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "bot/Bot.h"
 #include "playfield/MainGameLayer.h"
@@ -30,14 +31,7 @@ void deliver(const tern::InputEvent& e) {
 
 class BotTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tern::TestDriver::reset();
-        tern::UserDefault* settings = tern::UserDefault::getInstance();
-        settings->setIntegerForKey("bestlevel", 1);
-        settings->setBoolForKey("runatfirsttime", false);
-        GameManager::getInstance()->reloadForTesting();
-        GameManager::getInstance()->setLevelScene(nullptr);
-    }
+    void SetUp() override { test_support::startFromProgress(1); }
     void TearDown() override { tern::TestDriver::reset(); }
 
     void startLevel(int level, long seed) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -25,13 +26,7 @@
 class PlayfieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tern::TestDriver::reset();
-        tern::UserDefault* settings = tern::UserDefault::getInstance();
-        settings->setIntegerForKey("bestlevel", 1);
-        settings->setBoolForKey("runatfirsttime", false);
-        settings->flush();
-        GameManager::getInstance()->reloadForTesting();
-        GameManager::getInstance()->setLevelScene(nullptr);
+        test_support::startFromProgress(1);
         tern::AudioEngine::getInstance()->resetPlayCounts();
         srand48(7);
     }
