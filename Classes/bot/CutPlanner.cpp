@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "bot/BallForecast.h"
 #include "geometry/GPCPolygon.h"
@@ -79,9 +80,8 @@ void CutPlanner::load(const MainGameLayer* layer) {
         if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape)
             fences_.push_back({segmentEnd(shape, false), segmentEnd(shape, true),
                                static_cast<float>(cpSegmentShapeGetRadius(shape)) + kRunnerRadius, false});
-    for (GPCPolygon* contour : contours_) delete contour;
     contours_.clear();
-    for (int i = 0; i < layer->fieldSet->count(); ++i) contours_.push_back(layer->fieldSet->polygonAtIndex(i));
+    for (int i = 0; i < layer->fieldSet->count(); ++i) contours_.emplace_back(layer->fieldSet->polygonAtIndex(i));
     fieldArea_ = layer->fieldSet->area();
     const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
     width_ = visible.width;
@@ -95,7 +95,7 @@ bool CutPlanner::inside(tern::Vec2 p, int direction, bool probes) const {
         points[0] = p - side;
         points[1] = p + side;
     }
-    for (const GPCPolygon* contour : contours_)
+    for (const auto& contour : contours_)
         for (int k = 0; k < (probes ? 2 : 1); ++k)
             if (contour->containtPosition(points[k])) return true;
     return false;
@@ -199,22 +199,19 @@ float CutPlanner::keptArea(const Outcome& outcome, const BallForecast& forecast,
     for (const tern::Vec2& v : outcome.points) points->addControlPoint(v);
     tern::Array* directions = tern::Array::createWithCapacity(outcome.directions.size());
     for (int code : outcome.directions) directions->addObject(tern::Integer::create(code));
-    GPCPolygonSet* band = MainGameLayer::makePoligonsetFromPointArray(points, directions);
+    const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(points, directions));
     if (!band) return fieldArea_;
-    GPCPolygonSet* cut = layer_->fieldSet->differenceWithPolygonSet(band);
-    delete band;
+    const std::unique_ptr<GPCPolygonSet> cut(layer_->fieldSet->differenceWithPolygonSet(band.get()));
     float kept = 0.f;
     for (int i = 0; i < cut->count(); ++i) {
-        GPCPolygon* piece = cut->polygonAtIndex(i);
+        const std::unique_ptr<GPCPolygon> piece(cut->polygonAtIndex(i));
         for (size_t b = 0; b < forecast.balls().size(); ++b) {
             if (forecast.balls()[b].holdsField && piece->containtPosition(forecast.at(b, frame))) {
                 kept += piece->area();
                 break;
             }
         }
-        delete piece;
     }
-    delete cut;
     return kept;
 }
 
@@ -329,7 +326,6 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
             best.score = score;
         }
     }
-    for (GPCPolygon* contour : contours_) delete contour;
     contours_.clear();
     return best;
 }

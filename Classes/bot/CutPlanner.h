@@ -9,12 +9,13 @@
 // as the path is open; of those, the one taking the most field per frame wins. The field a cut
 // takes is worked out with the playfield's own band and clipping code.
 #pragma once
+#include <memory>
 #include <vector>
 
+#include "geometry/GPCPolygon.h"
 #include "tern.h"
 
 class BallForecast;
-class GPCPolygon;
 class MainGameLayer;
 
 struct CutPlan {
@@ -73,7 +74,7 @@ private:
                   const Options& options, int* evaluations);
 
     std::vector<Fence> fences_;
-    std::vector<GPCPolygon*> contours_;
+    std::vector<std::unique_ptr<GPCPolygon>> contours_;
     const MainGameLayer* layer_ = nullptr;
     const BallForecast* dryForecast_ = nullptr;
     float fieldArea_ = 0.f;

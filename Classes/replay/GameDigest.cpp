@@ -1,6 +1,7 @@
 #include "replay/GameDigest.h"
 
 #include <cstring>
+#include <memory>
 
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
@@ -69,11 +70,10 @@ void hashSet(Hasher* h, const GPCPolygonSet* set) {
     const int contours = set->count();
     h->i32(contours);
     for (int i = 0; i < contours; ++i) {
-        GPCPolygon* contour = set->polygonAtIndex(i);
+        const std::unique_ptr<GPCPolygon> contour(set->polygonAtIndex(i));
         const int n = contour ? contour->count() : 0;
         h->i32(n);
         for (int k = 0; k < n; ++k) h->point(contour->pointAtIndex(k));
-        delete contour;
     }
 }
 
