@@ -276,19 +276,27 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
     const Options dry = dryOptions();
     CutPlan best;
     int evaluations = 0;
-    std::vector<std::pair<int, Outcome>> runs;  // straight moves that only take the runner elsewhere
+    using Swipes = std::vector<CutPlan::Swipe>;
+    std::vector<std::pair<Swipes, Outcome>> runs;      // straight moves that only take the runner elsewhere
+    std::vector<std::pair<Swipes, Outcome>> turnRuns;  // the same with a turn on the way
     for (int d1 : kDirections) {
         Outcome straight;
         if (!simulate(p0, {{1, d1}}, 0, forecast, dry, &straight)) continue;
         if (!straight.cuts) {
             if (straight.stop.distance(p0) <= 8.f) continue;
-            runs.emplace_back(d1, straight);
+            runs.emplace_back(Swipes{{1, d1}}, straight);
             // Sliding along a fence, then turning off it: the cut starts where the turn is made.
             for (int ks = 2; ks < straight.stopFrame; ks += 3) {
                 for (int d2 : kDirections) {
                     if (isHorizontal(d2) == isHorizontal(d1)) continue;
                     Outcome slide;
-                    if (!simulate(p0, {{1, d1}, {ks, d2}}, 0, forecast, dry, &slide) || !slide.cuts) continue;
+                    if (!simulate(p0, {{1, d1}, {ks, d2}}, 0, forecast, dry, &slide)) continue;
+                    if (!slide.cuts) {
+                        // Off the fence but not into the field: a way to somewhere else.
+                        if (slide.stop.distance(p0) > 8.f && slide.stop.distance(straight.stop) > 8.f)
+                            turnRuns.emplace_back(Swipes{{1, d1}, {ks, d2}}, slide);
+                        continue;
+                    }
                     consider(&best, p0, {{1, d1}, {ks, d2}}, forecast, options, &evaluations);
                     for (int kt = slide.beginFrame + 3; kt < slide.stopFrame - 1; kt += 6)
                         for (int d3 : kDirections)
@@ -311,19 +319,31 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
     }
     // Runs along the fences: worth it when a cut from where the runner stops (or from where a
     // second run takes it) is better than any cut from here, counting the frames the runs take.
-    const bool cutHere = !runs.empty() ? reachableFrom(p0) : true;
-    for (const auto& [direction, run] : runs) {
+    const bool cutHere = reachableFrom(p0);
+    auto take = [&best](const Swipes& swipes, const Outcome& run, float score) {
+        if (score <= best.score) return;
+        best = CutPlan();
+        best.valid = true;
+        best.swipes = swipes;
+        best.cuts = false;
+        best.frames = run.stopFrame;
+        best.score = score;
+    };
+    for (const auto& [swipes, run] : runs) {
         bool reachable = false;
         float score = 0.8f * bestFrom(run.stop, run.stopFrame, 1, forecast, options, &reachable);
         // Nothing safe anywhere yet: stay where a cut can start, else make for such a place.
-        if (score <= 0.f && !cutHere) score = reachable ? 1e-4f : 1e-7f * run.stop.distance(p0);
-        if (score > best.score) {
-            best = CutPlan();
-            best.valid = true;
-            best.swipes = {{1, direction}};
-            best.cuts = false;
-            best.frames = run.stopFrame;
-            best.score = score;
+        if (score <= 0.f && !cutHere) score = reachable ? 1e-4f - 1e-7f * run.stopFrame : 1e-9f * run.stop.distance(p0);
+        take(swipes, run, score);
+    }
+    // Runs that turn off a fence cost more to weigh; they matter when nothing better is found,
+    // above all to get from the screen's edge to a fence of the field.
+    if (!best.cuts) {
+        for (const auto& [swipes, run] : turnRuns) {
+            bool reachable = false;
+            float score = 0.8f * bestFrom(run.stop, run.stopFrame, 0, forecast, options, &reachable);
+            if (score <= 0.f && !cutHere && reachable) score = 1e-4f - 1e-7f * run.stopFrame;
+            take(swipes, run, score);
         }
     }
     contours_.clear();
