@@ -50,7 +50,8 @@ struct CutPlanner::Outcome {
     tern::Vec2 stop;
     std::vector<tern::Vec2> points;  // the path as the game completes it
     std::vector<int> directions;
-    float slack = 1e9f;  // smallest clearance beyond what was required
+    tern::Vec2 turnPoint;  // where a run turned off its fence (runs with a turn)
+    float slack = 1e9f;    // smallest clearance beyond what was required
     float clearance = 1e9f;
 };
 
@@ -110,7 +111,8 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
         touching[i] = distanceToSegment(p, fences_[i].a, fences_[i].b) < fences_[i].reach;
 
     tern::Vec2 pos = p, velocity;
-    bool pending = false, cutting = false;
+    bool pending = false, cutting = false, turned = false;
+    tern::Vec2 turnPoint;
     tern::Vec2 start;
     int cutDirection = 0;
     size_t next = 0;
@@ -150,6 +152,10 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
                                      (code == 4 && pos.y > height_ - kEdgeMargin)))
                 return false;
             velocity = unit(code) * kRunnerSpeed;
+            if (next > 1 && out->points.empty()) {
+                turned = true;
+                turnPoint = out->turnPoint = pos;
+            }
             if (out->points.empty()) {
                 if (cutting) return false;
                 pending = !inside(pos, code, false);
@@ -176,10 +182,18 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
             }
             continue;
         }
-        if (!cutting) continue;
-        // Every leg laid so far and the live one up to the runner must stay clear of the balls.
         const int f = startFrame + k;
         const float required = kBallRadius + kPathRadius + options.margin + options.marginPerFrame * f;
+        if (!cutting) {
+            // A run that turned off a fence is held to the same distance from its turn on: where
+            // the model and the game disagree by a hair, the game may have started a cut.
+            if (options.guardRuns && turned) {
+                for (size_t b = 0; b < forecast.balls().size(); ++b)
+                    if (distanceToSegment(forecast.at(b, f), turnPoint, pos) < required) return false;
+            }
+            continue;
+        }
+        // Every leg laid so far and the live one up to the runner must stay clear of the balls.
         for (size_t b = 0; b < forecast.balls().size(); ++b) {
             const tern::Vec2 ball = forecast.at(b, f);
             for (size_t i = 0; i < out->points.size(); ++i) {
@@ -341,6 +355,13 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
     if (!best.cuts) {
         for (const auto& [swipes, run] : turnRuns) {
             bool reachable = false;
+            Options guarded = options;
+            guarded.guardRuns = true;
+            Outcome safe;
+            // A run that stops soon after its turn is where the model is least sure; the game
+            // may have gone on into the field and started a cut.
+            if (!simulate(p0, swipes, 0, forecast, guarded, &safe) || safe.stop.distance(safe.turnPoint) < 40.f)
+                continue;
             float score = 0.8f * bestFrom(run.stop, run.stopFrame, 0, forecast, options, &reachable);
             if (score <= 0.f && !cutHere && reachable) score = 1e-4f - 1e-7f * run.stopFrame;
             take(swipes, run, score);

@@ -39,6 +39,7 @@ public:
     struct Options {
         float margin = 10.f;          // clearance kept from every ball, design units
         float marginPerFrame = 0.1f;  // more the further ahead the forecast reaches
+        bool guardRuns = false;       // hold runs that turn off a fence to the margin too
     };
 
     /// Plans from the layer's current state (the runner at rest). The forecast should reach
