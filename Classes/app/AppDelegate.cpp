@@ -115,8 +115,10 @@ tern::Color3B AppDelegate::averageColorOf(const std::string& file) {
 }
 
 void AppDelegate::pauseRunningScene() {
-    if (auto* scene = dynamic_cast<BaseScene*>(tern::Director::getInstance()->getRunningScene()))
-        scene->pauseForAbsence();
+    tern::Scene* running = tern::Director::getInstance()->getRunningScene();
+    // Mid-fade, the scene coming in is the one the player will find.
+    if (auto* fade = dynamic_cast<tern::TransitionFade*>(running)) running = fade->getInScene();
+    if (auto* scene = dynamic_cast<BaseScene*>(running)) scene->pauseForAbsence();
 }
 
 void AppDelegate::applicationDidEnterBackground() {

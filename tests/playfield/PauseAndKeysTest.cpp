@@ -293,3 +293,23 @@ TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {
     EXPECT_TRUE(layer->levelWon);
     view->setVisibleAspectRange(0, 0);
 }
+
+TEST_F(PauseAndKeysTest, LosingTheFocusWhileALevelFadesInPausesIt) {
+    GameManager::getInstance()->selectCurrentLevel(1);
+    base = tern::Scene::create();
+    tern::Director::getInstance()->runWithScene(base);
+    tern::TestDriver::runFrames(1);
+    scene = MainScene::create();
+    layer = scene->getGameLayer();
+    tern::Director::getInstance()->pushScene(tern::TransitionFade::create(0.5f, scene));
+    tern::TestDriver::runFrames(5);
+    ASSERT_NE(tern::Director::getInstance()->getRunningScene(), scene) << "still fading";
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(layer->isPaused());
+    const long steps = layer->physicsSteps;
+    tern::TestDriver::runSeconds(1.f);
+    EXPECT_EQ(layer->physicsSteps, steps) << "no physics after the fade either";
+    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
+    EXPECT_TRUE(layer->isPaused()) << "the level arrives paused, overlay and all";
+    EXPECT_NE(pauseOverlay(), nullptr);
+}
