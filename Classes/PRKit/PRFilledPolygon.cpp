@@ -66,8 +66,12 @@ void PRFilledPolygon::setPoints(const Vector2dVector& points) {
     setTriangles(triangulator->triangulateVertices(points));
 }
 
-void PRFilledPolygon::setTriangles(const Vector2dVector& triangles) {
+void PRFilledPolygon::setTriangles(const Vector2dVector& triangles, int unchangedPrefix) {
     const int32_t count = static_cast<int32_t>(triangles.size());
+    // Entries the caller left as they were need no new texture coordinates either.
+    int32_t from = unchangedPrefix > 0 && unchangedPrefix <= vertexCount && count <= arrayCapacity
+                       ? std::min<int32_t>(unchangedPrefix, count)
+                       : 0;
     // The arrays only grow: a node reshaped every frame stops allocating once it has been large.
     if (count > arrayCapacity) {
         // Doubling, so that a band growing turn by turn reallocates only now and then.
@@ -75,28 +79,36 @@ void PRFilledPolygon::setTriangles(const Vector2dVector& triangles) {
         triangleVertices = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
         textureCoordinates = std::make_unique<float[]>(2 * static_cast<size_t>(capacity));
         arrayCapacity = capacity;
+        from = 0;
     }
     vertexCount = count;
-    for (int32_t i = 0; i < vertexCount; ++i) {
+    for (int32_t i = from; i < vertexCount; ++i) {
         triangleVertices[2 * i] = triangles[i].GetX();
         triangleVertices[2 * i + 1] = triangles[i].GetY();
     }
-    calculateTextureCoordinates();
+    if (from == 0) {
+        calculateTextureCoordinates();
+    } else {
+        vertexBufferStale = true;
+        calculateTextureCoordinates(from);
+    }
 }
 
-void PRFilledPolygon::calculateTextureCoordinates() {
+void PRFilledPolygon::calculateTextureCoordinates() { calculateTextureCoordinates(0); }
+
+void PRFilledPolygon::calculateTextureCoordinates(int32_t from) {
     vertexBufferStale = true;
     if (textureCoordinates == nullptr) return;
     // Without a usable texture there is no width to measure by; the node draws nothing anyway.
     const float width = texture != nullptr ? static_cast<float>(texture->getPixelsWide()) : 0.f;
     if (!(width > 0.f)) {
-        for (int32_t i = 0; i < 2 * vertexCount; ++i) textureCoordinates[i] = 0.f;
+        for (int32_t i = 2 * from; i < 2 * vertexCount; ++i) textureCoordinates[i] = 0.f;
         return;
     }
     const float scale = tern::Director::getInstance()->getContentScaleFactor();
     // Both axes go by the width: one texture pixel per 1/scale points, tiled by GL_REPEAT from the
     // node's origin, so pieces side by side continue one pattern. v is flipped for the y-up frame.
-    for (int32_t i = 0; i < vertexCount; ++i) {
+    for (int32_t i = from; i < vertexCount; ++i) {
         const float u = ((triangleVertices[2 * i] * 1.0f) / width) * scale;
         const float v = ((triangleVertices[2 * i + 1] * 1.0f) / width) * scale;
         textureCoordinates[2 * i] = u;

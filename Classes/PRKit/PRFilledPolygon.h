@@ -35,8 +35,9 @@ public:
     void setPoints(const Vector2dVector& points);
     /// Draws these triangles (three entries each) instead; they may overlap, as the pattern is
     /// opaque and anchored to the node. Allocates nothing once the node has held as many (its
-    /// arrays then stay, whatever the count).
-    void setTriangles(const Vector2dVector& triangles);
+    /// arrays then stay, whatever the count). The first `unchangedPrefix` entries may be
+    /// promised to be those of the last call, which then are not worked out again.
+    void setTriangles(const Vector2dVector& triangles, int unchangedPrefix = 0);
     void calculateTextureCoordinates();
     void setTexture(tern::Texture2D* texture);
     tern::Texture2D* getTexture() const { return texture; }
@@ -60,6 +61,7 @@ protected:
 
 private:
     void releaseArrays();
+    void calculateTextureCoordinates(int32_t from);
     void uploadVertices();
 
     int32_t vertexCount = 0;

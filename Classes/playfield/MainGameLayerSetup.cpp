@@ -107,6 +107,11 @@ bool MainGameLayer::init() {
     monsters = tern::Array::createWithCapacity(32);
     monsters->retain();
     pathSegments.reserve(32);
+    // The path band's working storage, sized for a long cut, so that cutting allocates nothing.
+    finishedBandTriangles.reserve(768);
+    pathTriangles.reserve(768);
+    bandContour.reserve(256);
+    triangulationWork.reserve(256);
     removedSet = std::make_unique<GPCPolygonSet>();
 
     setupGesture();

@@ -222,7 +222,8 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
     const tern::Vec2 last = pathPoints->getControlPointAtIndex(n - 1);
     // The finished legs change only at a turn (or with a new path): their band and its triangles
     // are made then, and every other frame adds the live leg's rectangle to them.
-    if (finishedBandPoints != n || !(finishedBandEnd == last)) {
+    const bool bandChanged = finishedBandPoints != n || !(finishedBandEnd == last);
+    if (bandChanged) {
         // Only the leg just finished joins the union, so a turn costs the same late in a long
         // cut as early; a path changed any other way is laid again.
         const bool oneMoreLeg = finishedBandPoints >= 1 && finishedBandPoints + 1 == n &&
@@ -257,7 +258,12 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
             Triangulate::Process(bandContour, finishedBandTriangles, triangulationWork);
         }
     }
-    pathTriangles.assign(finishedBandTriangles.begin(), finishedBandTriangles.end());
+    // The finished band's triangles stay at the front from frame to frame; only the live leg's
+    // six entries after them change.
+    if (bandChanged || pathTriangles.size() < finishedBandTriangles.size())
+        pathTriangles.assign(finishedBandTriangles.begin(), finishedBandTriangles.end());
+    else
+        pathTriangles.resize(finishedBandTriangles.size());
     // The live leg, from the last turn point to 20 past the runner, drawn over the finished band
     // where they overlap: the pattern is opaque, so the overlap shows as the union would.
     ClipVertex c[4];
@@ -265,5 +271,5 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
         for (int k : {0, 1, 2, 0, 2, 3})
             pathTriangles.emplace_back(static_cast<float>(c[k].x), static_cast<float>(c[k].y));
     }
-    pathFillNode->setTriangles(pathTriangles);
+    pathFillNode->setTriangles(pathTriangles, bandChanged ? 0 : static_cast<int>(finishedBandTriangles.size()));
 }

@@ -199,3 +199,39 @@ TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
     EXPECT_FLOAT_EQ(minY, 230);
     EXPECT_FLOAT_EQ(maxY, 620);
 }
+
+// Frame after frame the path node shows the finished legs and the live leg to the runner, and
+// every vertex keeps the texture coordinates of where it is, also those reused from the frame
+// before.
+TEST_F(PlayfieldTest, PathNodeFollowsTheRunnerWithTheFinishedLegsKept) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    for (const auto& [point, code] :
+         {std::pair{tern::Vec2(100, 300), Direction::Right}, {tern::Vec2(400, 300), Direction::Up}}) {
+        layer->pathPoints->addControlPoint(point);
+        layer->pathDirections->addObject(tern::Integer::create(code));
+    }
+    const float width = static_cast<float>(layer->pathFillNode->getTexture()->getPixelsWide());
+    const float scale = tern::Director::getInstance()->getContentScaleFactor();
+    for (int frame = 0; frame < 4; ++frame) {
+        const float y = 400.f + 30.f * static_cast<float>(frame);
+        placeRunner(tern::Vec2(400, y));
+        layer->update(1.0f / 60);
+        const int n = layer->pathFillNode->getVertexCount();
+        ASSERT_GT(n, 6);
+        float maxY = -1e9f, minX = 1e9f;
+        for (int i = 0; i < n; ++i) {
+            const float vx = layer->pathFillNode->getTriangleVertices()[2 * i];
+            const float vy = layer->pathFillNode->getTriangleVertices()[2 * i + 1];
+            maxY = std::max(maxY, vy);
+            minX = std::min(minX, vx);
+            EXPECT_FLOAT_EQ(layer->pathFillNode->getTextureCoordinates()[2 * i], vx / width * scale)
+                << "frame " << frame;
+            EXPECT_FLOAT_EQ(layer->pathFillNode->getTextureCoordinates()[2 * i + 1], 1.f - vy / width * scale)
+                << "frame " << frame;
+        }
+        // The first leg from x 100, the live leg 20 past the runner.
+        EXPECT_FLOAT_EQ(minX, 100) << "frame " << frame;
+        EXPECT_FLOAT_EQ(maxY, y + 20) << "frame " << frame;
+    }
+}
