@@ -2,7 +2,8 @@
 // levels of every round played with swipes (cuts, wins, losses, replays, the next level, back
 // to the list). glFinish closes every frame, so a software rasteriser's work counts where it is
 // done. Prints, per kind of frame, the percentiles of the whole frame and of its logic (input,
-// scene changes, updates, actions, physics) and how many frames missed 8.3 and 16.7 ms.
+// scene changes, updates, actions, physics), how many frames missed 8.3 and 16.7 ms, and the
+// heap allocations a frame makes on the main thread (the game's and the GL driver's).
 //
 //   taskset -c 7 build/bench/bench_frames [--csv FILE] [--verbose]
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <SDL2/SDL.h>
 #include <chipmunk/chipmunk.h>
 
+#include "MallocCount.h"
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygonSet.h"
@@ -42,6 +44,7 @@ const char* const kKindNames[KIND_COUNT] = {"title", "selection", "transition", 
 
 struct Sample {
     double whole = 0, logic = 0;  // milliseconds
+    long allocations = 0;         // on the main thread, game and GL driver alike
     Kind kind = PLAY;
 };
 
@@ -106,12 +109,19 @@ void frame(const std::function<void()>& input = {}) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const LayerState before = readState();
     const Clock::time_point start = Clock::now();
-    if (input) input();
-    const Clock::time_point inputDone = Clock::now();
-    Director::getInstance()->mainLoop();
-    glFinish();
-    const Clock::time_point end = Clock::now();
+    long allocations = 0;
+    Clock::time_point inputDone, end;
+    {
+        const MallocCount count;
+        if (input) input();
+        inputDone = Clock::now();
+        Director::getInstance()->mainLoop();
+        glFinish();
+        end = Clock::now();
+        allocations = count.sinceStart();
+    }
     Sample s;
+    s.allocations = allocations;
     s.whole = std::chrono::duration<double, std::milli>(end - start).count();
     s.logic = std::chrono::duration<double, std::milli>(inputDone - start).count() +
               Director::getInstance()->getLastFrameTimes().logic * 1000.0;
@@ -302,24 +312,28 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void printRow(const char* name, const std::vector<Sample>& samples) {
-    std::vector<double> whole, logic;
+    std::vector<double> whole, logic, allocations;
     int over8 = 0, over16 = 0;
     for (const Sample& s : samples) {
         whole.push_back(s.whole);
         logic.push_back(s.logic);
+        allocations.push_back(static_cast<double>(s.allocations));
         over8 += s.whole > 8.3;
         over16 += s.whole > 16.7;
     }
-    std::printf("| %-11s | %6zu | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5d | %5d |\n", name,
-                samples.size(), percentile(whole, 50), percentile(whole, 90), percentile(whole, 99),
-                percentile(whole, 100), percentile(logic, 50), percentile(logic, 90), percentile(logic, 99),
-                percentile(logic, 100), over8, over16);
+    std::printf(
+        "| %-11s | %6zu | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5d | %5d | %5.0f | %5.0f "
+        "|\n",
+        name, samples.size(), percentile(whole, 50), percentile(whole, 90), percentile(whole, 99),
+        percentile(whole, 100), percentile(logic, 50), percentile(logic, 90), percentile(logic, 99),
+        percentile(logic, 100), over8, over16, percentile(allocations, 50), percentile(allocations, 100));
 }
 
 void report() {
     std::printf(
-        "| kind        | frames | whole p50 | p90 | p99 | max | logic p50 | p90 | p99 | max | >8.3 ms | >16.7 ms |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        "| kind        | frames | whole p50 | p90 | p99 | max | logic p50 | p90 | p99 | max | >8.3 ms | >16.7 ms | "
+        "mallocs p50 | max |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int k = 0; k < KIND_COUNT; ++k) {
         std::vector<Sample> of;
         for (const Sample& s : g_samples)
@@ -335,10 +349,10 @@ void writeCsv(const char* path) {
         std::fprintf(stderr, "bench_frames: cannot write %s\n", path);
         return;
     }
-    std::fprintf(out, "frame,kind,whole_ms,logic_ms\n");
+    std::fprintf(out, "frame,kind,whole_ms,logic_ms,mallocs\n");
     for (size_t i = 0; i < g_samples.size(); ++i)
-        std::fprintf(out, "%zu,%s,%.4f,%.4f\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
-                     g_samples[i].logic);
+        std::fprintf(out, "%zu,%s,%.4f,%.4f,%ld\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
+                     g_samples[i].logic, g_samples[i].allocations);
     std::fclose(out);
 }
 
