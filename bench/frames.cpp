@@ -5,7 +5,7 @@
 // scene changes, updates, actions, physics), how many frames missed 8.3 and 16.7 ms, and the
 // heap allocations a frame makes on the main thread (the game's and the GL driver's).
 //
-//   taskset -c 7 build/bench/bench_frames [--csv FILE] [--verbose]
+//   taskset -c 7 build/bench/bench_frames [--csv FILE] [--data-dir DIR] [--verbose]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -360,21 +361,30 @@ void writeCsv(const char* path) {
 
 int main(int argc, char** argv) {
     const char* csv = nullptr;
+    // Where progress is saved: a memory file system (/dev/shm) takes the disk out of the figures.
+    std::string dataParent = "/tmp";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
             csv = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             g_verbose = true;
+        } else if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+            dataParent = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_frames [--csv FILE] [--verbose]\n");
+            std::fprintf(stderr, "usage: bench_frames [--csv FILE] [--data-dir DIR] [--verbose]\n");
             return 2;
         }
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char dataDir[] = "/tmp/quillane-bench-XXXXXX";
-    if (!mkdtemp(dataDir)) return 1;
-    FileUtils::getInstance()->setWritablePath(dataDir);
+    std::string dataTemplate = dataParent + "/quillane-bench-XXXXXX";
+    std::vector<char> dataDir(dataTemplate.begin(), dataTemplate.end());
+    dataDir.push_back('\0');
+    if (!mkdtemp(dataDir.data())) {
+        std::fprintf(stderr, "bench_frames: cannot make a directory in %s\n", dataParent.c_str());
+        return 1;
+    }
+    FileUtils::getInstance()->setWritablePath(dataDir.data());
     FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
     setLogToStderr(false);
     if (!TestDriver::setUpHeadless()) {
@@ -413,6 +423,7 @@ int main(int argc, char** argv) {
     if (csv) writeCsv(csv);
     Director::getInstance()->popToRootAndClear();
     AutoreleasePool::getInstance()->clear();
-    std::system(("rm -rf '" + std::string(dataDir) + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir.data(), ignored);
     return 0;
 }
