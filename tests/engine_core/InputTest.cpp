@@ -150,10 +150,8 @@ namespace {
 class KeyLayer : public Layer {
 public:
     static KeyLayer* create() {
-        auto* layer = new KeyLayer();
-        layer->init();
+        KeyLayer* layer = createAutoreleased<KeyLayer>();
         layer->setKeypadEnabled(true);
-        layer->autorelease();
         return layer;
     }
     void onKeyPressed(KeyCode code, Event*) override { pressed.push_back(code); }

@@ -11,10 +11,7 @@ namespace {
 class PlainParticles : public ParticleSystem {
 public:
     static PlainParticles* create(int total) {
-        auto* system = new PlainParticles();
-        system->initWithTotalParticles(total);
-        system->autorelease();
-        return system;
+        return createAutoreleased<PlainParticles>(&PlainParticles::initWithTotalParticles, total);
     }
 };
 

@@ -22,12 +22,7 @@ using test_support::writeSolidPng;
 /// screen's own gesture handler does.
 class RecordingLayer : public tern::Layer {
 public:
-    static RecordingLayer* create() {
-        auto* layer = new RecordingLayer();
-        layer->init();
-        layer->autorelease();
-        return layer;
-    }
+    static RecordingLayer* create() { return tern::createAutoreleased<RecordingLayer>(); }
     void onEnter() override {
         tern::Layer::onEnter();
         listener_ = tern::EventListenerTouchOneByOne::create();
