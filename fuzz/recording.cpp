@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             windowH = input.event.height;
         }
         if (input.event.isTouch()) {
-            const tern::Rect bounds = tern::InputRecording::touchBounds(recording.designWidth, recording.designHeight,
-                                                                        windowW, windowH);
+            const tern::Rect bounds =
+                tern::InputRecording::touchBounds(recording.designWidth, recording.designHeight, windowW, windowH);
             if (!bounds.containsPoint(input.event.location)) std::abort();
         }
     }
