@@ -162,6 +162,7 @@ TEST_F(OpaqueDrawTest, PreloadedPicturesBecomeTexturesWithoutBeingDecodedAgain) 
 
 TEST_F(OpaqueDrawTest, ClearingTheCacheDropsWhatIsStillBeingPreloaded) {
     std::vector<std::string> files;
+    files.reserve(20);
     for (int i = 0; i < 20; ++i)
         files.push_back(
             render_test::writeSolidPng("drop_" + std::to_string(i) + ".png", 64, 64, Color4B(5, 5, 5, 255)));

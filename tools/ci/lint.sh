@@ -38,7 +38,7 @@ fi
 # Findings as "path [check]", one line each; the colours, per-file command lines and the
 # "N warnings generated" counts are noise. A file that does not compile at all is a finding too.
 sed -E 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" |
-  grep -E '^/.*: (warning|error): ' | sort -u |
+  { grep -E '^/.*: (warning|error): ' || true; } | sort -u |
   sed -E "s#^$PWD/##; s#^([^:]+):[0-9]+:[0-9]+: (warning|error): .* \[([a-z0-9.-]+)(,[^]]*)?\]\$#\1 [\3]#; t; s#^([^:]+):.*#\1 [compile-error]#" |
   sort | uniq -c | awk '{print $2, $3, $1}' >"$build/findings.txt"
 # tools/ci/lint-known.txt: "path [check] count" for findings that predate the gate. More of a kind
