@@ -11,8 +11,10 @@
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
 #include "scene/TransitionFade.h"
@@ -55,7 +57,9 @@ Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin
 Size Director::getWinSize() const { return getVisibleSize(); }
 
 void Director::setContentScaleFactor(float factor) {
-    if (factor > 0.f) contentScaleFactor_ = factor;
+    if (factor <= 0.f) return;
+    contentScaleFactor_ = factor;
+    Texture2D::setContentScaleFactor(factor);
 }
 
 void Director::setAnimationInterval(double seconds) {
@@ -200,6 +204,7 @@ void Director::updateProjection() {
     Size shown = view_->getShownSize();
     if (shown.width <= 0.f || shown.height <= 0.f) return;
     projection_ = Mat4::ortho(0.f, shown.width, 0.f, shown.height, -1024.f, 1024.f);
+    GLProgram::setProjection(projection_);
 }
 
 void Director::drawScene() {

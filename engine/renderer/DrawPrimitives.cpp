@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "base/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -12,9 +11,14 @@ namespace tern::DrawPrimitives {
 
 namespace {
 Mat4 g_modelView;
-}
+Renderer* g_renderer = nullptr;
+}  // namespace
 
 void setModelView(const Mat4& modelView) { g_modelView = modelView; }
+void setRenderer(Renderer* renderer) { g_renderer = renderer; }
+void forgetRenderer(Renderer* renderer) {
+    if (g_renderer == renderer) g_renderer = nullptr;
+}
 const Mat4& getModelView() { return g_modelView; }
 
 void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color) {
@@ -27,7 +31,8 @@ void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color)
     program->setUniformColor(color);
     GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = g_renderer;
+    if (!renderer) return;
     renderer->streamVertices(points, count * sizeof(Vec2));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
     glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));

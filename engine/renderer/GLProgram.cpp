@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "renderer/GLStateCache.h"
 
@@ -80,8 +79,14 @@ GLProgram::~GLProgram() {
 
 void GLProgram::use() { GL::useProgram(program_); }
 
+namespace {
+Mat4 g_projection;
+}
+
+void GLProgram::setProjection(const Mat4& projection) { g_projection = projection; }
+
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-    const Mat4 mvp = Director::getInstance()->getProjectionMatrix() * modelView;
+    const Mat4 mvp = g_projection * modelView;
     if (mvpLocation_ >= 0) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp.m);
 }
 

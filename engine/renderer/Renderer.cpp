@@ -26,9 +26,11 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
     // GL objects go with their context; there is nothing to free once it is gone.
+    DrawPrimitives::forgetRenderer(this);
 }
 
 void Renderer::initGLView() {
+    DrawPrimitives::setRenderer(this);
     segmentVertices_.reserve(4 * 1024);
     draws_.reserve(256);
     GL::invalidateStateCache();
@@ -230,6 +232,7 @@ void Renderer::renderRange(size_t begin, size_t end) {
 }
 
 void Renderer::render() {
+    DrawPrimitives::setRenderer(this);
     drawnBatchesThisFrame_ = 0;
     drawnVerticesThisFrame_ = 0;
     opaqueDrawsThisFrame_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
@@ -105,10 +104,15 @@ bool Texture2D::initWithPrepared(const Prepared& prepared) {
     return true;
 }
 
-Size Texture2D::getContentSize() const {
-    const float s = Director::getInstance()->getContentScaleFactor();
-    return Size(width_ / s, height_ / s);
+namespace {
+float g_contentScaleFactor = 1.f;
 }
+
+void Texture2D::setContentScaleFactor(float factor) {
+    if (factor > 0.f) g_contentScaleFactor = factor;
+}
+
+Size Texture2D::getContentSize() const { return Size(width_ / g_contentScaleFactor, height_ / g_contentScaleFactor); }
 
 void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT) {
     if (!name_) return;

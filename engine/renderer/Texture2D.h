@@ -18,6 +18,8 @@ public:
     enum class PixelFormat { RGBA8888, RGBA4444 };
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
+    /// Texels per design unit, for content sizes; whoever owns the view sets it.
+    static void setContentScaleFactor(float factor);
 
     Texture2D();
     ~Texture2D() override;
