@@ -1,6 +1,6 @@
 // Soak: plays random levels with random swipes on the real headless engine, cut after cut,
 // and checks as it goes that the field never grows, that the runner never leaves the frame and
-// that the process's memory stays flat once warmed up. Built with the sanitizers (build-asan/)
+// that the process's memory stays flat in the second half of the run. Built with the sanitizers (build-asan/)
 // it also finds memory errors and, at exit, leaks.
 //   soak [--cuts N] [--seed S] [--frames-per-level N] [--draw-every N] [--swipe-every N] [--rss-slack-mb M]
 // Prints the resident-memory curve (one line per tenth of the cuts) and exits non-zero on the
@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/GameManager.h"
@@ -163,11 +165,19 @@ int main(int argc, char** argv) {
                 std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, rss);
                 std::fflush(stdout);
                 nextReport += std::max(1L, options.cuts / 10);
-                // Warmed up once a tenth of the cuts is done: textures, sheets, fonts and pools
-                // are all there by then.
-                if (warmRss == 0 && cuts >= options.cuts / 10) warmRss = rss;
             }
-            if (warmRss > 0) peakAfterWarm = std::max(peakAfterWarm, residentMb());
+            // The first half of the run is the warm-up: textures, sheets, fonts, pools and the
+            // allocators' own caches settle at a level that depends on which levels came up, and
+            // may step up more than once. The second half must stay within the slack of the
+            // highest the first half reached; memory that keeps growing shows there.
+            if (frames % 60 == 0) {
+                const double rss = residentMb();
+                if (cuts < options.cuts / 2) {
+                    warmRss = std::max(warmRss, rss);
+                } else {
+                    peakAfterWarm = std::max(peakAfterWarm, rss);
+                }
+            }
         }
         if (layer->gameStopped()) ++(layer->levelWon ? wins : losses);
     }
@@ -178,12 +188,14 @@ int main(int argc, char** argv) {
     const double finalRss = residentMb();
     std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, finalRss);
     std::printf(
-        "soak: %ld cuts in %ld levels (%ld won, %ld lost), %ld frames; rss after warm-up %.1f MB, peak %.1f MB\n", cuts,
-        levels, wins, losses, frames, warmRss, peakAfterWarm);
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+        "soak: %ld cuts in %ld levels (%ld won, %ld lost), %ld frames; rss highest in the first half %.1f MB, in the "
+        "second %.1f MB\n",
+        cuts, levels, wins, losses, frames, warmRss, peakAfterWarm);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     if (warmRss > 0 && peakAfterWarm > warmRss + options.rssSlackMb) {
-        std::fprintf(stderr, "soak: FAILED: memory grew from %.1f MB to %.1f MB after warm-up\n", warmRss,
-                     peakAfterWarm);
+        std::fprintf(stderr, "soak: FAILED: memory grew from %.1f MB in the first half to %.1f MB in the second\n",
+                     warmRss, peakAfterWarm);
         return 1;
     }
     return 0;
