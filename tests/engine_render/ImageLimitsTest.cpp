@@ -9,15 +9,6 @@ using namespace tern;
 
 namespace {
 
-uint32_t crc32(const unsigned char* data, size_t length) {
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < length; ++i) {
-        c ^= data[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-}
-
 std::string readAll(const std::string& path) {
     std::string contents;
     EXPECT_TRUE(FileUtils::getInstance()->getContents(path, &contents)) << path;
@@ -32,7 +23,7 @@ std::string claimingSize(uint32_t width, uint32_t height) {
         png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
         png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
     }
-    const uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(png.data()) + 12, 17);
+    const uint32_t crc = render_test::crc32(reinterpret_cast<const unsigned char*>(png.data()) + 12, 17);
     for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     return png;
 }

@@ -1,6 +1,8 @@
 // Shared set-up for the renderer tests: a running scene, pictures written by the test into its
 // data directory, and a view of the framebuffer in design units (one unit is one pixel here).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,16 @@ protected:
 using test_support::dataPath;
 using test_support::writePng;
 using test_support::writeSolidPng;
+
+// The PNG chunk checksum (CRC-32, as zlib computes it), for hand-made PNG headers.
+inline uint32_t crc32(const unsigned char* data, size_t length) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < length; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+}
 
 inline void writeFile(const std::string& path, const std::string& contents) {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -9,16 +9,6 @@ using render_test::colorNear;
 
 namespace {
 
-// The PNG chunk checksum (CRC-32, as zlib computes it).
-uint32_t crc32(const unsigned char* data, size_t length) {
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < length; ++i) {
-        c ^= data[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-}
-
 class TextureTest : public render_test::RenderFixture {
 protected:
     TextureCache* cache() { return Director::getInstance()->getTextureCache(); }
@@ -170,7 +160,7 @@ TEST_F(TextureTest, AMissingOrBrokenImageIsOneLogLineAndNull) {
     ASSERT_TRUE(FileUtils::getInstance()->getContents(render_test::dataPath("huge.png"), &huge));
     const unsigned char million[4] = {0x00, 0x0f, 0x42, 0x40};
     for (int i = 0; i < 4; ++i) huge[16 + i] = huge[20 + i] = static_cast<char>(million[i]);
-    const uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(huge.data()) + 12, 17);
+    const uint32_t crc = render_test::crc32(reinterpret_cast<const unsigned char*>(huge.data()) + 12, 17);
     for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     render_test::writeFile(render_test::dataPath("huge.png"), huge);
     render_test::writeFile(render_test::dataPath("garbage.png"), "this is not a picture at all");
