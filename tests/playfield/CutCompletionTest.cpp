@@ -1,7 +1,13 @@
 // A completed cut: the band comes out of the field, empty pieces fly away, the border follows.
-#include <memory>
+#include <cmath>
 
 #include "PlayfieldFixture.h"
+
+namespace {
+
+float startingArea() { return 576 * (std::trunc(tern::Director::getInstance()->getVisibleSize().height) - 64); }
+
+}  // namespace
 
 TEST_F(PlayfieldTest, CutClosingOffAnEmptyCornerRemovesIt) {
     startLevel(1);
@@ -9,90 +15,93 @@ TEST_F(PlayfieldTest, CutClosingOffAnEmptyCornerRemovesIt) {
     const unsigned slides = plays("slide.wav");
     // From the left border line right along y 200, then down to the bottom wall.
     layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
-    layer->processCuttingRect(nullptr);
+    reachBorder();
 
-    ASSERT_EQ(layer->removedSet->count(), 1);
-    const std::unique_ptr<GPCPolygon> corner(layer->removedSet->polygonAtIndex(0));
-    EXPECT_FLOAT_EQ(corner->area(), 148 * 148);  // x 32..180, y 32..180
-    EXPECT_TRUE(corner->containtPosition({100, 100}));
+    ASSERT_EQ(piecesFlyingAway(), 1);
+    EXPECT_FLOAT_EQ(flyingPieceArea(0), 148 * 148);  // x 32..180, y 32..180
+    EXPECT_TRUE(flyingPieceCovers(0, {100, 100}));
     // Away from the old field's centre, snapped to the axis: straight down, 60 long.
-    EXPECT_EQ(layer->removedSet->removalVectorAtIndex(0), tern::Vec2(0, -60));
-    EXPECT_EQ(layer->removalColor.a, 1.0f);
-    EXPECT_EQ(layer->removalColor.r, 0.0f);
+    EXPECT_EQ(flyingPieceHeading(0), tern::Vec2(0, -60));
+    EXPECT_EQ(flyingPiecesColour().a, 1.0f);
+    EXPECT_EQ(flyingPiecesColour().r, 0.0f);
     EXPECT_EQ(plays("slide.wav"), slides + 1);
 
-    ASSERT_EQ(layer->fieldSet->count(), 1);
-    char expected[16];
-    std::snprintf(expected, sizeof expected, "%.1f", 100 - layer->leftPercent());
-    EXPECT_EQ(scoreText(), expected);
-    EXPECT_NE(scoreText(), "0.0");
-    EXPECT_EQ(layer->fillNodes->count(), 1u);
+    // Cleared: the corner and the band inside the field (x 32..220 by 40, and x 180..220 from
+    // y 32 to 180).
+    ASSERT_EQ(fieldPieces(), 1);
+    EXPECT_FALSE(fieldCovers({100, 100}));
+    EXPECT_FALSE(fieldCovers({200, 100}));
+    EXPECT_TRUE(fieldCovers({230, 100}));
+    const float cleared = (148 * 148 + 188 * 40 + 40 * 148) * 100.f / startingArea();
+    EXPECT_NEAR(clearedPercent(), cleared, 1e-3);
+    EXPECT_EQ(scoreText(), scoreFor(clearedPercent()));
+    EXPECT_EQ(fieldPiecesDrawn(), 1u);
     // The rest is an L of six edges, so six border lines.
-    EXPECT_EQ(layer->borderLines->count(), 6u);
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
-    EXPECT_EQ(layer->pathDirections->count(), 0u);
-    EXPECT_FALSE(layer->cutParticles->isActive());
+    EXPECT_EQ(borderLineCount(), 6u);
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_FALSE(sparklesOn());
 
-    // The piece slides and fades over 20 drawn frames, then the set is emptied.
+    // The piece slides and fades over 20 drawn frames, then it is gone.
     tern::TestDriver::runFrames(1);
-    EXPECT_FLOAT_EQ(layer->removalColor.a, 0.95f);
+    EXPECT_FLOAT_EQ(flyingPiecesOpacity(), 0.95f);
     tern::TestDriver::runFrames(19);
-    EXPECT_EQ(layer->removedSet->count(), 1);
+    EXPECT_EQ(piecesFlyingAway(), 1);
     tern::TestDriver::runFrames(1);
-    EXPECT_EQ(layer->removedSet->count(), 0);
+    EXPECT_EQ(piecesFlyingAway(), 0);
 }
 
 TEST_F(PlayfieldTest, StraightCutWithABallOnEachSideRemovesNothing) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1050));
-    tern::PhysicsSprite* normal = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
-    normal->setPosition(tern::Vec2(150, 500));
+    ballOfKind(BodyKind::Ball)->setPosition(tern::Vec2(150, 500));
     const unsigned slides = plays("slide.wav");
     const float h = std::trunc(tern::Director::getInstance()->getVisibleSize().height);
     layPath({{{320, 11}, Direction::Up}}, {320, h - 12});
-    layer->processCuttingRect(nullptr);
+    reachBorder();
 
-    EXPECT_EQ(layer->removedSet->count(), 0);
+    EXPECT_EQ(piecesFlyingAway(), 0);
     EXPECT_EQ(plays("slide.wav"), slides);
-    ASSERT_EQ(layer->fieldSet->count(), 2);
-    // The band of 40 is gone from the field.
-    const float bandArea = 40 * (h - 64);
-    EXPECT_NEAR(layer->fieldSet->area(), layer->initialFieldArea - bandArea, 1);
-    EXPECT_EQ(layer->fillNodes->count(), 2u);
-    EXPECT_EQ(layer->borderLines->count(), 8u);
-    EXPECT_NE(scoreText(), "0.0");
+    ASSERT_EQ(fieldPieces(), 2);
+    EXPECT_FLOAT_EQ(fieldPieceAreaAt({150, 500}), 268 * (h - 64));
+    EXPECT_FLOAT_EQ(fieldPieceAreaAt({560, 1050}), 268 * (h - 64));
+    // The band of 40 is gone from the field, and the score says so.
+    EXPECT_FALSE(fieldCovers({320, 500}));
+    EXPECT_EQ(scoreText(), scoreFor(40 * 100.f / 576));
+    EXPECT_EQ(fieldPiecesDrawn(), 2u);
+    EXPECT_EQ(borderLineCount(), 8u);
 }
 
 TEST_F(PlayfieldTest, KindThirtyTwoBallDoesNotSaveItsPiece) {
     startLevel(1);
     parkBalls(tern::Vec2(400, 700));
-    tern::PhysicsSprite* ghost = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
-    ASSERT_EQ(MainGameLayer::bodyKind(ghost->getCPBody()), BodyKind::GhostBall);
-    ghost->setPosition(tern::Vec2(100, 100));
+    ballOfKind(BodyKind::GhostBall)->setPosition(tern::Vec2(100, 100));
     layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
-    layer->processCuttingRect(nullptr);
-    EXPECT_EQ(layer->removedSet->count(), 1);
+    reachBorder();
+    EXPECT_EQ(piecesFlyingAway(), 1);
+    EXPECT_FALSE(fieldCovers({100, 100}));
 
-    // A kind-2 ball in the same corner keeps it.
-    layer->removedSet->clearAll();
-    tern::PhysicsSprite* keeper = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
-    keeper->setPosition(tern::Vec2(300, 100));
+    // A kind-2 ball in the next corner keeps it: nothing more flies away.
+    ballOfKind(BodyKind::Ball)->setPosition(tern::Vec2(300, 100));
     layPath({{{11, 400}, Direction::Right}, {{400, 400}, Direction::Down}}, {400, 12});
-    layer->processCuttingRect(nullptr);
-    EXPECT_EQ(layer->removedSet->count(), 0);
-    EXPECT_EQ(layer->fieldSet->count(), 2);
+    reachBorder();
+    EXPECT_EQ(piecesFlyingAway(), 1);
+    EXPECT_EQ(fieldPieces(), 2);
+    EXPECT_TRUE(fieldCovers({300, 100}));
 }
 
 TEST_F(PlayfieldTest, BorderTouchWithoutACutChangesNothing) {
     startLevel(1);
     layer->restructBorderLine();
     const auto before = borderSegments();
-    const float area = layer->fieldSet->area();
+    const float area = fieldArea();
     const std::string score = scoreText();
-    layer->processCuttingRect(nullptr);
+    const unsigned slides = plays("slide.wav");
+    reachBorder();
     EXPECT_EQ(borderSegments(), before);
-    EXPECT_EQ(layer->fieldSet->area(), area);
+    EXPECT_EQ(fieldArea(), area);
     EXPECT_EQ(scoreText(), score);
+    EXPECT_EQ(plays("slide.wav"), slides);
+    EXPECT_FALSE(levelOver());
 }
 
 TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
@@ -100,14 +109,15 @@ TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
     parkBalls(tern::Vec2(500, 900));
     // Up from below the field and on to the top wall: one leg across the whole field.
     placeRunner(tern::Vec2(200, 14));
-    layer->didSwipe(Direction::Up);
-    for (int frame = 0; frame < 200 && layer->removedSet->count() == 0; ++frame) tern::TestDriver::runFrames(1);
+    swipeToward(Direction::Up);
+    ASSERT_TRUE(runUntil([&] { return piecesFlyingAway() > 0; }, 200));
     EXPECT_EQ(runnerVelocity().y, 0);
-    ASSERT_EQ(layer->removedSet->count(), 1);
-    EXPECT_EQ(layer->removedSet->removalVectorAtIndex(0), tern::Vec2(-60, 0));
-    EXPECT_EQ(layer->fieldSet->count(), 1);
-    EXPECT_EQ(layer->borderLines->count(), 4u);
-    EXPECT_EQ(layer->pathSegmentCount, 0);
+    ASSERT_EQ(piecesFlyingAway(), 1);
+    EXPECT_EQ(flyingPieceHeading(0), tern::Vec2(-60, 0));
+    EXPECT_EQ(fieldPieces(), 1);
+    EXPECT_EQ(borderLineCount(), 4u);
+    EXPECT_TRUE(legs().empty());
+    EXPECT_FALSE(cutInProgress());
 }
 
 TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
@@ -115,13 +125,15 @@ TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
     parkBalls(tern::Vec2(400, 700));
     layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
     // A ball touched the path earlier in the same step.
-    layer->processStopGame(static_cast<tern::Sprite*>(layer->balls->objectAtIndex(0)));
-    const float area = layer->fieldSet->area();
-    layer->processCuttingRect(nullptr);
-    EXPECT_EQ(layer->fieldSet->area(), area);
-    EXPECT_EQ(layer->removedSet->count(), 0);
-    EXPECT_EQ(layer->pathPoints->count(), 2u);
-    EXPECT_FALSE(layer->levelWon);
+    layer->processStopGame(ballOfKind(BodyKind::Ball));
+    const float area = fieldArea();
+    reachBorder();
+    EXPECT_EQ(fieldArea(), area);
+    EXPECT_EQ(piecesFlyingAway(), 0);
+    EXPECT_EQ(pathCorners().size(), 2u);
+    ASSERT_NE(resultOverlay(), nullptr);
+    EXPECT_FALSE(resultOverlay()->getIsWin());
+    EXPECT_EQ(scoreText(), "0.0");
 }
 
 // Cuts whose band edges lie on earlier notches, played on the layer: every piece is judged on
@@ -160,32 +172,28 @@ TEST_F(PlayfieldTest, PiecesSeparatedAlongANotchAreKeptOrRemovedEachOnItsOwn) {
          {100.f * 80.f}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         startLevel(1);
-        setField(c.field);
         // Measured against this field, so that neither cut wins the level.
-        layer->initialFieldArea = layer->fieldSet->area();
+        float area = 0;
+        for (size_t i = 0, j = c.field.size() - 1; i < c.field.size(); j = i++)
+            area += (c.field[j].x + c.field[i].x) * (c.field[j].y - c.field[i].y) / 2;
+        setField(c.field, std::fabs(area));
         parkBalls(c.balls[0]);
         for (size_t b = 1; b < c.balls.size(); ++b) layer->addNormalObjectToPos(c.balls[b]);
         for (const Step& step : {c.first, c.second}) {
             layPath({{step.start, step.direction}}, step.runnerAt);
-            layer->processCuttingRect(nullptr);
+            reachBorder();
         }
-        ASSERT_EQ(layer->fieldSet->count(), static_cast<int>(c.keptAreas.size())) << c.name;
-        for (size_t k = 0; k < c.keptAreas.size(); ++k) {
-            bool found = false;
-            for (int i = 0; i < layer->fieldSet->count(); ++i) {
-                std::unique_ptr<GPCPolygon> piece(layer->fieldSet->polygonAtIndex(i));
-                if (!piece->containtPosition(c.balls[k])) continue;
-                found = true;
-                EXPECT_FLOAT_EQ(piece->area(), c.keptAreas[k]) << c.name;
-            }
-            EXPECT_TRUE(found) << c.name << ": no kept piece holds ball " << k;
-        }
-        ASSERT_EQ(layer->removedSet->count(), static_cast<int>(c.removedAreas.size())) << c.name;
+        ASSERT_FALSE(levelOver());
+        ASSERT_EQ(fieldPieces(), static_cast<int>(c.keptAreas.size()));
+        for (size_t k = 0; k < c.keptAreas.size(); ++k)
+            EXPECT_FLOAT_EQ(fieldPieceAreaAt(c.balls[k]), c.keptAreas[k]) << "the piece of ball " << k;
+        ASSERT_EQ(piecesFlyingAway(), static_cast<int>(c.removedAreas.size()));
         for (size_t k = 0; k < c.removedAreas.size(); ++k) {
-            std::unique_ptr<GPCPolygon> piece(layer->removedSet->polygonAtIndex(static_cast<int>(k)));
-            EXPECT_EQ(piece->count(), 4) << c.name << ": a removed piece is a plain rectangle";
-            EXPECT_FLOAT_EQ(piece->area(), c.removedAreas[k]) << c.name;
+            const int i = static_cast<int>(k);
+            EXPECT_EQ(flyingPieceCorners(i), 4) << "a removed piece is a plain rectangle";
+            EXPECT_FLOAT_EQ(flyingPieceArea(i), c.removedAreas[k]);
         }
         tern::TestDriver::reset();
     }

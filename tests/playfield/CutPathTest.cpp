@@ -107,27 +107,25 @@ TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     beginCutAt(200);
-    ASSERT_EQ(layer->pathPoints->count(), 1u);
+    ASSERT_EQ(pathCorners().size(), 1u);
 
     cutAlong({{{200, 300}, Direction::Right}});
-    ASSERT_EQ(layer->pathSegmentCount, 1);
-    cpShape* first = layer->pathSegments[0];
-    // Starts 30 after the first point.
-    EXPECT_EQ(cpSegmentShapeGetA(first).x, 200);
-    EXPECT_EQ(cpSegmentShapeGetA(first).y, 43);
-    EXPECT_EQ(cpSegmentShapeGetB(first).y, 300);
-    EXPECT_FLOAT_EQ(cpSegmentShapeGetRadius(first), 1.2f);
-    EXPECT_EQ(cpShapeGetCollisionType(first), CollisionType::NewPath);
-    EXPECT_TRUE(cpSpaceContainsShape(layer->space, first));
+    ASSERT_EQ(legs().size(), 1u);
+    // Starts 30 after the first point; harmless to the runner while it is the newest.
+    const Leg first = legs()[0];
+    EXPECT_EQ(first.from, tern::Vec2(200, 43));
+    EXPECT_EQ(first.to, tern::Vec2(200, 300));
+    EXPECT_FLOAT_EQ(static_cast<float>(first.radius), 1.2f);
+    EXPECT_FALSE(first.deadlyToRunner);
+    EXPECT_TRUE(first.inSpace);
 
     cutAlong({{{400, 300}, Direction::Up}});
-    ASSERT_EQ(layer->pathSegmentCount, 2);
-    cpShape* second = layer->pathSegments[1];
-    EXPECT_EQ(cpSegmentShapeGetA(second).x, 200);
-    EXPECT_EQ(cpSegmentShapeGetA(second).y, 300);
-    EXPECT_EQ(cpSegmentShapeGetB(second).x, 400);
-    EXPECT_EQ(cpShapeGetCollisionType(second), CollisionType::NewPath);
-    EXPECT_EQ(cpShapeGetCollisionType(first), CollisionType::OldPath);
+    ASSERT_EQ(legs().size(), 2u);
+    EXPECT_EQ(legs()[1].from, tern::Vec2(200, 300));
+    EXPECT_EQ(legs()[1].to, tern::Vec2(400, 300));
+    EXPECT_TRUE(legs()[1].inSpace);
+    EXPECT_FALSE(legs()[1].deadlyToRunner);
+    EXPECT_TRUE(legs()[0].deadlyToRunner);
 }
 
 TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
@@ -135,69 +133,62 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     parkBalls(tern::Vec2(560, 1000));
     beginCutAt(100);
     // A staircase up and to the right: up, right, up, right...
+    std::vector<std::pair<tern::Vec2, int>> turns;
     tern::Vec2 p(100, 40);
     for (int turn = 0; turn < 40; ++turn) {
         if (turn % 2 == 0)
             p.y += 20;
         else
             p.x += 10;
-        placeRunner(p);
-        layer->didSwipe(turn % 2 == 0 ? Direction::Right : Direction::Up);
+        turns.emplace_back(p, turn % 2 == 0 ? Direction::Right : Direction::Up);
     }
-    ASSERT_EQ(layer->pathSegmentCount, 40);
-    ASSERT_EQ(layer->pathSegments.size(), 40u);
-    EXPECT_EQ(layer->pathPoints->count(), 41u);
-    for (int i = 0; i < 39; ++i) EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[i]), CollisionType::OldPath);
-    EXPECT_EQ(cpShapeGetCollisionType(layer->pathSegments[39]), CollisionType::NewPath);
+    cutAlong(turns);
+    const std::vector<Leg> laid = legs();
+    ASSERT_EQ(laid.size(), 40u);
+    EXPECT_EQ(pathCorners().size(), 41u);
+    for (int i = 0; i < 39; ++i) EXPECT_TRUE(laid[i].deadlyToRunner) << i;
+    EXPECT_FALSE(laid[39].deadlyToRunner);
     const size_t withLegs = shapesInSpace();
-    cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
 
-    // Two frames keep the outline in step with a path of 41 points.
+    // Two frames keep the drawn path in step with a path of 41 points, the runner heading up
+    // from the last turn: from the first leg's left side (x 100 - 20) to 20 past the runner.
     tern::TestDriver::runFrames(2);
-    EXPECT_GT(layer->pathFillNode->getVertexCount(), 6);
+    EXPECT_TRUE(pathIsDrawn());
+    EXPECT_GT(runnerAt().y, p.y);
+    EXPECT_FLOAT_EQ(pathDrawnBounds()[0], 80);
+    EXPECT_FLOAT_EQ(pathDrawnBounds()[1], 13);
+    EXPECT_FLOAT_EQ(pathDrawnBounds()[3], runnerAt().y + 20);
 
-    placeRunner(tern::Vec2(p.x, 1120));
-    layer->processCuttingRect(nullptr);
-    EXPECT_EQ(layer->pathSegmentCount, 0);
-    EXPECT_TRUE(layer->pathSegments.empty());
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
-    EXPECT_EQ(layer->pathDirections->count(), 0u);
+    // On up to the top wall, where the cut ends.
+    ASSERT_TRUE(runUntil([&] { return !cutInProgress(); }, 200));
+    EXPECT_FALSE(levelOver());
+    EXPECT_TRUE(legs().empty());
+    EXPECT_TRUE(pathCorners().empty());
     // Every leg left the space; the border lines around the new field came in.
-    EXPECT_EQ(shapesInSpace(), withLegs - 40 + layer->borderLines->count());
+    EXPECT_EQ(shapesInSpace(), withLegs - 40 + borderLineCount());
+    // No leg's direction is left over: the runner turns onto the vertical axis again.
+    swipeToward(Direction::Down);
+    EXPECT_EQ(runnerVelocity().y, -500);
 }
 
 TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     // Right, up, left, then down across the first leg: the band is a ring with a hole.
+    const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(
+        points({{100, 300}, {400, 300}, {400, 600}, {100, 600}, {100, 250}}),
+        codes({Direction::Right, Direction::Up, Direction::Left, Direction::Down})));
+    ASSERT_EQ(band->count(), 2);
     layPath({{{100, 300}, Direction::Right},
              {{400, 300}, Direction::Up},
              {{400, 600}, Direction::Left},
              {{100, 600}, Direction::Down}},
             {100, 250});
-    tern::PointArray* all = tern::PointArray::create(5);
-    for (const tern::Vec2& p : layer->pathPoints->getControlPoints()) all->addControlPoint(p);
-    all->addControlPoint(tern::Vec2(100, 250));
-    const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(all, layer->pathDirections));
-    ASSERT_EQ(band->count(), 2);
 
-    layer->update(1.0f / 60);
-    ASSERT_TRUE(layer->pathFillNode->isVisible());
-    const int n = layer->pathFillNode->getVertexCount();
-    ASSERT_GT(n, 0);
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    for (int i = 0; i < n; ++i) {
-        const float x = layer->pathFillNode->getTriangleVertices()[2 * i];
-        const float y = layer->pathFillNode->getTriangleVertices()[2 * i + 1];
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    EXPECT_FLOAT_EQ(minX, 80);
-    EXPECT_FLOAT_EQ(maxX, 420);
-    EXPECT_FLOAT_EQ(minY, 230);
-    EXPECT_FLOAT_EQ(maxY, 620);
+    tern::TestDriver::runFrames(1);
+    ASSERT_TRUE(pathIsDrawn());
+    const std::array<float, 4> expected = {80, 230, 420, 620};
+    EXPECT_EQ(pathDrawnBounds(), expected);
 }
 
 // Frame after frame the path node shows the finished legs and the live leg to the runner, and
@@ -206,32 +197,26 @@ TEST_F(PlayfieldTest, PathNodeShowsTheOuterContourOfALoopingPath) {
 TEST_F(PlayfieldTest, PathNodeFollowsTheRunnerWithTheFinishedLegsKept) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
-    for (const auto& [point, code] :
-         {std::pair{tern::Vec2(100, 300), Direction::Right}, {tern::Vec2(400, 300), Direction::Up}}) {
-        layer->pathPoints->addControlPoint(point);
-        layer->pathDirections->addObject(tern::Integer::create(code));
-    }
-    const float width = static_cast<float>(layer->pathFillNode->getTexture()->getPixelsWide());
+    layPath({{{100, 300}, Direction::Right}, {{400, 300}, Direction::Up}}, {400, 400});
+    const PRFilledPolygon* drawn = layer->pathFillNode;
+    const float width = static_cast<float>(drawn->getTexture()->getPixelsWide());
     const float scale = tern::Director::getInstance()->getContentScaleFactor();
     for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
         const float y = 400.f + 30.f * static_cast<float>(frame);
         placeRunner(tern::Vec2(400, y));
-        layer->update(1.0f / 60);
-        const int n = layer->pathFillNode->getVertexCount();
+        tern::TestDriver::runFrames(1);
+        ASSERT_TRUE(pathIsDrawn());
+        const int n = drawn->getVertexCount();
         ASSERT_GT(n, 6);
-        float maxY = -1e9f, minX = 1e9f;
         for (int i = 0; i < n; ++i) {
-            const float vx = layer->pathFillNode->getTriangleVertices()[2 * i];
-            const float vy = layer->pathFillNode->getTriangleVertices()[2 * i + 1];
-            maxY = std::max(maxY, vy);
-            minX = std::min(minX, vx);
-            EXPECT_FLOAT_EQ(layer->pathFillNode->getTextureCoordinates()[2 * i], vx / width * scale)
-                << "frame " << frame;
-            EXPECT_FLOAT_EQ(layer->pathFillNode->getTextureCoordinates()[2 * i + 1], 1.f - vy / width * scale)
-                << "frame " << frame;
+            const float vx = drawn->getTriangleVertices()[2 * i];
+            const float vy = drawn->getTriangleVertices()[2 * i + 1];
+            EXPECT_FLOAT_EQ(drawn->getTextureCoordinates()[2 * i], vx / width * scale);
+            EXPECT_FLOAT_EQ(drawn->getTextureCoordinates()[2 * i + 1], 1.f - vy / width * scale);
         }
         // The first leg from x 100, the live leg 20 past the runner.
-        EXPECT_FLOAT_EQ(minX, 100) << "frame " << frame;
-        EXPECT_FLOAT_EQ(maxY, y + 20) << "frame " << frame;
+        EXPECT_FLOAT_EQ(pathDrawnBounds()[0], 100);
+        EXPECT_FLOAT_EQ(pathDrawnBounds()[3], y + 20);
     }
 }

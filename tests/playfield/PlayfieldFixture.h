@@ -1,8 +1,11 @@
 // A level on a real headless engine, with helpers to hold the balls still, place the runner,
-// swipe, and read what was played.
+// swipe, and read what was played. Tests act through the helpers and read the level through the
+// accessors below, named for what a player sees; each hides one corner of the layer's state, so
+// a change of the layer's insides changes one accessor, not the tests.
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "playfield/MainScene.h"
 #include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
+#include "screens/GameOverLayer.h"
 #include "tern.h"
 
 class PlayfieldTest : public ::testing::Test {
@@ -104,10 +108,25 @@ protected:
 
     /// The runner, cutting, reaches each point in turn and turns there.
     void cutAlong(std::initializer_list<std::pair<tern::Vec2, int>> turns) {
+        cutAlong(std::vector<std::pair<tern::Vec2, int>>(turns));
+    }
+    void cutAlong(const std::vector<std::pair<tern::Vec2, int>>& turns) {
         for (const auto& [point, code] : turns) {
             placeRunner(point);
             layer->didSwipe(code);
         }
+    }
+
+    /// The runner, cutting or not, touches a border line or a frame wall where it is now: what
+    /// the physics call-back does once the step is over.
+    void reachBorder() { layer->processCuttingRect(nullptr); }
+
+    /// The nth ball (normal or monster, in the order the level made them) of a body kind.
+    tern::PhysicsSprite* ballOfKind(int kind, int nth = 0) const {
+        for (tern::PhysicsSprite* ball : allBalls())
+            if (MainGameLayer::bodyKind(ball->getCPBody()) == kind && nth-- == 0) return ball;
+        ADD_FAILURE() << "no ball " << nth << " of kind " << kind;
+        return nullptr;
     }
 
     /// A finger put down at the centre, moved by delta and held for one frame, then lifted.
@@ -117,6 +136,144 @@ protected:
         tern::TestDriver::touchMoved(from + delta);
         tern::TestDriver::runFrames(1);
         tern::TestDriver::touchEnded(from + delta);
+    }
+
+    /// A finger swipe of 40 (past the threshold of 32) toward a direction code.
+    void swipeToward(int code) {
+        switch (code) {
+            case Direction::Right:
+                swipe(tern::Vec2(40, 0));
+                break;
+            case Direction::Left:
+                swipe(tern::Vec2(-40, 0));
+                break;
+            case Direction::Up:
+                swipe(tern::Vec2(0, 40));
+                break;
+            case Direction::Down:
+                swipe(tern::Vec2(0, -40));
+                break;
+            default:
+                ADD_FAILURE() << "no finger swipe makes code " << code;
+        }
+    }
+
+    /// Runs frames until done() holds or maxFrames have run; whether it holds.
+    template <class Done>
+    static bool runUntil(Done done, int maxFrames) {
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            if (done()) return true;
+            tern::TestDriver::runFrames(1);
+        }
+        return done();
+    }
+
+    // --- What the player sees of the field ---
+
+    /// The share of the starting field cleared so far, in percent.
+    float clearedPercent() const { return 100.f - layer->leftPercent(); }
+    float fieldArea() const { return layer->fieldSet->area(); }
+    /// Separate pieces of field still in play.
+    int fieldPieces() const { return layer->fieldSet->count(); }
+    /// The area of the piece of field in play that holds p, 0 when none does.
+    float fieldPieceAreaAt(tern::Vec2 p) const {
+        for (int i = 0; i < layer->fieldSet->count(); ++i) {
+            const std::unique_ptr<GPCPolygon> piece(layer->fieldSet->polygonAtIndex(i));
+            if (piece->containtPosition(p)) return piece->area();
+        }
+        return 0.f;
+    }
+    bool fieldCovers(tern::Vec2 p) const { return fieldPieceAreaAt(p) > 0.f; }
+    /// Textured nodes drawing the field.
+    size_t fieldPiecesDrawn() const {
+        size_t n = 0;
+        for (tern::Node* child : layer->getChildren())
+            n += child->getLocalZOrder() == PlayfieldZ::FieldFill && dynamic_cast<PRFilledPolygon*>(child) != nullptr;
+        return n;
+    }
+
+    /// Pieces cut off that are still sliding away and fading.
+    int piecesFlyingAway() const { return layer->removedSet->count(); }
+    float flyingPieceArea(int i) const {
+        return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->area();
+    }
+    int flyingPieceCorners(int i) const {
+        return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->count();
+    }
+    bool flyingPieceCovers(int i, tern::Vec2 p) const {
+        return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->containtPosition(p);
+    }
+    /// Where piece i slides to, relative to where it was cut, by the end of its fade.
+    tern::Vec2 flyingPieceHeading(int i) const { return layer->removedSet->removalVectorAtIndex(i); }
+    /// The colour the flying pieces are drawn in; its opacity goes from 1 (just cut) to 0 (gone).
+    tern::Color4F flyingPiecesColour() const { return layer->removalColor; }
+    float flyingPiecesOpacity() const { return layer->removalColor.a; }
+
+    // --- The runner and its cut ---
+
+    tern::Vec2 runnerAt() const { return layer->runner->getPosition(); }
+    /// Degrees, clockwise from up.
+    float runnerHeading() const { return layer->runner->getRotation(); }
+    /// A swipe made off the field is waiting for the runner to enter it.
+    bool cutArmed() const { return layer->cutStartPending; }
+    bool cutInProgress() const { return layer->pathPoints->count() > 0; }
+    /// The cut's first point and every turn point since, in order.
+    std::vector<tern::Vec2> pathCorners() const { return layer->pathPoints->getControlPoints(); }
+    /// The path being cut is shown on the field.
+    bool pathIsDrawn() const { return layer->pathFillNode->isVisible(); }
+    /// The corners of the box around the path as drawn: min x, min y, max x, max y.
+    std::array<float, 4> pathDrawnBounds() const {
+        std::array<float, 4> box = {1e9f, 1e9f, -1e9f, -1e9f};
+        const float* v = layer->pathFillNode->getTriangleVertices();
+        for (int i = 0; i < layer->pathFillNode->getVertexCount(); ++i) {
+            box[0] = std::min(box[0], v[2 * i]);
+            box[1] = std::min(box[1], v[2 * i + 1]);
+            box[2] = std::max(box[2], v[2 * i]);
+            box[3] = std::max(box[3], v[2 * i + 1]);
+        }
+        return box;
+    }
+    /// The sparkles that follow the runner while it cuts.
+    bool sparklesOn() const { return layer->cutParticles->isVisible() && layer->cutParticles->isActive(); }
+
+    /// A finished leg of the cut as the balls and the runner meet it.
+    struct Leg {
+        tern::Vec2 from, to;
+        bool deadlyToRunner;  // every leg but the newest
+        double radius;
+        bool inSpace;
+    };
+    std::vector<Leg> legs() const {
+        std::vector<Leg> out;
+        for (int i = 0; i < layer->pathSegmentCount; ++i) {
+            cpShape* s = layer->pathSegments[i];
+            const cpVect a = cpSegmentShapeGetA(s), b = cpSegmentShapeGetB(s);
+            out.push_back({tern::Vec2(float(a.x), float(a.y)), tern::Vec2(float(b.x), float(b.y)),
+                           cpShapeGetCollisionType(s) == CollisionType::OldPath, cpSegmentShapeGetRadius(s),
+                           cpSpaceContainsShape(layer->space, s) != 0});
+        }
+        return out;
+    }
+    /// The live leg, from the last turn point to the runner, as a ball meets it.
+    std::pair<tern::Vec2, tern::Vec2> liveLeg() const {
+        const cpVect a = cpSegmentShapeGetA(layer->livePathSegment), b = cpSegmentShapeGetB(layer->livePathSegment);
+        return {tern::Vec2(float(a.x), float(a.y)), tern::Vec2(float(b.x), float(b.y))};
+    }
+    bool liveLegCollapsed() const {
+        const auto [a, b] = liveLeg();
+        return a == tern::Vec2(0, 0) && b == tern::Vec2(0, 0);
+    }
+
+    // --- The end of the level ---
+
+    bool levelOver() const { return layer->gameStopped(); }
+    size_t overlaysShown() const {
+        size_t n = 0;
+        for (tern::Node* child : layer->getChildren()) n += child->getTag() == PlayfieldTag::ResultOverlay;
+        return n;
+    }
+    GameOverLayer* resultOverlay() const {
+        return dynamic_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
     }
 
     /// Shapes in the layer's space: freed shapes cannot be asked about, but they no longer count.
@@ -129,17 +286,30 @@ protected:
 
     static unsigned plays(const std::string& file) { return tern::AudioEngine::getInstance()->getPlayCount(file); }
 
-    std::string scoreText() const {
-        return static_cast<tern::LabelTTF*>(layer->getChildByTag(PlayfieldTag::ScoreLabel))->getString();
+    std::string scoreText() const { return labelText(PlayfieldTag::ScoreLabel); }
+    std::string levelText() const { return labelText(PlayfieldTag::LevelLabel); }
+    std::string labelText(int tag) const {
+        auto* label = dynamic_cast<tern::LabelTTF*>(layer->getChildByTag(tag));
+        return label ? label->getString() : "(no label)";
+    }
+    /// The score label's text for a share cleared.
+    static std::string scoreFor(float cleared) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", cleared);
+        return text;
     }
 
-    /// Replaces the field with one contour.
-    void setField(const std::vector<tern::Vec2>& corners) {
+    /// Replaces the field with one contour; the score goes on measuring against the level's
+    /// starting area, or against startingArea when one is given.
+    void setField(const std::vector<tern::Vec2>& corners, float startingArea = 0) {
         tern::PointArray* points = tern::PointArray::create(corners.size());
         for (const tern::Vec2& p : corners) points->addControlPoint(p);
         GPCPolygon polygon(points);
         layer->fieldSet = std::make_unique<GPCPolygonSet>(&polygon);
+        if (startingArea > 0) layer->initialFieldArea = startingArea;
     }
+
+    size_t borderLineCount() const { return layer->borderLines->count(); }
 
     /// Border segments as (x0, y0, x1, y1), sorted, for comparing rings whatever their order.
     std::vector<std::array<float, 4>> borderSegments() const {

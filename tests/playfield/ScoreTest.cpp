@@ -3,20 +3,21 @@
 #include "screens/GameOverLayer.h"
 #include "screens/LevelScene.h"
 
-namespace {
-
-size_t overlays(MainGameLayer* layer) {
-    size_t n = 0;
-    for (tern::Node* child : layer->getChildren()) n += child->getTag() == PlayfieldTag::ResultOverlay;
-    return n;
-}
-
-}  // namespace
-
 class EndOfLevelTest : public PlayfieldTest {
 protected:
+    void SetUp() override {
+        PlayfieldTest::SetUp();
+        forgetStars();
+    }
+
+    /// Level 1 never won: no stars saved for it.
+    static void forgetStars() {
+        tern::UserDefault::getInstance()->setIntegerForKey("starforlevel1", 0);
+        tern::UserDefault::getInstance()->flush();
+    }
+
     /// A cut in progress: up from (300, 13), then right at (300, 800).
-    void cutInProgress() {
+    void cutWithOneTurn() {
         beginCutAt(300);
         cutAlong({{{300, 800}, Direction::Right}});
         placeRunner(tern::Vec2(500, 800));
@@ -28,14 +29,14 @@ TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
     parkBalls(tern::Vec2(560, 1050));
     // A corner is cut off first, so that the share left is not the whole field.
     layPath({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
-    layer->processCuttingRect(nullptr);
-    const float left = layer->leftPercent();
+    reachBorder();
+    const float left = 100 - clearedPercent();
     ASSERT_LT(left, 100);
 
-    cutInProgress();
+    cutWithOneTurn();
     // Both kind-2 balls hit the leg in the same step, from either side.
-    auto* normal = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
-    auto* monster = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(1));
+    tern::PhysicsSprite* normal = ballOfKind(BodyKind::Ball, 0);
+    tern::PhysicsSprite* monster = ballOfKind(BodyKind::Ball, 1);
     normal->setPosition(tern::Vec2(250, 500));
     cpBodySetVelocity(normal->getCPBody(), cpv(300, 0));
     monster->setPosition(tern::Vec2(350, 500));
@@ -45,57 +46,62 @@ TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
     tern::LogCapture log;
     tern::TestDriver::runFrames(12);
 
-    EXPECT_TRUE(layer->gameStopped());
-    EXPECT_FALSE(layer->levelWon);
+    EXPECT_TRUE(levelOver());
     EXPECT_EQ(log.countOf("Stop game"), 2u);
-    EXPECT_EQ(overlays(layer), 1u);
+    EXPECT_EQ(overlaysShown(), 1u);
     EXPECT_EQ(plays("fail.wav"), fails + 1);
     EXPECT_EQ(plays("win.wav"), wins);
-    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
+    GameOverLayer* overlay = resultOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->getIsWin());
     EXPECT_FLOAT_EQ(overlay->getCompleteRate(), left);
     EXPECT_EQ(overlay->getLocalZOrder(), PlayfieldZ::ResultOverlay);
+    EXPECT_EQ(GameManager::getInstance()->starScoreFromLevel(1), 0) << "a loss saves no stars";
     for (tern::PhysicsSprite* culprit : {normal, monster}) {
         EXPECT_FLOAT_EQ(culprit->getScale(), 1.0f);
         EXPECT_EQ(culprit->getLocalZOrder(), PlayfieldZ::Culprit);
         EXPECT_EQ(cpBodyGetVelocity(culprit->getCPBody()).x, 0);
     }
     // Play has stopped: the runner and the path stay as they were.
-    const tern::Vec2 runnerAt = layer->runner->getPosition();
+    const tern::Vec2 runnerWas = runnerAt();
     tern::TestDriver::runFrames(5);
-    EXPECT_EQ(layer->runner->getPosition(), runnerAt);
-    EXPECT_EQ(layer->pathSegmentCount, 1);
+    EXPECT_EQ(runnerAt(), runnerWas);
+    EXPECT_EQ(legs().size(), 1u);
+    EXPECT_TRUE(pathIsDrawn());
 }
 
 TEST_F(EndOfLevelTest, WinsAtTwentyPercentLeftAndNotAbove) {
     struct Case {
         float width, height;  // of the field left, against a starting area of 10000
-        bool won;
+        int stars;            // 0: not won
     };
-    const Case cases[] = {{20, 100, true}, {30, 67, false}, {10, 100, true}};
+    const Case cases[] = {{20, 100, 1}, {30, 67, 0}, {16, 100, 2}, {10, 100, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width * c.height);
+        const bool won = c.stars > 0;
+        test_support::startFromProgress(1);
+        forgetStars();
         startLevel(1);
         parkBalls(tern::Vec2(560, 1050));
         const unsigned wins = plays("win.wav");
-        layer->initialFieldArea = 10000;
-        cpSegmentShapeSetEndpoints(layer->livePathSegment, cpv(5, 5), cpv(50, 50));
-        setField({{100, 100}, {100 + c.width, 100}, {100 + c.width, 100 + c.height}, {100, 100 + c.height}});
+        // A cut in progress, whose live leg a win takes away.
+        beginCutAt(300);
+        tern::TestDriver::runFrames(1);
+        ASSERT_FALSE(liveLegCollapsed());
+        setField({{100, 100}, {100 + c.width, 100}, {100 + c.width, 100 + c.height}, {100, 100 + c.height}}, 10000);
         layer->updateScore();
-        EXPECT_EQ(layer->levelWon, c.won);
-        EXPECT_EQ(layer->gameStopped(), c.won);
-        EXPECT_EQ(overlays(layer), c.won ? 1u : 0u);
-        EXPECT_EQ(plays("win.wav"), wins + (c.won ? 1 : 0));
-        char expected[16];
-        std::snprintf(expected, sizeof expected, "%.1f", 100 - c.width * c.height / 100);
-        EXPECT_EQ(scoreText(), expected);
-        if (c.won) {
-            auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
-            EXPECT_TRUE(overlay->getIsWin());
-            EXPECT_FLOAT_EQ(overlay->getCompleteRate(), c.width * c.height / 100);
-            // The live segment is collapsed on a win.
-            EXPECT_EQ(cpSegmentShapeGetB(layer->livePathSegment).x, 0);
+        EXPECT_EQ(levelOver(), won);
+        EXPECT_EQ(overlaysShown(), won ? 1u : 0u);
+        EXPECT_EQ(plays("win.wav"), wins + (won ? 1 : 0));
+        EXPECT_EQ(scoreText(), scoreFor(100 - c.width * c.height / 100));
+        EXPECT_EQ(liveLegCollapsed(), won);
+        // The stars are saved, and the next level opened, as the overlay comes in.
+        EXPECT_EQ(GameManager::getInstance()->starScoreFromLevel(1), c.stars);
+        EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), won ? 2 : 1);
+        if (won) {
+            ASSERT_NE(resultOverlay(), nullptr);
+            EXPECT_TRUE(resultOverlay()->getIsWin());
+            EXPECT_FLOAT_EQ(resultOverlay()->getCompleteRate(), c.width * c.height / 100);
         }
         tern::TestDriver::reset();
     }
@@ -104,7 +110,7 @@ TEST_F(EndOfLevelTest, WinsAtTwentyPercentLeftAndNotAbove) {
 TEST_F(EndOfLevelTest, NewLevelShowsNumberAndZero) {
     startLevel(7);
     EXPECT_EQ(scoreText(), "0.0");
-    EXPECT_EQ(static_cast<tern::LabelTTF*>(layer->getChildByTag(PlayfieldTag::LevelLabel))->getString(), "7");
+    EXPECT_EQ(levelText(), "7");
     EXPECT_EQ(layer->getChildByTag(PlayfieldTag::LevelLabel)->getLocalZOrder(), PlayfieldZ::Hud);
 }
 
@@ -113,46 +119,53 @@ TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
     parkBalls(tern::Vec2(560, 1050));
     const size_t atStart = shapesInSpace();
     layer->restructBorderLine();
-    cutInProgress();
+    cutWithOneTurn();
+    tern::TestDriver::runFrames(1);
     ASSERT_EQ(shapesInSpace(), atStart + 4 + 1);
-    auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    ASSERT_TRUE(pathIsDrawn());
+    tern::PhysicsSprite* ball = ballOfKind(BodyKind::Ball);
     layer->processStopGame(ball);
-    ASSERT_TRUE(layer->gameStopped());
-    ASSERT_EQ(overlays(layer), 1u);
+    ASSERT_TRUE(levelOver());
+    ASSERT_EQ(overlaysShown(), 1u);
     tern::TestDriver::runFrames(10);
+    ASSERT_FLOAT_EQ(ball->getScale(), 1.0f);
 
     layer->replayCurrentLevel();
-    EXPECT_FALSE(layer->gameStopped());
-    EXPECT_FALSE(layer->levelWon);
-    EXPECT_FALSE(layer->cutStartPending);
-    EXPECT_EQ(overlays(layer), 0u);
-    EXPECT_EQ(layer->borderLines->count(), 0u);
-    EXPECT_EQ(layer->pathSegmentCount, 0);
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
-    EXPECT_EQ(layer->pathDirections->count(), 0u);
+    EXPECT_FALSE(levelOver());
+    EXPECT_FALSE(cutArmed());
+    EXPECT_EQ(overlaysShown(), 0u);
+    EXPECT_EQ(borderLineCount(), 0u);
+    EXPECT_TRUE(legs().empty());
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_FALSE(pathIsDrawn());
+    EXPECT_TRUE(liveLegCollapsed());
     EXPECT_EQ(shapesInSpace(), atStart);
     EXPECT_EQ(scoreText(), "0.0");
-    EXPECT_EQ(layer->fillNodes->count(), 1u);
+    EXPECT_EQ(fieldPiecesDrawn(), 1u);
     EXPECT_FLOAT_EQ(ball->getScale(), 0.5f);
     EXPECT_EQ(ball->getLocalZOrder(), PlayfieldZ::Ball);
-    EXPECT_NEAR(layer->runner->getPositionX(), 320.73337f, 1e-3);
+    EXPECT_NEAR(runnerAt().x, 320.73337f, 1e-3);
     EXPECT_NEAR(runnerVelocity().y, -500, 1e-9);
+    EXPECT_FLOAT_EQ(runnerHeading(), 0);
     const cpVect v = cpBodyGetVelocity(ball->getCPBody());
     EXPECT_NEAR(cpvlength(v), 300, 1e-6);
-    // And it plays on.
+    // And it plays on: the runner heads down, and turns either way (no leg of the old cut is
+    // left to forbid an axis).
     tern::TestDriver::runFrames(3);
-    EXPECT_LT(layer->runner->getPositionY(), 100);
+    EXPECT_LT(runnerAt().y, 100);
+    swipeToward(Direction::Left);
+    EXPECT_EQ(runnerVelocity().x, -500);
 }
 
 TEST_F(EndOfLevelTest, ReplayButtonOfTheOverlayRemovesItSafely) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1050));
-    layer->processStopGame(static_cast<tern::Sprite*>(layer->balls->objectAtIndex(0)));
+    layer->processStopGame(ballOfKind(BodyKind::Ball));
     tern::TestDriver::runFrames(90);
     const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
     tern::TestDriver::tap(tern::Vec2(visible.width / 2 - 140, visible.height - 600));
-    EXPECT_EQ(overlays(layer), 0u);
-    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_EQ(overlaysShown(), 0u);
+    EXPECT_FALSE(levelOver());
     tern::TestDriver::runFrames(5);
 }
 
@@ -184,7 +197,7 @@ TEST_F(EndOfLevelTest, QuitButtonAndBackKeyReturnToTheSceneBelow) {
             // The first press pauses the level; the second, on the pause overlay, leaves.
             tern::TestDriver::keyReleased(tern::KeyCode::KEY_BACK);
             EXPECT_TRUE(layer->isPaused());
-            EXPECT_FALSE(layer->gameStopped());
+            EXPECT_FALSE(levelOver());
             EXPECT_EQ(plays("tap.wav"), taps);
             tern::TestDriver::runFrames(1);
             tern::TestDriver::keyReleased(tern::KeyCode::KEY_BACK);
@@ -194,10 +207,10 @@ TEST_F(EndOfLevelTest, QuitButtonAndBackKeyReturnToTheSceneBelow) {
             tern::TestDriver::touchBegan(quit);
             tern::TestDriver::touchEnded(quit);
         }
-        EXPECT_TRUE(layer->gameStopped());
+        EXPECT_TRUE(levelOver());
         EXPECT_EQ(plays("tap.wav"), taps + 1);
         EXPECT_TRUE(log.contains("Host request: showAd"));
-        EXPECT_EQ(overlays(layer), 0u);
+        EXPECT_EQ(overlaysShown(), 0u);
         tern::TestDriver::runFrames(40);
         EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
         EXPECT_EQ(tern::Director::getInstance()->getSceneStackSize(), 1u);
@@ -211,8 +224,7 @@ TEST_F(EndOfLevelTest, QuitButtonAndBackKeyReturnToTheSceneBelow) {
 
 TEST_F(EndOfLevelTest, NextLevelReplacesTheSceneMidFadeSafely) {
     startLevel(1);
-    auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
-    layer->processStopGame(ball);  // the culprit starts growing
+    layer->processStopGame(ballOfKind(BodyKind::Ball));  // the culprit starts growing
     layer->playNextLevel();
     EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
     // Through the fade and beyond: the old layer and its bodies go while the new level plays.
@@ -223,7 +235,10 @@ TEST_F(EndOfLevelTest, NextLevelReplacesTheSceneMidFadeSafely) {
     EXPECT_NE(next, scene);
     EXPECT_EQ(static_cast<tern::LabelTTF*>(next->getGameLayer()->getChildByTag(PlayfieldTag::LevelLabel))->getString(),
               "2");
-    EXPECT_EQ(next->getGameLayer()->balls->count(), 3u);
+    // Two normal balls and round 1's two monsters.
+    size_t balls = 0;
+    for (tern::Node* child : next->getGameLayer()->getChildren()) balls += child->getLocalZOrder() == PlayfieldZ::Ball;
+    EXPECT_EQ(balls, 4u);
 }
 
 TEST_F(EndOfLevelTest, FullScreenAdvertisementEveryFourthStartOnceLevelThreeIsReached) {

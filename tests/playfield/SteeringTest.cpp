@@ -38,7 +38,7 @@ TEST_F(PlayfieldTest, SwipeThresholdsAndDirections) {
         const cpVect v = runnerVelocity();
         EXPECT_NEAR(v.x, c.velocity.x, 1e-6);
         EXPECT_NEAR(v.y, c.velocity.y, 1e-6);
-        EXPECT_FALSE(layer->cutStartPending);
+        EXPECT_FALSE(cutArmed());
     }
 }
 
@@ -67,89 +67,109 @@ TEST_F(PlayfieldTest, EdgeMarginRefusesTurnsTowardANearEdge) {
     parkBalls(tern::Vec2(320, 600));
     const float w = 640, h = tern::Director::getInstance()->getVisibleSize().height;
     struct Case {
+        const char* name;
         tern::Vec2 at;
         int code;
+        cpVect velocity;  // kDrift: refused
+        float heading;
     };
-    const Case refused[] = {{{w - 10, 500}, Direction::Right},
-                            {{10, 500}, Direction::Left},
-                            {{300, h - 10}, Direction::Up},
-                            {{300, 10}, Direction::Down}};
-    for (const Case& c : refused) {
-        SCOPED_TRACE(c.code);
-        placeRunner(c.at, cpv(7, 7));
-        layer->didSwipe(c.code);
-        EXPECT_EQ(runnerVelocity().x, 7);
-        EXPECT_EQ(runnerVelocity().y, 7);
+    // The margin is 16; the drift moves the runner 0.1 toward the top right in the frame.
+    const Case cases[] = {
+        {"right, 15.5 from the edge", {w - 15.5f, 500}, Direction::Right, kDrift, 0},
+        {"right, 17 from the edge", {w - 17, 500}, Direction::Right, cpv(500, 0), 90},
+        {"left, 15.5 from the edge", {15.5f, 500}, Direction::Left, kDrift, 0},
+        {"left, 17 from the edge", {17, 500}, Direction::Left, cpv(-500, 0), -90},
+        {"up, 15.5 from the edge", {300, h - 15.5f}, Direction::Up, kDrift, 0},
+        {"up, 17 from the edge", {300, h - 17}, Direction::Up, cpv(0, 500), 0},
+        {"down, 15.5 from the edge", {300, 15.5f}, Direction::Down, kDrift, 0},
+        {"down, 17 from the edge", {300, 17}, Direction::Down, cpv(0, -500), 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeRunner(c.at, kDrift);
+        layer->runner->setRotation(45);
+        swipeToward(c.code);
+        EXPECT_NEAR(runnerVelocity().x, c.velocity.x, 1e-9);
+        EXPECT_NEAR(runnerVelocity().y, c.velocity.y, 1e-9);
+        EXPECT_FLOAT_EQ(runnerHeading(), c.velocity.x == kDrift.x ? 45 : c.heading);
     }
-    // 20 from the edge is far enough.
-    placeRunner(tern::Vec2(w - 20, 500), cpv(7, 7));
-    layer->didSwipe(Direction::Right);
-    EXPECT_EQ(runnerVelocity().x, 500);
-    EXPECT_FLOAT_EQ(layer->runner->getRotation(), 90);
-    layer->didSwipe(Direction::Right | Direction::Left);  // no direction at all
-    EXPECT_EQ(runnerVelocity().x, 500);
+    // A code that is no direction (a key or a replay could send one) is ignored.
+    placeRunner(tern::Vec2(300, 500), kDrift);
+    layer->didSwipe(Direction::Right | Direction::Left);
+    EXPECT_EQ(runnerVelocity().x, kDrift.x);
+    EXPECT_EQ(runnerVelocity().y, kDrift.y);
 }
 
 TEST_F(PlayfieldTest, ReversalIsAllowedBeforeACutButNotAlongTheAxisWhileCutting) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     placeRunner(tern::Vec2(320, 600), cpv(500, 0));
-    layer->didSwipe(Direction::Right);
-    layer->didSwipe(Direction::Left);
+    swipeToward(Direction::Left);
     EXPECT_EQ(runnerVelocity().x, -500);
 
     // Cutting upwards: down and up are refused, a quarter turn lays one leg.
     layPath({{{320, 500}, Direction::Up}}, {320, 600}, cpv(0, 500));
-    layer->didSwipe(Direction::Down);
-    layer->didSwipe(Direction::Up);
+    swipeToward(Direction::Down);
+    swipeToward(Direction::Up);
     EXPECT_EQ(runnerVelocity().y, 500);
-    EXPECT_EQ(layer->pathPoints->count(), 1u);
-    EXPECT_EQ(layer->pathSegmentCount, 0);
-    layer->didSwipe(Direction::Left);
+    EXPECT_EQ(pathCorners().size(), 1u);
+    EXPECT_TRUE(legs().empty());
+    swipeToward(Direction::Left);
     EXPECT_EQ(runnerVelocity().x, -500);
-    EXPECT_EQ(layer->pathPoints->count(), 2u);
-    EXPECT_EQ(layer->pathDirections->count(), 2u);
-    EXPECT_EQ(layer->pathSegmentCount, 1);
-    EXPECT_FALSE(layer->cutStartPending);
+    ASSERT_EQ(pathCorners().size(), 2u);
+    EXPECT_EQ(pathCorners()[1].x, 320);
+    EXPECT_EQ(legs().size(), 1u);
+    EXPECT_FALSE(cutArmed());
+    // Now along the horizontal axis: right is refused, up turns again.
+    swipeToward(Direction::Right);
+    EXPECT_EQ(runnerVelocity().x, -500);
+    swipeToward(Direction::Up);
+    EXPECT_EQ(runnerVelocity().y, 500);
+    EXPECT_EQ(legs().size(), 2u);
 }
 
-TEST_F(PlayfieldTest, StoppedGameIgnoresSwipes) {
+TEST_F(PlayfieldTest, EndedLevelIgnoresSwipesAndKeys) {
     startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
     placeRunner(tern::Vec2(320, 600), cpv(0, -500));
-    layer->gameOver = true;
+    layer->processStopGame(nullptr);
+    ASSERT_TRUE(levelOver());
+    swipeToward(Direction::Right);
+    EXPECT_EQ(runnerVelocity().x, 0);
+    // A key reaches the steering without the frame update.
     layer->didSwipe(Direction::Right);
     EXPECT_EQ(runnerVelocity().x, 0);
+    EXPECT_EQ(runnerVelocity().y, -500);
+    EXPECT_FLOAT_EQ(runnerHeading(), 0);
 }
 
 TEST_F(PlayfieldTest, ArmedCutBeginsOnceTheRunnerIsInsideTheField) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     const unsigned swipes = plays("swipe2.wav");
-    // Below the field (its bottom edge is at y 32), moving up.
+    // Below the field (its bottom edge is at y 32), still.
     placeRunner(tern::Vec2(200, 14), cpvzero);
-    layer->didSwipe(Direction::Up);
-    ASSERT_TRUE(layer->cutStartPending);
-    EXPECT_EQ(layer->cutDirection, Direction::Up);
-    EXPECT_EQ(layer->cutStartPoint, tern::Vec2(200, 14));
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
+    swipeToward(Direction::Up);
+    ASSERT_TRUE(cutArmed());
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_EQ(plays("swipe2.wav"), swipes) << "arming is silent";
 
-    for (int frame = 0; frame < 10 && layer->pathPoints->count() == 0; ++frame) tern::TestDriver::runFrames(1);
-    ASSERT_EQ(layer->pathPoints->count(), 1u);
-    EXPECT_FALSE(layer->cutStartPending);
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    ASSERT_EQ(pathCorners().size(), 1u);
+    EXPECT_FALSE(cutArmed());
     // The first point is the arming point moved back 1 against the direction.
-    EXPECT_EQ(layer->pathPoints->getControlPointAtIndex(0), tern::Vec2(200, 13));
-    EXPECT_GE(layer->runner->getPositionY(), 14 + 24);
+    EXPECT_EQ(pathCorners()[0], tern::Vec2(200, 13));
+    EXPECT_GE(runnerAt().y, 14 + 24);
     EXPECT_EQ(plays("swipe2.wav"), swipes + 1);
-    EXPECT_TRUE(layer->cutParticles->isVisible());
-    EXPECT_TRUE(layer->cutParticles->isActive());
+    EXPECT_TRUE(sparklesOn());
 
-    // The live segment runs from 30 past the first point to the runner.
+    // The live leg runs from 30 past the first point (in the arming direction) to the runner.
     tern::TestDriver::runFrames(1);
-    EXPECT_TRUE(layer->pathFillNode->isVisible());
-    const cpVect a = cpSegmentShapeGetA(layer->livePathSegment);
-    EXPECT_FLOAT_EQ(a.x, 200);
-    EXPECT_FLOAT_EQ(a.y, 43);
-    EXPECT_NEAR(cpSegmentShapeGetB(layer->livePathSegment).y, layer->runner->getPositionY(), 9);
+    EXPECT_TRUE(pathIsDrawn());
+    const auto [from, to] = liveLeg();
+    EXPECT_FLOAT_EQ(from.x, 200);
+    EXPECT_FLOAT_EQ(from.y, 43);
+    EXPECT_NEAR(to.y, runnerAt().y, 9);
 }
 
 TEST_F(PlayfieldTest, ArmedCutLapsesAlongTheBorder) {
@@ -157,36 +177,39 @@ TEST_F(PlayfieldTest, ArmedCutLapsesAlongTheBorder) {
     parkBalls(tern::Vec2(560, 1000));
     // Sliding right below the field: the side probes (y 14 +- 14) never reach y 32.
     placeRunner(tern::Vec2(200, 14), cpvzero);
-    layer->didSwipe(Direction::Right);
-    ASSERT_TRUE(layer->cutStartPending);
+    swipeToward(Direction::Right);
+    ASSERT_TRUE(cutArmed());
     tern::TestDriver::runFrames(8);
-    EXPECT_FALSE(layer->cutStartPending);
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
-    EXPECT_FALSE(layer->pathFillNode->isVisible());
+    EXPECT_FALSE(cutArmed());
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_FALSE(pathIsDrawn());
+    EXPECT_FALSE(sparklesOn());
 }
 
 TEST_F(PlayfieldTest, SwipeInsideTheFieldOnlySteers) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     placeRunner(tern::Vec2(300, 300), cpvzero);
-    layer->didSwipe(Direction::Right);
-    EXPECT_FALSE(layer->cutStartPending);
+    swipeToward(Direction::Right);
+    EXPECT_EQ(runnerVelocity().x, 500);
+    EXPECT_FALSE(cutArmed());
     tern::TestDriver::runFrames(10);
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_FALSE(sparklesOn());
 }
 
 TEST_F(PlayfieldTest, FirstSwipeFadesTheGuideEvenWhenRefused) {
     tern::UserDefault::getInstance()->setBoolForKey("runatfirsttime", true);
     GameManager::getInstance()->loadConfig();
     startLevel(1);
-    ASSERT_TRUE(layer->guideShown);
     tern::Node* guide = layer->getChildByTag(PlayfieldTag::FirstRunGuide);
     ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->getOpacity(), 255);
     EXPECT_FALSE(GameManager::getInstance()->gameFirstRun());
-    placeRunner(tern::Vec2(630, 500), cpvzero);
-    layer->didSwipe(Direction::Right);  // refused: too near the right edge
+    EXPECT_FALSE(tern::UserDefault::getInstance()->getBoolForKey("runatfirsttime", true)) << "saved at once";
+    placeRunner(tern::Vec2(627, 500), cpvzero);
+    swipeToward(Direction::Right);  // refused: too near the right edge
     EXPECT_EQ(runnerVelocity().x, 0);
-    EXPECT_FALSE(layer->guideShown);
     tern::TestDriver::runFrames(30);
     EXPECT_EQ(guide->getOpacity(), 0);
 }
