@@ -15,13 +15,12 @@ TEST_F(PlayfieldTest, StartingRectangleGetsFourLinesTwentyOutside) {
     const std::vector<Segment> expected = {
         {12, 12, 12, h - 12}, {12, 12, 628, 12}, {12, h - 12, 628, h - 12}, {628, 12, 628, h - 12}};
     EXPECT_EQ(borderSegments(), expected);
-    for (tern::Ref* ref : *layer->borderLines) {
-        cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape;
+    for (cpShape* shape : borderLineShapes()) {
         EXPECT_EQ(cpShapeGetCollisionType(shape), CollisionType::Border);
         EXPECT_EQ(cpSegmentShapeGetRadius(shape), static_cast<double>(1.2f));
         EXPECT_EQ(cpShapeGetElasticity(shape), 1.0);
         EXPECT_EQ(cpShapeGetFriction(shape), 1.0);
-        EXPECT_EQ(cpShapeGetBody(shape), layer->lineBody);
+        EXPECT_EQ(MainGameLayer::bodyKind(cpShapeGetBody(shape)), BodyKind::LineBody);
         EXPECT_TRUE(cpSpaceContainsShape(layer->space, shape));
     }
 }
@@ -60,7 +59,7 @@ TEST_F(PlayfieldTest, ShortClosingEdgeStillGetsALine) {
     // The closing edge (0, 1) -> (0, 0) is 1 long.
     setField({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 1}});
     layer->restructBorderLine();
-    EXPECT_EQ(layer->borderLines->count(), 5u);
+    EXPECT_EQ(borderLineCount(), 5u);
 }
 
 TEST_F(PlayfieldTest, RebuildingReplacesEveryLineAndTwoContoursGiveTwoRings) {
@@ -69,18 +68,9 @@ TEST_F(PlayfieldTest, RebuildingReplacesEveryLineAndTwoContoursGiveTwoRings) {
     layer->restructBorderLine();
     EXPECT_EQ(shapesInSpace(), withoutLines + 4);
 
-    tern::PointArray* left = tern::PointArray::create(4);
-    for (tern::Vec2 p : {tern::Vec2(32, 32), tern::Vec2(200, 32), tern::Vec2(200, 500), tern::Vec2(32, 500)})
-        left->addControlPoint(p);
-    tern::PointArray* right = tern::PointArray::create(4);
-    for (tern::Vec2 p : {tern::Vec2(300, 32), tern::Vec2(600, 32), tern::Vec2(600, 500), tern::Vec2(300, 500)})
-        right->addControlPoint(p);
-    tern::Array* lists = tern::Array::create();
-    lists->addObject(left);
-    lists->addObject(right);
-    layer->fieldSet = std::make_unique<GPCPolygonSet>(lists);
+    setFieldPieces({{{32, 32}, {200, 32}, {200, 500}, {32, 500}}, {{300, 32}, {600, 32}, {600, 500}, {300, 500}}});
     layer->restructBorderLine();
-    EXPECT_EQ(layer->borderLines->count(), 8u);
+    EXPECT_EQ(borderLineCount(), 8u);
     // The four old lines are gone from the space, the eight new ones are in it.
     EXPECT_EQ(shapesInSpace(), withoutLines + 8);
     const std::vector<Segment> segments = borderSegments();

@@ -22,10 +22,11 @@ tern::PointArray* square(float x, float y, float size) {
 
 TEST_F(PlayfieldTest, OneFillNodePerPieceAndTheDecorationOnce) {
     startLevel(1);
-    tern::Array* pieces = tern::Array::create();
-    for (float x : {40.f, 240.f, 440.f}) pieces->addObject(square(x, 100, 100));
-    layer->fieldSet = std::make_unique<GPCPolygonSet>(pieces);
+    std::vector<std::vector<tern::Vec2>> pieces;
+    for (float x : {40.f, 240.f, 440.f}) pieces.push_back(square(x, 100, 100)->getControlPoints());
+    setFieldPieces(pieces);
     layer->setUpFillTexture();
+    EXPECT_EQ(fieldPiecesDrawn(), 3u);
     ASSERT_EQ(layer->fillNodes->count(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         auto* fill = layer->fillNodes->at<PRFilledPolygon>(i);
@@ -52,7 +53,7 @@ TEST_F(PlayfieldTest, OneFillNodePerPieceAndTheDecorationOnce) {
     layer->createMainFrameBorder();
     layer->createMainFrameBorder();
     EXPECT_EQ(countOf(flower), 1);
-    EXPECT_EQ(layer->fillNodes->count(), 1u);
+    EXPECT_EQ(fieldPiecesDrawn(), 1u);
     size_t fillChildren = 0;
     for (tern::Node* child : layer->getChildren()) fillChildren += dynamic_cast<PRFilledPolygon*>(child) != nullptr;
     EXPECT_EQ(fillChildren, 2u);  // the field and the path node
@@ -77,13 +78,11 @@ TEST_F(PlayfieldTest, RemovedPieceSlidesAlongItsVectorWhileItFades) {
     };
 
     GPCPolygon piece(square(100, 100, 100));
-    layer->removedSet->addPolygon(&piece);
-    layer->removedSet->addRemovalVector(tern::Vec2(100, 0));
-    layer->removalColor = tern::Color4F(0, 0, 0, 1);
+    addFlyingPiece(piece, tern::Vec2(100, 0));
 
     // First frame: alpha 0.95, moved by 5.
     tern::TestDriver::runFrames(1);
-    EXPECT_FLOAT_EQ(layer->removalColor.a, 0.95f);
+    EXPECT_FLOAT_EQ(flyingPiecesOpacity(), 0.95f);
     EXPECT_NEAR(darkness({103, 150}), 0, 0.05);
     EXPECT_NEAR(darkness({108, 150}), 0.95, 0.05);
     EXPECT_NEAR(darkness({203, 150}), 0.95, 0.05);
@@ -91,7 +90,7 @@ TEST_F(PlayfieldTest, RemovedPieceSlidesAlongItsVectorWhileItFades) {
 
     // Tenth frame: alpha 0.5, moved by 50.
     tern::TestDriver::runFrames(9);
-    EXPECT_NEAR(layer->removalColor.a, 0.5f, 1e-5);
+    EXPECT_NEAR(flyingPiecesOpacity(), 0.5f, 1e-5);
     EXPECT_NEAR(darkness({147, 150}), 0, 0.05);
     EXPECT_NEAR(darkness({153, 150}), 0.5, 0.08);
     EXPECT_NEAR(darkness({247, 150}), 0.5, 0.08);
@@ -99,7 +98,7 @@ TEST_F(PlayfieldTest, RemovedPieceSlidesAlongItsVectorWhileItFades) {
 
     // Gone after the twentieth drawn frame.
     tern::TestDriver::runFrames(11);
-    EXPECT_EQ(layer->removedSet->count(), 0);
-    EXPECT_EQ(layer->removedSet->removalVectorAtIndex(0), tern::Vec2(0, 0));
+    EXPECT_EQ(piecesFlyingAway(), 0);
+    EXPECT_EQ(flyingPieceHeading(0), tern::Vec2(0, 0)) << "the headings go with the pieces";
     EXPECT_NEAR(darkness({253, 150}), 0, 0.05);
 }

@@ -46,14 +46,6 @@ public:
         for (tern::PhysicsSprite* ball : allBalls()) out.push_back(ball->getPosition());
         return out;
     }
-    template <class Done>
-    static bool runUntil(Done done, int maxFrames) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            if (done()) return true;
-            tern::TestDriver::runFrames(1);
-        }
-        return done();
-    }
 
     AppDelegate* app = nullptr;
 };
@@ -95,38 +87,38 @@ TEST_F(PauseAndKeysTest, EveryWayOfPausingHoldsTheLevelAndResumingLosesNoStep) {
     startLevel(1, /*freeze=*/false);
     tern::TestDriver::runFrames(40);
     const std::vector<tern::Vec2> unpaused = ballPositions();
-    const long unpausedSteps = layer->physicsSteps;
+    const long unpausedSteps = physicsFramesRun();
     tern::TestDriver::reset();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         srand48(7);
         startLevel(1, /*freeze=*/false);
-        const long startSteps = layer->physicsSteps;
+        const long startSteps = physicsFramesRun();
         tern::TestDriver::runFrames(10);
-        const long before = layer->physicsSteps;
+        const long before = physicsFramesRun();
         c.pause(*this);
         ASSERT_TRUE(layer->isPaused());
         ASSERT_NE(pauseOverlay(), nullptr);
         EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::PAUSED_HEADING);
-        const long atPause = layer->physicsSteps;
+        const long atPause = physicsFramesRun();
         const std::vector<tern::Vec2> held = ballPositions();
-        const tern::Vec2 runner = layer->runner->getPosition();
+        const tern::Vec2 runner = runnerAt();
         tern::Director::getInstance()->startAnimation();  // a minimised window draws nothing
         tern::TestDriver::runFrames(30);
-        EXPECT_EQ(layer->physicsSteps, atPause) << "no physics while paused";
+        EXPECT_EQ(physicsFramesRun(), atPause) << "no physics while paused";
         EXPECT_EQ(ballPositions(), held);
-        EXPECT_EQ(layer->runner->getPosition(), runner);
+        EXPECT_EQ(runnerAt(), runner);
         c.resume(*this);
         ASSERT_FALSE(layer->isPaused());
         EXPECT_EQ(pauseOverlay(), nullptr);
         // Live frames: the ten before, the frames of the pause key going down (the press
         // pauses before the frame runs), and those after resuming, to forty in all.
-        const long live = layer->physicsSteps - startSteps;
+        const long live = physicsFramesRun() - startSteps;
         ASSERT_LE(live, 40) << "at most as many steps as frames not paused";
         ASSERT_GE(before - startSteps, 10);
         tern::TestDriver::runFrames(static_cast<int>(40 - live));
-        EXPECT_EQ(layer->physicsSteps - startSteps, unpausedSteps - 1) << "not one step lost or doubled";
+        EXPECT_EQ(physicsFramesRun() - startSteps, unpausedSteps - 1) << "not one step lost or doubled";
         EXPECT_EQ(ballPositions(), unpaused) << "the balls are where an unpaused run leaves them";
         tern::TestDriver::reset();
     }
@@ -134,9 +126,10 @@ TEST_F(PauseAndKeysTest, EveryWayOfPausingHoldsTheLevelAndResumingLosesNoStep) {
 
 TEST_F(PauseAndKeysTest, ParticlesAndActionsWaitWhilePaused) {
     startLevel(1);
-    layer->cutParticles->setVisible(true);
-    layer->cutParticles->resetSystem();
+    parkBalls(tern::Vec2(560, 1000));
+    beginCutAt(300);  // the sparkles start with the cut
     tern::TestDriver::runFrames(5);
+    ASSERT_TRUE(sparklesOn());
     auto* mover = tern::Node::create();
     layer->addChild(mover);
     mover->runAction(tern::MoveBy::create(1.f, tern::Vec2(100, 0)));
@@ -167,7 +160,6 @@ TEST_F(PauseAndKeysTest, KeysAreSwipesOnePerPress) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key));
         placeRunner(tern::Vec2(320, 500), cpvzero);
-        layer->pathDirections->removeAllObjects();
         tern::TestDriver::keyPressed(c.key);
         EXPECT_EQ(runnerVelocity().x, c.velocity.x);
         EXPECT_EQ(runnerVelocity().y, c.velocity.y);
@@ -186,13 +178,14 @@ TEST_F(PauseAndKeysTest, AWholeCutPlayedFromTheKeyboardWinsLevelOne) {
     ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
     key(tern::KeyCode::KEY_RIGHT_ARROW);
     // Far enough right that the cut leaves under a fifth of the field.
-    ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 480; }, 60));
+    ASSERT_TRUE(runUntil([&] { return runnerAt().x >= 480; }, 60));
     key(tern::KeyCode::KEY_UP_ARROW);
-    ASSERT_TRUE(runUntil([&] { return layer->pathPoints->count() == 1; }, 10));
-    const bool stopped = runUntil([&] { return layer->gameStopped(); }, 200);
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    const bool stopped = runUntil([&] { return levelOver(); }, 200);
     ASSERT_TRUE(stopped);
-    EXPECT_TRUE(layer->levelWon);
-    EXPECT_LE(layer->leftPercent(), 20);
+    ASSERT_NE(resultOverlay(), nullptr);
+    EXPECT_TRUE(resultOverlay()->getIsWin());
+    EXPECT_GE(clearedPercent(), 80);
     // Enter on the result overlay, once it shows, takes the next level.
     tern::TestDriver::runSeconds(2.5f);
     tern::LogCapture log;
@@ -205,12 +198,12 @@ TEST_F(PauseAndKeysTest, RRestartsTheLevelFromPlayAndFromThePause) {
     for (bool fromPause : {false, true}) {
         SCOPED_TRACE(fromPause ? "from the pause overlay" : "in play");
         startLevel(1);
-        setField({{100, 100}, {540, 100}, {540, 700}, {100, 700}});
-        layer->initialFieldArea = 640 * 900;
+        setField({{100, 100}, {540, 100}, {540, 700}, {100, 700}}, 640 * 900);
         if (fromPause) key(tern::KeyCode::KEY_P);
         key(tern::KeyCode::KEY_R);
         EXPECT_FALSE(layer->isPaused());
-        EXPECT_FLOAT_EQ(layer->leftPercent(), 100.f) << "a whole field again";
+        EXPECT_FLOAT_EQ(clearedPercent(), 0.f) << "a whole field again";
+        EXPECT_EQ(scoreText(), "0.0");
         tern::TestDriver::reset();
     }
 }
@@ -222,23 +215,23 @@ TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
     startLevel(1);
     layer->retain();
     tern::TestDriver::tap(quitButton());
-    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_TRUE(levelOver());
     EXPECT_EQ(pauseOverlay(), nullptr);
     layer->release();
     tern::TestDriver::reset();
 
     // A field already cut: MENU asks, on the pause overlay.
     startLevel(1);
-    layer->initialFieldArea = layer->fieldSet->area() * 1.25f;
+    setField({{32, 32}, {608, 32}, {608, 700}, {32, 700}});
     tern::TestDriver::tap(quitButton());
     ASSERT_TRUE(layer->isPaused());
     ASSERT_NE(pauseOverlay(), nullptr);
     EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::LEAVE_HEADING);
-    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_FALSE(levelOver());
     // Staying: the focus starts on resume.
     key(tern::KeyCode::KEY_ENTER);
     EXPECT_FALSE(layer->isPaused());
-    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_FALSE(levelOver());
     // Asked again, and this time leaving through the overlay's button.
     tern::TestDriver::tap(quitButton());
     PauseLayer* overlay = pauseOverlay();
@@ -246,7 +239,7 @@ TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
     tern::MenuItem* leave = overlay->getLeaveButton();
     layer->retain();
     tern::TestDriver::tap(leave->getParent()->convertToWorldSpace(leave->getPosition()));
-    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_TRUE(levelOver());
     layer->release();
     tern::TestDriver::runSeconds(1.f);
     EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
@@ -259,17 +252,17 @@ TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {
     parkBalls(tern::Vec2(560, 900));
     ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
     key(tern::KeyCode::KEY_RIGHT_ARROW);
-    ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 480; }, 60));
+    ASSERT_TRUE(runUntil([&] { return runnerAt().x >= 480; }, 60));
     key(tern::KeyCode::KEY_UP_ARROW);
-    ASSERT_TRUE(runUntil([&] { return layer->pathPoints->count() == 1; }, 10));
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
     tern::TestDriver::runFrames(5);
-    ASSERT_FALSE(layer->gameStopped());
+    ASSERT_FALSE(levelOver());
 
     const tern::Size laidOut = scene->getContentSize();
     const int level = GameManager::getInstance()->getLevel();
-    const float area = layer->fieldSet->area();
-    const tern::Vec2 pathStart = layer->pathPoints->getControlPointAtIndex(0);
-    const long steps = layer->physicsSteps;
+    const float area = fieldArea();
+    const tern::Vec2 pathStart = pathCorners()[0];
+    const long steps = physicsFramesRun();
     const std::vector<tern::Vec2> balls = ballPositions();
     for (const auto& size : {std::pair<int, int>{600, 500}, {1600, 900}, {1136, 640}}) {
         SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
@@ -281,16 +274,17 @@ TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {
         EXPECT_EQ(scene->getContentSize(), laidOut);
         EXPECT_EQ(view->getShownSize(), laidOut);
         EXPECT_EQ(GameManager::getInstance()->getLevel(), level);
-        EXPECT_FLOAT_EQ(layer->fieldSet->area(), area);
-        ASSERT_EQ(layer->pathPoints->count(), 1u);
-        EXPECT_EQ(layer->pathPoints->getControlPointAtIndex(0), pathStart);
-        EXPECT_EQ(layer->physicsSteps, steps) << "a resize is no step";
+        EXPECT_FLOAT_EQ(fieldArea(), area);
+        ASSERT_EQ(pathCorners().size(), 1u);
+        EXPECT_EQ(pathCorners()[0], pathStart);
+        EXPECT_EQ(physicsFramesRun(), steps) << "a resize is no step";
         EXPECT_EQ(ballPositions(), balls);
         tern::TestDriver::keyPressed(tern::KeyCode::KEY_P);
     }
     // And the cut goes on to win, at the new size.
-    ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 200));
-    EXPECT_TRUE(layer->levelWon);
+    ASSERT_TRUE(runUntil([&] { return levelOver(); }, 200));
+    ASSERT_NE(resultOverlay(), nullptr);
+    EXPECT_TRUE(resultOverlay()->getIsWin());
     view->setVisibleAspectRange(0, 0);
 }
 
@@ -306,9 +300,9 @@ TEST_F(PauseAndKeysTest, LosingTheFocusWhileALevelFadesInPausesIt) {
     ASSERT_NE(tern::Director::getInstance()->getRunningScene(), scene) << "still fading";
     window(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_TRUE(layer->isPaused());
-    const long steps = layer->physicsSteps;
+    const long steps = physicsFramesRun();
     tern::TestDriver::runSeconds(1.f);
-    EXPECT_EQ(layer->physicsSteps, steps) << "no physics after the fade either";
+    EXPECT_EQ(physicsFramesRun(), steps) << "no physics after the fade either";
     EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), scene);
     EXPECT_TRUE(layer->isPaused()) << "the level arrives paused, overlay and all";
     EXPECT_NE(pauseOverlay(), nullptr);

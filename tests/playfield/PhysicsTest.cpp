@@ -118,7 +118,7 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
         EXPECT_EQ(beginCount, 1);
         removeBody(ball);
     }
-    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_FALSE(levelOver());
     EXPECT_EQ(cpShapeGetCollisionType(line), CollisionType::Border);
 }
 
@@ -127,29 +127,33 @@ TEST_F(KindFilterTest, BallThroughThePathLosesEvenWhenItPassesThrough) {
     beginCutAt(300);
     cutAlong({{{300, 800}, Direction::Right}});
     placeRunner(tern::Vec2(500, 800));
-    tern::PhysicsSprite* ball = static_cast<tern::PhysicsSprite*>(layer->monsters->objectAtIndex(0));
-    ASSERT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), BodyKind::GhostBall);
+    tern::PhysicsSprite* ball = ballOfKind(BodyKind::GhostBall);
     ball->setPosition(tern::Vec2(240, 600));
     cpBodySetVelocity(ball->getCPBody(), cpv(300, 0));
     stepSeconds(layer->space, 0.25);
-    EXPECT_TRUE(layer->gameStopped());
-    EXPECT_FALSE(layer->levelWon);
+    EXPECT_TRUE(levelOver());
     // The culprit stopped where it touched.
     EXPECT_EQ(cpBodyGetVelocity(ball->getCPBody()).x, 0);
-    EXPECT_NE(layer->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
+    ASSERT_NE(resultOverlay(), nullptr);
+    EXPECT_FALSE(resultOverlay()->getIsWin());
 }
 
 TEST_F(PlayfieldTest, RunnerStopsAtAFrameWallWithNothingElseHappening) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     placeRunner(tern::Vec2(300, 300), cpv(0, -500));
-    const float areaBefore = layer->fieldSet->area();
+    const float areaBefore = fieldArea();
+    const unsigned slides = plays("slide.wav"), fails = plays("fail.wav");
     tern::TestDriver::runFrames(60);
     EXPECT_EQ(runnerVelocity().y, 0);
-    EXPECT_NEAR(layer->runner->getPositionY(), 12, 9);
-    EXPECT_EQ(layer->fieldSet->area(), areaBefore);
-    EXPECT_EQ(layer->borderLines->count(), 0u);
-    EXPECT_FALSE(layer->gameStopped());
+    EXPECT_NEAR(runnerAt().y, 12, 9);
+    EXPECT_EQ(fieldArea(), areaBefore);
+    EXPECT_EQ(scoreText(), "0.0");
+    EXPECT_EQ(borderLineCount(), 0u);
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_FALSE(levelOver());
+    EXPECT_EQ(plays("slide.wav"), slides);
+    EXPECT_EQ(plays("fail.wav"), fails);
 }
 
 TEST_F(PlayfieldTest, RunnerIntoItsOwnOlderLegLoses) {
@@ -160,9 +164,14 @@ TEST_F(PlayfieldTest, RunnerIntoItsOwnOlderLegLoses) {
     cutAlong({{{200, 400}, Direction::Right}, {{300, 400}, Direction::Down}, {{300, 200}, Direction::Left}});
     const unsigned fails = plays("fail.wav");
     tern::TestDriver::runFrames(30);
-    EXPECT_TRUE(layer->gameStopped());
+    EXPECT_TRUE(levelOver());
     EXPECT_EQ(plays("fail.wav"), fails + 1);
-    EXPECT_NEAR(layer->runner->getPositionX(), 200, 10);
+    EXPECT_NEAR(runnerAt().x, 200, 10);
+    ASSERT_NE(resultOverlay(), nullptr);
+    EXPECT_FALSE(resultOverlay()->getIsWin());
+    // The runner is the culprit, shown at full size.
+    tern::TestDriver::runFrames(10);
+    EXPECT_FLOAT_EQ(layer->runner->getScale(), 1.0f);
     // The path stays as it was until the level is replayed.
-    EXPECT_EQ(layer->pathSegmentCount, 3);
+    EXPECT_EQ(legs().size(), 3u);
 }

@@ -203,6 +203,12 @@ protected:
     bool flyingPieceCovers(int i, tern::Vec2 p) const {
         return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->containtPosition(p);
     }
+    /// A piece as a cut leaves it: flying away along heading, fully opaque.
+    void addFlyingPiece(const GPCPolygon& piece, tern::Vec2 heading) {
+        layer->removedSet->addPolygon(&piece);
+        layer->removedSet->addRemovalVector(heading);
+        layer->removalColor = tern::Color4F(0, 0, 0, 1);
+    }
     /// Where piece i slides to, relative to where it was cut, by the end of its fade.
     tern::Vec2 flyingPieceHeading(int i) const { return layer->removedSet->removalVectorAtIndex(i); }
     /// The colour the flying pieces are drawn in; its opacity goes from 1 (just cut) to 0 (gone).
@@ -308,8 +314,26 @@ protected:
         layer->fieldSet = std::make_unique<GPCPolygonSet>(&polygon);
         if (startingArea > 0) layer->initialFieldArea = startingArea;
     }
+    /// Replaces the field with separate pieces, one contour each.
+    void setFieldPieces(const std::vector<std::vector<tern::Vec2>>& pieces) {
+        tern::Array* lists = tern::Array::create();
+        for (const std::vector<tern::Vec2>& corners : pieces) {
+            tern::PointArray* points = tern::PointArray::create(corners.size());
+            for (const tern::Vec2& p : corners) points->addControlPoint(p);
+            lists->addObject(points);
+        }
+        layer->fieldSet = std::make_unique<GPCPolygonSet>(lists);
+    }
 
     size_t borderLineCount() const { return layer->borderLines->count(); }
+    /// The physics segments of the border lines, as the balls and the runner meet them.
+    std::vector<cpShape*> borderLineShapes() const {
+        std::vector<cpShape*> out;
+        for (tern::Ref* ref : *layer->borderLines) out.push_back(static_cast<SegmentShapeContainer*>(ref)->shape);
+        return out;
+    }
+    /// Frames of physics run so far (each two half steps).
+    long physicsFramesRun() const { return layer->physicsSteps; }
 
     /// Border segments as (x0, y0, x1, y1), sorted, for comparing rings whatever their order.
     std::vector<std::array<float, 4>> borderSegments() const {

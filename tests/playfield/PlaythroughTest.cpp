@@ -5,15 +5,6 @@
 
 namespace {
 
-template <class Done>
-bool runUntil(Done done, int maxFrames) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        if (done()) return true;
-        tern::TestDriver::runFrames(1);
-    }
-    return done();
-}
-
 void fingerSwipe(tern::Vec2 delta) {
     const tern::Vec2 from(320, 500);
     tern::TestDriver::touchBegan(from);
@@ -33,33 +24,37 @@ TEST_F(PlayfieldTest, PlaythroughWinsLevelOne) {
 
     // The runner starts heading down and stops on the bottom wall, below the field.
     ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
-    EXPECT_LT(layer->runner->getPositionY(), 32);
+    EXPECT_LT(runnerAt().y, 32);
 
     // Along the bottom wall to the right: an armed cut that lapses, since the runner stays out.
     fingerSwipe(tern::Vec2(80, 0));
     EXPECT_GT(runnerVelocity().x, 0);
-    ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60));
-    EXPECT_EQ(layer->pathPoints->count(), 0u);
+    ASSERT_TRUE(runUntil([&] { return runnerAt().x >= 470; }, 60));
+    EXPECT_FALSE(cutInProgress());
+    EXPECT_FALSE(pathIsDrawn());
 
     // Up across the field: the cut begins inside and ends at the top wall.
     fingerSwipe(tern::Vec2(0, 80));
-    ASSERT_TRUE(runUntil([&] { return layer->pathPoints->count() == 1; }, 10));
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    EXPECT_TRUE(sparklesOn());
     const unsigned wins = plays("win.wav");
-    ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 200));
+    ASSERT_TRUE(runUntil([&] { return levelOver(); }, 200));
 
-    EXPECT_TRUE(layer->levelWon);
     EXPECT_EQ(plays("win.wav"), wins + 1);
     EXPECT_EQ(plays("slide.wav"), 1u);
-    ASSERT_EQ(layer->fieldSet->count(), 1);
-    EXPECT_LE(layer->leftPercent(), 20);
-    auto* overlay = static_cast<GameOverLayer*>(layer->getChildByTag(PlayfieldTag::ResultOverlay));
+    EXPECT_EQ(piecesFlyingAway(), 1);
+    ASSERT_EQ(fieldPieces(), 1);
+    EXPECT_GE(clearedPercent(), 80);
+    EXPECT_EQ(scoreText(), scoreFor(clearedPercent()));
+    GameOverLayer* overlay = resultOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->getIsWin());
     EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);
+    EXPECT_GE(GameManager::getInstance()->starScoreFromLevel(1), 1);
 
     // Let the overlay and the flying piece finish, then keep the picture.
     tern::TestDriver::runSeconds(2.0f);
-    EXPECT_EQ(layer->removedSet->count(), 0);
+    EXPECT_EQ(piecesFlyingAway(), 0);
     // Written beside the test program: a test run leaves the source tree as it found it.
     EXPECT_TRUE(tern::TestDriver::saveScreenshot(std::string(QUILLANE_TEST_BINARY_DIR) + "/playthrough_level1.png"));
 }

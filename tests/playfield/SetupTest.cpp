@@ -80,7 +80,9 @@ TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
             EXPECT_EQ(ball->getLocalZOrder(), PlayfieldZ::Ball);
         }
         EXPECT_EQ(level->getChildByTag(PlayfieldTag::FirstRunGuide), nullptr);
-        EXPECT_EQ(level->fillNodes->count(), 1u);
+        size_t fills = 0;
+        for (tern::Node* child : level->getChildren()) fills += dynamic_cast<PRFilledPolygon*>(child) != nullptr;
+        EXPECT_EQ(fills, 2u) << "one for the field, one for the path";
         tern::AutoreleasePool::getInstance()->clear();
     }
 }
@@ -95,9 +97,15 @@ TEST_F(PlayfieldTest, FillPatternFollowsThePlaceInTheRound) {
 TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
     startLevel(1);
     const float h = std::trunc(tern::Director::getInstance()->getVisibleSize().height);
-    ASSERT_EQ(layer->fieldSet->count(), 1);
-    EXPECT_FLOAT_EQ(layer->fieldSet->area(), 576 * (h - 64));
+    ASSERT_EQ(fieldPieces(), 1);
+    EXPECT_FLOAT_EQ(fieldArea(), 576 * (h - 64));
+    EXPECT_TRUE(fieldCovers({33, 33}));
+    EXPECT_TRUE(fieldCovers({607, h - 33}));
+    EXPECT_FALSE(fieldCovers({31, 100}));
     EXPECT_FLOAT_EQ(layer->initialFieldArea, 576 * (h - 64));
+    EXPECT_EQ(scoreText(), "0.0");
+    EXPECT_EQ(fieldPiecesDrawn(), 1u);
+    EXPECT_FALSE(pathIsDrawn());
     EXPECT_EQ(MainGameLayer::bodyKind(layer->runner->getCPBody()), BodyKind::Runner);
     EXPECT_EQ(MainGameLayer::bodyKind(layer->lineBody), BodyKind::LineBody);
     EXPECT_EQ(MainGameLayer::bodyKind(cpSpaceGetStaticBody(layer->space)), BodyKind::Frame);
@@ -115,7 +123,8 @@ TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
         EXPECT_EQ(cpShapeGetCollisionType(wall), CollisionType::Border);
     }
     EXPECT_EQ(cpShapeGetCollisionType(layer->livePathSegment), CollisionType::NewPath);
-    EXPECT_EQ(layer->removedSet->count(), 0);
+    EXPECT_EQ(piecesFlyingAway(), 0);
+    EXPECT_FALSE(sparklesOn());
     EXPECT_FALSE(layer->cutParticles->isVisible());
     EXPECT_EQ(layer->cutParticles->getTotalParticles(), 1000);
 }
@@ -139,10 +148,11 @@ TEST_F(PlayfieldTest, LevelPlaysOnWithEveryPictureMissing) {
     // The invisible runner still steers and cuts.
     parkBalls(tern::Vec2(500, 900));
     placeRunner(tern::Vec2(200, 14));
-    layer->didSwipe(Direction::Up);
-    for (int frame = 0; frame < 200 && layer->removedSet->count() == 0; ++frame) tern::TestDriver::runFrames(1);
-    EXPECT_EQ(layer->removedSet->count(), 1);
-    EXPECT_EQ(layer->fieldSet->count(), 1);
+    swipeToward(Direction::Up);
+    EXPECT_TRUE(runUntil([&] { return piecesFlyingAway() > 0; }, 200));
+    EXPECT_EQ(piecesFlyingAway(), 1);
+    EXPECT_EQ(fieldPieces(), 1);
+    EXPECT_NE(scoreText(), "0.0");
     tern::TestDriver::runFrames(25);
     tern::TestDriver::reset();
     files->setSearchPaths(searchPaths);

@@ -27,13 +27,14 @@ TEST_F(WindowShapeTest, AbsurdWindowsKeepAFieldThatHoldsTheLevel) {
         const cpVect topA = cpSegmentShapeGetA(layer->frameWalls[1]);
         EXPECT_GT(topA.y - bottomA.y, 500.0) << "the walls leave room for the balls";
         EXPECT_GT(layer->initialFieldArea, 0.f);
-        EXPECT_FLOAT_EQ(layer->fieldSet->area(), layer->initialFieldArea);
+        EXPECT_FLOAT_EQ(fieldArea(), layer->initialFieldArea);
+        EXPECT_EQ(scoreText(), "0.0");
         tern::TestDriver::runFrames(120);
         for (tern::PhysicsSprite* ball : allBalls()) {
             const tern::Vec2 p = ball->getPosition();
             EXPECT_TRUE(p.y > bottomA.y && p.y < topA.y) << p.x << ", " << p.y;
         }
-        const tern::Vec2 r = layer->runner->getPosition();
+        const tern::Vec2 r = runnerAt();
         EXPECT_TRUE(r.y >= bottomA.y - 1 && r.y <= topA.y + 1) << r.x << ", " << r.y;
         tern::TestDriver::reset();
     }
