@@ -37,7 +37,11 @@ Director::Director()
       actionManager_(new ActionManager()),
       eventDispatcher_(new EventDispatcher()),
       renderer_(new Renderer()),
-      textureCache_(new TextureCache()) {}
+      textureCache_(new TextureCache()) {
+    // Listeners rank by the running scene's drawing order; touches flip y with the visible height.
+    eventDispatcher_->setDrawingRoot([this]() -> const Node* { return runningScene_; });
+    eventDispatcher_->setVisibleHeight([this] { return getVisibleSize().height; });
+}
 
 void Director::setOpenGLView(GLView* view) {
     if (view == view_) return;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "input/Event.h"
 #include "input/EventListener.h"
 #include "input/EventListenerKeyboard.h"
 #include "input/EventListenerTouchOneByOne.h"
 #include "input/Touch.h"
-#include "scene/Scene.h"
+#include "scene/Node.h"
 
 namespace tern {
 
@@ -111,7 +110,7 @@ void EventDispatcher::removeAllEventListeners() {
 
 std::vector<EventListener*> EventDispatcher::sortedListeners(int type) const {
     std::unordered_map<const Node*, size_t> order;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) numberInDrawingOrder(scene, order);
+    if (const Node* root = drawingRoot_ ? drawingRoot_() : nullptr) numberInDrawingOrder(root, order);
 
     std::vector<std::pair<size_t, EventListener*>> graph;
     std::vector<EventListener*> fixed;
@@ -147,6 +146,7 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
     }
     if (!enabled_) return;
     Touch* touch = Touch::create(id, location);
+    touch->setViewHeight(visibleHeight());
     touch->retain();
     activeTouches_.push_back(touch);
 
@@ -206,6 +206,7 @@ void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
     Touch* touch = *it;
     touch->retain();
     touch->setLocation(location);
+    touch->setViewHeight(visibleHeight());
     ++dispatching_;
     {
         // Claimers in dispatch order; one whose node has left the scene keeps its claim but
@@ -220,12 +221,14 @@ void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
 namespace {
 
 void finishTouch(std::vector<Touch*>& active, const std::vector<EventListener*>& all,
-                 std::vector<EventListener*> sorted, int id, const Vec2& location, bool ended, bool enabled) {
+                 std::vector<EventListener*> sorted, int id, const Vec2& location, float viewHeight, bool ended,
+                 bool enabled) {
     auto it = std::find_if(active.begin(), active.end(), [id](Touch* t) { return t->getID() == id; });
     if (it == active.end()) return;
     Touch* touch = *it;
     active.erase(it);
     touch->setLocation(location);
+    touch->setViewHeight(viewHeight);
     // Claimers no longer in the sorted set (node gone or hidden) must still forget the touch.
     for (EventListener* l : all) {
         if (l->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
@@ -244,14 +247,14 @@ void finishTouch(std::vector<Touch*>& active, const std::vector<EventListener*>&
 void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) {
     ++dispatching_;
     finishTouch(activeTouches_, listeners_, sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE)),
-                id, location, true, enabled_);
+                id, location, visibleHeight(), true, enabled_);
     --dispatching_;
 }
 
 void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
     ++dispatching_;
     finishTouch(activeTouches_, listeners_, sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE)),
-                id, location, false, enabled_);
+                id, location, visibleHeight(), false, enabled_);
     --dispatching_;
 }
 

@@ -2,6 +2,7 @@
 // (the reverse of drawing order), before fixed-priority ones; only listeners of running,
 // visible-chain nodes are called.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "core/Types.h"
@@ -36,8 +37,18 @@ public:
 
     size_t listenerCount() const { return listeners_.size(); }
 
+    /// What only the loop that owns the dispatcher knows, asked as input arrives: the node whose
+    /// drawing order ranks scene-graph listeners (the running scene; none: only fixed-priority
+    /// listeners hear input), and the height of the visible area, which turns touch locations
+    /// into y-down window coordinates (Touch::getLocationInView).
+    void setDrawingRoot(std::function<const Node*()> root) { drawingRoot_ = std::move(root); }
+    void setVisibleHeight(std::function<float()> height) { visibleHeight_ = std::move(height); }
+
 private:
     std::vector<EventListener*> sortedListeners(int type) const;
+    float visibleHeight() const { return visibleHeight_ ? visibleHeight_() : 0.f; }
+    std::function<const Node*()> drawingRoot_;
+    std::function<float()> visibleHeight_;
     std::vector<EventListener*> listeners_;
     std::vector<Touch*> activeTouches_;
     bool enabled_ = true;

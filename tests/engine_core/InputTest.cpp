@@ -125,13 +125,17 @@ TEST_F(InputTest, ClaimerRemovedMidTouchHearsNothingMore) {
 }
 
 TEST_F(InputTest, TouchCarriesItsLocationsAndStrayEventsAreIgnored) {
-    Vec2 start, previous, now;
+    Vec2 start, previous, now, beganInView, inView;
     auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [](Touch*, Event*) { return true; };
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        beganInView = t->getLocationInView();
+        return true;
+    };
     l->onTouchMoved = [&](Touch* t, Event*) {
         start = t->getStartLocation();
         previous = t->getPreviousLocation();
         now = t->getLocation();
+        inView = t->getLocationInView();
     };
     dispatcher()->addEventListenerWithSceneGraphPriority(l, addNode());
     TestDriver::touchMoved(Vec2(1, 1));  // no touch down: ignored
@@ -142,6 +146,11 @@ TEST_F(InputTest, TouchCarriesItsLocationsAndStrayEventsAreIgnored) {
     EXPECT_EQ(start, Vec2(10, 20));
     EXPECT_EQ(previous, Vec2(15, 20));
     EXPECT_EQ(now, Vec2(30, 40));
+    // In the window's y-down coordinates, measured from the top of the visible area.
+    const float top = Director::getInstance()->getVisibleSize().height;
+    ASSERT_GT(top, 100.f);
+    EXPECT_EQ(beganInView, Vec2(10, top - 20));
+    EXPECT_EQ(inView, Vec2(30, top - 40));
     TestDriver::touchEnded(Vec2(30, 40));
 }
 
