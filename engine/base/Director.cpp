@@ -41,6 +41,7 @@ Director::Director()
     // Listeners rank by the running scene's drawing order; touches flip y with the visible height.
     eventDispatcher_->setDrawingRoot([this]() -> const Node* { return runningScene_; });
     eventDispatcher_->setVisibleHeight([this] { return getVisibleSize().height; });
+    SceneContext::install(this);
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -59,6 +60,10 @@ Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() :
 Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
 
 Size Director::getWinSize() const { return getVisibleSize(); }
+
+Vec2 Director::designToDrawable(const Vec2& designPoint) const {
+    return view_ ? view_->designToDrawable(designPoint) : designPoint;
+}
 
 void Director::setContentScaleFactor(float factor) {
     if (factor <= 0.f) return;

@@ -1,9 +1,10 @@
 // The director runs the frame loop and owns the scene stack, the scheduler, the renderer and
-// the input dispatcher.
+// the input dispatcher. It is the context the scene graph runs in (scene/SceneContext.h).
 #pragma once
 #include <vector>
 
 #include "core/Types.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -15,18 +16,19 @@ class Scene;
 class Scheduler;
 class TextureCache;
 
-class Director {
+class Director : public SceneContext {
 public:
     static Director* getInstance();
 
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView() const { return view_; }
-    Size getVisibleSize() const;
+    Size getVisibleSize() const override;
     Vec2 getVisibleOrigin() const;
     Size getWinSize() const;
+    Vec2 designToDrawable(const Vec2& designPoint) const override;
 
     void setContentScaleFactor(float factor);
-    float getContentScaleFactor() const { return contentScaleFactor_; }
+    float getContentScaleFactor() const override { return contentScaleFactor_; }
     /// The fixed frame interval; every frame advances time by exactly this much.
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return animationInterval_; }
@@ -34,14 +36,14 @@ public:
     /// Scene stack. The new scene takes effect at the start of the next frame.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
-    void replaceScene(Scene* scene);
+    void replaceScene(Scene* scene) override;
     void popScene();
     /// Empties the stack (cleaning every scene up); used when the program ends and between tests.
     void popToRootAndClear();
-    Scene* getRunningScene() const { return runningScene_; }
+    Scene* getRunningScene() const override { return runningScene_; }
     size_t getSceneStackSize() const { return sceneStack_.size(); }
     Scene* getSceneAt(size_t index) const { return index < sceneStack_.size() ? sceneStack_[index] : nullptr; }
-    bool isSendCleanupToScene() const { return sendCleanupToScene_; }
+    bool isSendCleanupToScene() const override { return sendCleanupToScene_; }
 
     /// Tells every scene on the stack (and one on its way in) that the visible size changed;
     /// each lays itself out again or keeps its shape (Scene::onVisibleSizeChanged).
@@ -68,11 +70,11 @@ public:
     };
     const FrameTimes& getLastFrameTimes() const { return lastFrameTimes_; }
 
-    Scheduler* getScheduler() const { return scheduler_; }
-    ActionManager* getActionManager() const { return actionManager_; }
-    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    Scheduler* getScheduler() const override { return scheduler_; }
+    ActionManager* getActionManager() const override { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const override { return eventDispatcher_; }
     Renderer* getRenderer() const { return renderer_; }
-    TextureCache* getTextureCache() const { return textureCache_; }
+    TextureCache* getTextureCache() const override { return textureCache_; }
     const Mat4& getProjectionMatrix() const { return projection_; }
 
 private:

@@ -1,7 +1,5 @@
 #include "particles/ParticleFlower.h"
 
-#include "base/Director.h"
-
 namespace tern {
 
 ParticleFlower* ParticleFlower::create() { return createWithTotalParticles(250); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/Director.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

@@ -1,9 +1,9 @@
 #include "scene/Layer.h"
 
-#include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListenerKeyboard.h"
 #include "input/EventListenerTouchOneByOne.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -11,7 +11,7 @@ Layer::Layer() = default;
 
 Layer::~Layer() {
     if (keyboardListener_) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(keyboardListener_);
+        getContext()->getEventDispatcher()->removeEventListener(keyboardListener_);
         keyboardListener_->release();
         keyboardListener_ = nullptr;
     }
@@ -19,7 +19,7 @@ Layer::~Layer() {
 }
 
 void Layer::listenToTouches(bool swallow) {
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = getContext()->getEventDispatcher();
     if (touchListener_) {
         // Put back when something (a test reset) dropped it.
         if (!touchListener_->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
@@ -37,7 +37,7 @@ void Layer::listenToTouches(bool swallow) {
 
 void Layer::stopListeningToTouches() {
     if (!touchListener_) return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_);
+    getContext()->getEventDispatcher()->removeEventListener(touchListener_);
     touchListener_->release();
     touchListener_ = nullptr;
 }
@@ -48,12 +48,12 @@ bool Layer::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(getContext()->getVisibleSize());
     return true;
 }
 
 void Layer::setKeypadEnabled(bool enabled) {
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = getContext()->getEventDispatcher();
     if (enabled == (keyboardListener_ != nullptr)) {
         // A clean-up drops the node's listeners; enabling again puts the kept one back.
         if (enabled && !keyboardListener_->isRegistered())

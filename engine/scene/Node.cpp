@@ -6,12 +6,12 @@
 
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
-#include "base/Director.h"
 #include "base/Scheduler.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
 #include "input/Touch.h"
 #include "renderer/GLProgram.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -35,7 +35,9 @@ void forEachChildSafely(const std::vector<Node*>& children, F&& f) {
 
 }  // namespace
 
-Node::Node() = default;
+Node::Node() : context_(SceneContext::installed()) {
+    if (!context_) assertReport("a node was made before the loop that runs it installed its scene context");
+}
 
 Node* Node::create() { return createAutoreleased<Node>(); }
 
@@ -47,9 +49,8 @@ Node::~Node() {
         child->release();
     }
     children_.clear();
-    Director* director = Director::getInstance();
-    director->getScheduler()->unscheduleAllForTarget(this);
-    director->getEventDispatcher()->removeEventListenersForTarget(this);
+    context_->getScheduler()->unscheduleAllForTarget(this);
+    context_->getEventDispatcher()->removeEventListenersForTarget(this);
     TERN_SAFE_RELEASE(glProgram_);
 }
 
@@ -335,9 +336,8 @@ Rect Node::getBoundingBox() const {
 
 void Node::onEnter() {
     running_ = true;
-    Director* director = Director::getInstance();
-    director->getScheduler()->resumeTarget(this);
-    director->getActionManager()->resumeTarget(this);
+    context_->getScheduler()->resumeTarget(this);
+    context_->getActionManager()->resumeTarget(this);
     forEachChildSafely(children_, [this](Node* child) {
         if (child->parent_ == this && !child->running_) child->onEnter();
     });
@@ -356,9 +356,8 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    Director* director = Director::getInstance();
-    director->getScheduler()->pauseTarget(this);
-    director->getActionManager()->pauseTarget(this);
+    context_->getScheduler()->pauseTarget(this);
+    context_->getActionManager()->pauseTarget(this);
     running_ = false;
     forEachChildSafely(children_, [this](Node* child) {
         if (child->parent_ == this && child->running_) child->onExit();
@@ -366,10 +365,9 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    Director* director = Director::getInstance();
-    director->getActionManager()->removeAllActionsFromTarget(this);
-    director->getScheduler()->unscheduleAllForTarget(this);
-    director->getEventDispatcher()->removeEventListenersForTarget(this);
+    context_->getActionManager()->removeAllActionsFromTarget(this);
+    context_->getScheduler()->unscheduleAllForTarget(this);
+    context_->getEventDispatcher()->removeEventListenersForTarget(this);
     forEachChildSafely(children_, [](Node* child) { child->cleanup(); });
 }
 
@@ -398,68 +396,64 @@ void Node::setGLProgram(GLProgram* program) {
 // --- scheduling ----------------------------------------------------------------------------
 
 void Node::pauseTree() {
-    Director* director = Director::getInstance();
-    director->getScheduler()->pauseTarget(this);
-    director->getActionManager()->pauseTarget(this);
+    context_->getScheduler()->pauseTarget(this);
+    context_->getActionManager()->pauseTarget(this);
     for (Node* child : children_) child->pauseTree();
 }
 
 void Node::resumeTree() {
-    Director* director = Director::getInstance();
     // A node that is not on the screen stays held; entering it resumes it.
     if (running_) {
-        director->getScheduler()->resumeTarget(this);
-        director->getActionManager()->resumeTarget(this);
+        context_->getScheduler()->resumeTarget(this);
+        context_->getActionManager()->resumeTarget(this);
     }
     for (Node* child : children_) child->resumeTree();
 }
 
 void Node::scheduleUpdate() {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = context_->getScheduler();
     scheduler->scheduleUpdate(this, 0);
     if (!running_) scheduler->pauseTarget(this);
 }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() { context_->getScheduler()->unscheduleUpdate(this); }
 
 void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = context_->getScheduler();
     scheduler->schedule(std::move(callback), this, interval, -1, 0.f, key);
     if (!running_) scheduler->pauseTarget(this);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = context_->getScheduler();
     scheduler->schedule(std::move(callback), this, 0.f, 0, delay, key);
     if (!running_) scheduler->pauseTarget(this);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+void Node::unschedule(const std::string& key) { context_->getScheduler()->unschedule(this, key); }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() { context_->getScheduler()->unscheduleAllForTarget(this); }
 
 // --- actions -------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !running_);
+    context_->getActionManager()->addAction(action, this, !running_);
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() { context_->getActionManager()->removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
+void Node::stopAction(Action* action) { context_->getActionManager()->removeAction(action); }
 
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) { context_->getActionManager()->removeActionByTag(tag, this); }
 
-Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
-}
+Action* Node::getActionByTag(int tag) const { return context_->getActionManager()->getActionByTag(tag, this); }
 
 size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+    return context_->getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
 }  // namespace tern

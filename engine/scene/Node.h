@@ -14,6 +14,7 @@ namespace tern {
 class Action;
 class GLProgram;
 class Renderer;
+class SceneContext;
 class Touch;
 
 class Node : public Ref {
@@ -149,6 +150,9 @@ public:
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
 
+    /// The loop this node runs in: the context installed when it was made.
+    SceneContext* getContext() const { return context_; }
+
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
 
@@ -159,6 +163,7 @@ protected:
     void setDirty() { transformDirty_ = true; }
     void insertChild(Node* child, int z);
 
+    SceneContext* context_ = nullptr;
     std::vector<Node*> children_;
     Node* parent_ = nullptr;
     Vec2 position_;

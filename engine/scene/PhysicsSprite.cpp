@@ -4,7 +4,6 @@
 
 #include <chipmunk/chipmunk.h>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
 #include "scene/SpriteFrameCache.h"

@@ -1,6 +1,5 @@
 #include "scene/Scene.h"
-
-#include "base/Director.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -12,7 +11,7 @@ bool Scene::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(getContext()->getVisibleSize());
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "scene/Sprite.h"
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "core/LogOnce.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneContext.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
@@ -58,7 +58,7 @@ bool Sprite::init() {
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    Texture2D* texture = getContext()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     return initWithTexture(texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
                                          static_cast<float>(texture->getPixelsHigh())));
@@ -89,7 +89,7 @@ void Sprite::setTexture(Texture2D* texture) {
 void Sprite::setTextureRect(const Rect& rect) {
     textureRect_ = rect;
     rectRotated_ = false;
-    const float s = Director::getInstance()->getContentScaleFactor();
+    const float s = getContext()->getContentScaleFactor();
     setContentSize(Size(rect.size.width / s, rect.size.height / s));
 }
 
@@ -102,7 +102,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     textureRect_ = frame->getRect();
     rectRotated_ = frame->isRotated();
     // A trimmed frame keeps the size of the picture it was cut from.
-    const float s = Director::getInstance()->getContentScaleFactor();
+    const float s = getContext()->getContentScaleFactor();
     const Size& original = frame->getOriginalSize();
     setContentSize(Size(original.width / s, original.height / s));
 }
@@ -122,7 +122,7 @@ void Sprite::updateDisplayedOpacity(uint8_t parentOpacity) { Node::updateDisplay
 void Sprite::updateDisplayedColor(const Color3B& parentColor) { Node::updateDisplayedColor(parentColor); }
 
 void Sprite::updateQuad(const Mat4& transform) {
-    const float s = Director::getInstance()->getContentScaleFactor();
+    const float s = getContext()->getContentScaleFactor();
     const float w = textureRect_.size.width / s;
     const float h = textureRect_.size.height / s;
     // A trimmed frame's picture sits off the centre of its content box by the sheet's offset (y up).

@@ -1,11 +1,11 @@
 #include "scene/SpriteBatchNode.h"
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -29,7 +29,7 @@ SpriteBatchNode::~SpriteBatchNode() {
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& imageFile, size_t capacity) {
     // The cache reports a missing or unreadable image itself.
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(imageFile);
+    Texture2D* texture = SceneContext::installed()->getTextureCache()->addImage(imageFile);
     if (!texture) return nullptr;
     return createWithTexture(texture, capacity);
 }

@@ -5,12 +5,12 @@
 
 #include <pugixml.hpp>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneContext.h"
 #include "scene/SpriteFrame.h"
 
 namespace tern {
@@ -97,7 +97,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         logOnce("sprite sheet image missing: %s", textureFile.c_str());
         return false;
     }
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureFile);
+    Texture2D* texture = SceneContext::installed()->getTextureCache()->addImage(textureFile);
     if (!texture) return false;
 
     int added = 0;

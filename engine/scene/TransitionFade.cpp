@@ -4,10 +4,10 @@
 
 #include "actions/InstantActions.h"
 #include "actions/IntervalActions.h"
-#include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -30,7 +30,7 @@ bool TransitionFade::init(float duration, Scene* scene, const Color3B& color) {
     inScene_->retain();
     // The scene on screen now is the one that fades out, whether the change is a push or a
     // replacement.
-    Scene* running = Director::getInstance()->getRunningScene();
+    Scene* running = getContext()->getRunningScene();
     if (running && running != scene) {
         outScene_ = running;
         outScene_->retain();
@@ -49,10 +49,10 @@ TransitionFade::~TransitionFade() {
 
 void TransitionFade::onEnter() {
     Scene::onEnter();
-    Director* director = Director::getInstance();
+    SceneContext* context = getContext();
     // A push keeps the old scene for a later pop; only a replacement may clean it up.
-    cleanupOutScene_ = director->isSendCleanupToScene();
-    director->getEventDispatcher()->setEnabled(false);
+    cleanupOutScene_ = context->isSendCleanupToScene();
+    context->getEventDispatcher()->setEnabled(false);
     if (outScene_) outScene_->onExitTransitionDidStart();
     if (!inScene_->isRunning()) inScene_->onEnter();
     inSceneOnTop_ = false;
@@ -64,18 +64,18 @@ void TransitionFade::onEnter() {
 }
 
 void TransitionFade::finish() {
-    Director* director = Director::getInstance();
+    SceneContext* context = getContext();
     // Another scene change may have overtaken this one; replacing the top of the stack would
     // then throw away the wrong scene. The fade stays unfinished, so leaving it exits and
     // cleans up the incoming scene that never made it.
-    if (finished_ || director->getRunningScene() != this) return;
+    if (finished_ || context->getRunningScene() != this) return;
     finished_ = true;
-    director->replaceScene(inScene_);
+    context->replaceScene(inScene_);
 }
 
 void TransitionFade::onExit() {
     Scene::onExit();
-    Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    getContext()->getEventDispatcher()->setEnabled(true);
     if (outScene_ && outScene_->isRunning()) outScene_->onExit();
     if (finished_) {
         inScene_->onEnterTransitionDidFinish();
