@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneContext.h"
 #include "text/BMFontConfiguration.h"
 
 namespace tern {
@@ -128,7 +128,7 @@ bool LabelBMFont::initWithString(const std::string& text, const std::string& fnt
     config_ = BMFontConfiguration::getOrLoad(fntFile);
     if (config_) {
         config_->retain();
-        texture_ = Director::getInstance()->getTextureCache()->addImage(config_->getPageFile());
+        texture_ = getContext()->getTextureCache()->addImage(config_->getPageFile());
         TERN_SAFE_RETAIN(texture_);
     }
     layout();
@@ -167,7 +167,7 @@ void LabelBMFont::layout() {
         setContentSize(dimensions_);
         return;
     }
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = getContext()->getContentScaleFactor();
     const float lineHeight = config_->getLineHeight() / scale;
 
     std::vector<unsigned> cps = decodeUtf8(text_);

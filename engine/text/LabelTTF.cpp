@@ -10,11 +10,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "base/Director.h"
 #include "core/Log.h"
 #include "core/LogOnce.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -180,7 +180,7 @@ void LabelTTF::setVerticalAlignment(TextVAlignment a) {
 
 void LabelTTF::renderText() {
     dirty_ = false;
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = getContext()->getContentScaleFactor();
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
     const int boxW = std::max(0, static_cast<int>(std::lround(dimensions_.width * scale)));
     const int boxH = std::max(0, static_cast<int>(std::lround(dimensions_.height * scale)));
