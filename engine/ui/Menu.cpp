@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "base/Director.h"
 #include "core/Array.h"
 #include "input/Event.h"
 #include "input/EventDispatcher.h"
@@ -12,6 +11,7 @@
 #include "input/Touch.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneContext.h"
 #include "ui/MenuItem.h"
 
 namespace tern {
@@ -57,7 +57,7 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(getContext()->getVisibleSize());
     setPosition(Vec2());
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);

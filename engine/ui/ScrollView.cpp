@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "actions/IntervalActions.h"
-#include "base/Director.h"
-#include "base/GLView.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListenerTouchOneByOne.h"
 #include "input/Touch.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneContext.h"
 
 namespace tern {
 
@@ -151,10 +150,8 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
         const Mat4& mv = getModelViewTransform();
         Vec2 a = mv.transformPoint(Vec2(0, 0)), b = mv.transformPoint(Vec2(viewSize_.width, viewSize_.height));
         // Drawable pixels: the shown area may sit inside bars, on a high-density display.
-        if (GLView* view = Director::getInstance()->getOpenGLView()) {
-            a = view->designToDrawable(a);
-            b = view->designToDrawable(b);
-        }
+        a = getContext()->designToDrawable(a);
+        b = getContext()->designToDrawable(b);
         int x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
         int y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
         int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
