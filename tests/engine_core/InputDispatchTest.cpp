@@ -80,12 +80,13 @@ using K = std::pair<KeyCode, bool>;
 class SolidNode : public Node {
 public:
     static SolidNode* create(const Color4F& color, const Size& size) {
-        auto* node = new SolidNode();
-        node->init();
-        node->color_ = color;
-        node->setContentSize(size);
-        node->autorelease();
-        return node;
+        return createAutoreleased<SolidNode>(color, size);
+    }
+    bool init(const Color4F& color, const Size& size) {
+        if (!Node::init()) return false;
+        color_ = color;
+        setContentSize(size);
+        return true;
     }
     void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
         command_.init(getGlobalZOrder(), transform);

@@ -16,12 +16,12 @@ namespace {
 class UpdateCounter : public Node {
 public:
     static UpdateCounter* create(std::vector<int>* order = nullptr, int id = 0) {
-        auto* node = new UpdateCounter();
-        node->order_ = order;
-        node->id_ = id;
-        node->init();
-        node->autorelease();
-        return node;
+        return createAutoreleased<UpdateCounter>(order, id);
+    }
+    bool init(std::vector<int>* order, int id) {
+        order_ = order;
+        id_ = id;
+        return Node::init();
     }
     void update(float dt) override {
         ++updates;

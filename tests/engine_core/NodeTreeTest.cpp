@@ -13,12 +13,12 @@ namespace {
 class DrawRecorder : public Node {
 public:
     static DrawRecorder* create(std::vector<std::string>* out, const std::string& label) {
-        auto* node = new DrawRecorder();
-        node->out_ = out;
-        node->label_ = label;
-        node->init();
-        node->autorelease();
-        return node;
+        return createAutoreleased<DrawRecorder>(out, label);
+    }
+    bool init(std::vector<std::string>* out, const std::string& label) {
+        out_ = out;
+        label_ = label;
+        return Node::init();
     }
     void draw(Renderer*, const Mat4&, uint32_t) override { out_->push_back(label_); }
 
@@ -233,12 +233,10 @@ namespace {
 /// On entering, removes a sibling from the shared parent.
 class SiblingRemover : public Node {
 public:
-    static SiblingRemover* create(Node* victim) {
-        auto* node = new SiblingRemover();
-        node->victim_ = victim;
-        node->init();
-        node->autorelease();
-        return node;
+    static SiblingRemover* create(Node* victim) { return createAutoreleased<SiblingRemover>(victim); }
+    bool init(Node* victim) {
+        victim_ = victim;
+        return Node::init();
     }
     void onEnter() override {
         Node::onEnter();

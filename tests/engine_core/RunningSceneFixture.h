@@ -9,12 +9,10 @@ class RunningSceneFixture : public test_support::RunningScene {};
 /// Marks a flag when destroyed, to see exactly when the release pool or a parent lets go.
 class DeathWatchNode : public tern::Node {
 public:
-    static DeathWatchNode* create(bool* destroyed) {
-        auto* node = new DeathWatchNode();
-        node->destroyed_ = destroyed;
-        node->init();
-        node->autorelease();
-        return node;
+    static DeathWatchNode* create(bool* destroyed) { return tern::createAutoreleased<DeathWatchNode>(destroyed); }
+    bool init(bool* destroyed) {
+        destroyed_ = destroyed;
+        return Node::init();
     }
     ~DeathWatchNode() override {
         if (destroyed_) *destroyed_ = true;

@@ -9,12 +9,10 @@ namespace {
 /// A scene with one ticking child, to see whether it runs, is paused, or was cleaned up.
 class TickingScene : public Scene {
 public:
-    static TickingScene* create(bool* destroyed = nullptr) {
-        auto* scene = new TickingScene();
-        scene->destroyed_ = destroyed;
-        scene->init();
-        scene->autorelease();
-        return scene;
+    static TickingScene* create(bool* destroyed = nullptr) { return createAutoreleased<TickingScene>(destroyed); }
+    bool init(bool* destroyed) {
+        destroyed_ = destroyed;
+        return init();
     }
     bool init() override {
         Scene::init();
@@ -182,12 +180,10 @@ namespace {
 /// Fills the whole visible area with one colour.
 class SolidBackdrop : public Node {
 public:
-    static SolidBackdrop* create(const Color4F& colour) {
-        auto* node = new SolidBackdrop();
-        node->colour_ = colour;
-        node->init();
-        node->autorelease();
-        return node;
+    static SolidBackdrop* create(const Color4F& colour) { return createAutoreleased<SolidBackdrop>(colour); }
+    bool init(const Color4F& colour) {
+        colour_ = colour;
+        return Node::init();
     }
     void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
         command_.init(getGlobalZOrder(), transform);

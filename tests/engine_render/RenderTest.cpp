@@ -22,9 +22,8 @@ Texture2D* solidTexture(int size, Color4B c, Texture2D::PixelFormat format = Tex
         px[i + 2] = c.b;
         px[i + 3] = c.a;
     }
-    auto* t = new Texture2D();
-    EXPECT_TRUE(t->initWithData(px.data(), size, size, format, true));
-    t->autorelease();
+    Texture2D* t = createAutoreleased<Texture2D>(&Texture2D::initWithData, px.data(), size, size, format, true);
+    EXPECT_NE(t, nullptr) << "a " << size << " by " << size << " texture";
     return t;
 }
 
@@ -130,9 +129,7 @@ TEST_F(RenderTest, CommandsRunInGlobalZOrderThenQueueOrder) {
     const float zs[] = {0, 5, -1, 0, 5};
     std::vector<Probe*> probes;
     for (int i = 0; i < 5; ++i) {
-        auto* p = new Probe();
-        p->init();
-        p->autorelease();
+        auto* p = createAutoreleased<Probe>();
         p->order = &order;
         p->id = i;
         p->setGlobalZOrder(zs[i]);

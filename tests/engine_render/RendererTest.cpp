@@ -12,12 +12,7 @@ namespace {
 /// Queues the custom commands it is given every time it is drawn.
 class CommandNode : public Node {
 public:
-    static CommandNode* create() {
-        auto* node = new CommandNode();
-        node->init();
-        node->autorelease();
-        return node;
-    }
+    static CommandNode* create() { return createAutoreleased<CommandNode>(); }
     void add(float globalZ, std::function<void()> fn, const Mat4& modelView = Mat4()) {
         entries_.push_back({globalZ, std::move(fn), modelView});
         commands_.push_back(std::make_unique<CustomCommand>());
@@ -47,19 +42,20 @@ private:
 class QuadGridNode : public Node {
 public:
     static QuadGridNode* create(Texture2D* texture, int count, int columns) {
-        auto* node = new QuadGridNode();
-        node->init();
-        node->autorelease();
-        node->texture_ = texture;
+        return createAutoreleased<QuadGridNode>(texture, count, columns);
+    }
+    bool init(Texture2D* texture, int count, int columns) {
+        if (!Node::init()) return false;
+        texture_ = texture;
         for (int i = 0; i < count; ++i) {
             const float x = static_cast<float>(i % columns), y = static_cast<float>(i / columns);
             auto corner = [](float px, float py, float u, float v) {
                 return QuadVertex{px, py, 255, 255, 255, 255, u, v};
             };
-            node->quads_.push_back(
+            quads_.push_back(
                 {corner(x, y, 0, 1), corner(x + 1, y, 1, 1), corner(x, y + 1, 0, 0), corner(x + 1, y + 1, 1, 0)});
         }
-        return node;
+        return true;
     }
     void draw(Renderer* renderer, const Mat4&, uint32_t) override {
         command_.init(0, texture_->getName(),
