@@ -17,12 +17,14 @@ Node* pictureOrPlaceholder(const char* file) {
 }  // namespace
 
 GameOverLayer* GameOverLayer::init(bool win, float rate) {
-    auto* layer = new GameOverLayer(win, rate);
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<GameOverLayer>(&GameOverLayer::initWithResult, win, rate);
 }
 
-GameOverLayer::GameOverLayer(bool win, float rate) : isWin(win), completeRate(rate) {
+// Only the overlay's own pieces: it keeps a plain node's size and takes no back key of its own
+// (no BaseLayer::init), as it always has.
+bool GameOverLayer::initWithResult(bool win, float rate) {
+    isWin = win;
+    completeRate = rate;
     const float H = visibleHeight;
     const float halfW = centerX;
 
@@ -66,7 +68,7 @@ GameOverLayer::GameOverLayer(bool win, float rate) : isWin(win), completeRate(ra
     menu->setKeyNavigation(true, nextOpen ? next : replay);
 
     starList = nullptr;
-    if (!win) return;
+    if (!win) return true;
 
     Node* left = pictureOrPlaceholder("start_small.png");
     const int stars = GameManager::getInstance()->makeStartFromCompleteRate(rate);
@@ -85,6 +87,7 @@ GameOverLayer::GameOverLayer(bool win, float rate) : isWin(win), completeRate(ra
     starList->addObject(middle);
     starList->addObject(right);
     starList->retain();
+    return true;
 }
 
 GameOverLayer::~GameOverLayer() { TERN_SAFE_RELEASE_NULL(starList); }

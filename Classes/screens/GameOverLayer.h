@@ -40,10 +40,13 @@ public:
     tern::Array* getStarList() const { return starList; }
 
 private:
-    GameOverLayer(bool win, float rate);
+    GameOverLayer() = default;
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
+    bool initWithResult(bool win, float rate);
 
-    bool isWin;
-    float completeRate;
+    bool isWin = false;
+    float completeRate = 0.f;
     tern::Array* starList = nullptr;
     PlayfieldCalls playfield;
 };
