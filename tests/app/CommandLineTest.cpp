@@ -3,54 +3,20 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include "ProgramRunner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string PROGRAM = std::string(QUILLANE_TEST_BINARY_DIR) + "/../app/quillane";
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program with the given arguments (shell words) after the given environment changes.
-ProgramRun runProgram(const std::string& arguments, const std::string& environment = "") {
-    const fs::path dir = fs::temp_directory_path() / ("quillane-cli-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path out = dir / "out", err = dir / "err";
-    const std::string command = "env " + environment + " '" + PROGRAM + "' " + arguments + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' </dev/null";
-    const int status = std::system(command.c_str());
-    ProgramRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(out);
-    run.err = readFile(err);
-    fs::remove_all(dir);
-    return run;
-}
-
-class CommandLineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!fs::exists(PROGRAM)) GTEST_SKIP() << PROGRAM << " is not built";
-    }
-};
+using test_support::ProgramRun;
+using test_support::readFile;
+using test_support::runProgram;
+using CommandLineTest = test_support::ProgramTest;
 
 }  // namespace
 

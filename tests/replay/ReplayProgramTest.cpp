@@ -1,21 +1,19 @@
 // Recording, replay, digest and the bot as a user runs them: the quillane program, headless.
-#include <cstdlib>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include "ProgramRunner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string PROGRAM = std::string(QUILLANE_TEST_BINARY_DIR) + "/../app/quillane";
 // Made by `quillane --headless --bot --level 1 --record` and kept: its digest must not depend
 // on the build type, the compiler's optimisation or the sanitizers.
 const std::string LEVEL1 = std::string(QUILLANE_TEST_SOURCE_DIR) + "/data/level1-bot.rec";
@@ -25,17 +23,8 @@ const std::string LEVEL1 = std::string(QUILLANE_TEST_SOURCE_DIR) + "/data/level1
 // (The win now also saves the best share cleared beside the stars.)
 const char* const LEVEL1_FINAL_DIGEST = "end 630 7d4c57c4450c2e6f";
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::ProgramRun;
+using test_support::readFile;
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -52,10 +41,11 @@ std::vector<std::string> digestLines(const std::string& out) {
     return lines;
 }
 
-class ReplayProgramTest : public ::testing::Test {
+class ReplayProgramTest : public test_support::ProgramTest {
 protected:
     void SetUp() override {
-        if (!fs::exists(PROGRAM)) GTEST_SKIP() << PROGRAM << " is not built";
+        ProgramTest::SetUp();
+        if (IsSkipped()) return;
         dir = fs::temp_directory_path() / ("quillane-replay-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "home");
@@ -68,17 +58,12 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
 
+    /// Headless, with the fixture's home for saved progress and its directory as the temporary one.
     ProgramRun run(const std::string& arguments) {
-        const fs::path out = dir / "out", err = dir / "err";
-        const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUILLANE_DATA_DIR='" +
-                                    (dir / "home").string() + "' TMPDIR='" + dir.string() + "' '" + PROGRAM + "' " +
-                                    arguments + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-        const int status = std::system(command.c_str());
-        ProgramRun result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return test_support::runProgram(arguments,
+                                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUILLANE_DATA_DIR='" +
+                                            (dir / "home").string() + "' TMPDIR='" + dir.string() + "'",
+                                        dir);
     }
 
     /// Nothing left behind in the temporary directory but the test's own files.
