@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PictureFiles.h"
 #include "tern.h"
 
 using namespace tern;
@@ -32,37 +33,8 @@ struct Entry {
     bool checker = true;
 };
 
-const char* const kImages[] = {
-    "ball1.png",
-    "ball2.png",
-    "ball3.png",
-    "item_particle.png",
-    "start.png",
-    "start_dim.png",
-    "start_small.png",
-    "start_small_dim.png",
-    "btn_hight_score_big.png",
-    "btn_hight_score.png",
-    "btn_replay.png",
-    "btn_next.png",
-    "btn_next_disable.png",
-    "btn_rate.png",
-    "btn_quit.png",
-    "btn_quit_empty.png",
-    "btn_menu_text.png",
-    "img_center_flower_bg.png",
-    "img_point_to_guide.png",
-    "img_point_to_guide_home.png",
-    "text_you_win.png",
-    "text_game_over.png",
-    "gameover_button_bg.png",
-    "img_splash_bg_item.png",
-    "img_barrier.png",
-};
-const char* const kTiles[] = {
-    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png",
-    "fill_pattern4.png", "fill_pattern5.png", "bg_pattern_1.png",
-};
+using PictureFiles::kPictures;
+using PictureFiles::kTiles;
 const char* const kFrames[] = {
     "frame0", "frame1", "frame_level_0", "frame_level_1", "frame_level_2", "frame_level_3",
 };
@@ -197,7 +169,7 @@ int main(int argc, char** argv) {
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
 
     std::vector<Entry> entries;
-    for (const char* name : kImages) entries.push_back(pictureEntry(name, Sprite::create(name)));
+    for (const char* name : kPictures) entries.push_back(pictureEntry(name, Sprite::create(name)));
     for (const char* name : kTiles) entries.push_back(tileEntry(name));
     for (const char* name : kTiles) entries.push_back(ballsOnPatternEntry(name));
     auto* frames = SpriteFrameCache::getInstance();

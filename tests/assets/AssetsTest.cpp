@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/PictureFiles.h"
 #include "tern.h"
 
 namespace {
@@ -21,44 +22,8 @@ namespace {
 using tern::Director;
 using tern::FileUtils;
 
-const char* const kImages[] = {
-    "ball1.png",
-    "ball2.png",
-    "ball3.png",
-    "fill_pattern1.png",
-    "fill_pattern2.png",
-    "fill_pattern3.png",
-    "fill_pattern4.png",
-    "fill_pattern5.png",
-    "bg_pattern_1.png",
-    "item_particle.png",
-    "img_center_flower_bg.png",
-    "btn_menu_text.png",
-    "btn_quit_empty.png",
-    "img_point_to_guide.png",
-    "img_point_to_guide_home.png",
-    "img_barrier.png",
-    "img_splash_bg_item.png",
-    "gameover_button_bg.png",
-    "btn_hight_score_big.png",
-    "btn_hight_score.png",
-    "btn_replay.png",
-    "btn_next.png",
-    "btn_next_disable.png",
-    "btn_rate.png",
-    "btn_quit.png",
-    "text_you_win.png",
-    "text_game_over.png",
-    "start.png",
-    "start_dim.png",
-    "start_small.png",
-    "start_small_dim.png",
-};
-
-const char* const kTiles[] = {
-    "fill_pattern1.png", "fill_pattern2.png", "fill_pattern3.png",
-    "fill_pattern4.png", "fill_pattern5.png", "bg_pattern_1.png",
-};
+using PictureFiles::kPictures;
+using PictureFiles::kTiles;
 
 std::string fullPath(const std::string& name) { return FileUtils::getInstance()->fullPathForFilename(name); }
 
@@ -119,7 +84,9 @@ protected:
 };
 
 TEST_F(AssetsTest, EveryImageLoadsAsATexture) {
-    for (const char* name : kImages) {
+    std::vector<const char*> names(std::begin(kPictures), std::end(kPictures));
+    names.insert(names.end(), std::begin(kTiles), std::end(kTiles));
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         tern::Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(name);
         ASSERT_NE(texture, nullptr);
@@ -472,7 +439,8 @@ ReductionError reductionError(const Pixels& p) {
 }
 
 TEST_F(AssetsTest, EveryPictureSurvivesTheReductionTo16Bits) {
-    std::vector<std::string> names(std::begin(kImages), std::end(kImages));
+    std::vector<std::string> names(std::begin(kPictures), std::end(kPictures));
+    names.insert(names.end(), std::begin(kTiles), std::end(kTiles));
     for (const char* sheet : {"my_pointer_frame_sheet.png", "level_status_frame_sheet.png", "defaultfont.png"})
         names.push_back(sheet);
     for (const std::string& name : names) {
