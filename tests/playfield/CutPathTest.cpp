@@ -72,35 +72,47 @@ TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
     EXPECT_EQ(MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}}), codes({1})), nullptr);
 }
 
+// Whether the runner is inside the field decides two things: a swipe made outside it arms a
+// cut, and an armed runner begins the cut once a probe to its side is in the field.
 TEST_F(PlayfieldTest, InsideTestWithAndWithoutSideProbes) {
-    startLevel(1);
-    parkBalls(tern::Vec2(560, 1000));
     struct Case {
         const char* name;
-        bool armed;
-        int direction;
+        int armedToward;  // None: the runner is idle and swipes where it is
         tern::Vec2 runner;
         bool inside;
     };
     // The field is the rectangle (32, 32)-(608, H - 32).
     const Case cases[] = {
-        {"idle, on a border line 20 below the field", false, 0, {300, 12}, false},
-        {"idle, in the field", false, 0, {300, 300}, true},
-        {"armed, sliding along the bottom border line", true, 1, {300, 12}, false},
-        {"armed up, sliding along the left border line", true, 4, {12, 300}, false},
-        {"armed up, just over the bottom edge", true, 4, {300, 33}, true},
-        {"armed right, side probe over the bottom edge", true, 1, {300, 20}, true},
-        {"armed right, side probe short of the bottom edge", true, 1, {300, 17}, false},
-        {"armed up, side probe past the left edge", true, 4, {20, 300}, true},
+        {"idle, on a border line 20 below the field", Direction::None, {300, 12}, false},
+        {"idle, in the field", Direction::None, {300, 300}, true},
+        {"idle, just over the bottom edge", Direction::None, {300, 33}, true},
+        {"armed, sliding along the bottom border line", Direction::Right, {300, 12}, false},
+        {"armed up, sliding along the left border line", Direction::Up, {12, 300}, false},
+        {"armed up, just over the bottom edge", Direction::Up, {300, 33}, true},
+        {"armed right, side probe over the bottom edge", Direction::Right, {300, 20}, true},
+        {"armed right, side probe short of the bottom edge", Direction::Right, {300, 17}, false},
+        {"armed up, side probe past the left edge", Direction::Up, {20, 300}, true},
+        {"armed up, 12 below the bottom edge: the side probes stay below it", Direction::Up, {300, 20}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        layer->cutStartPending = c.armed;
-        layer->cutDirection = c.direction;
-        placeRunner(c.runner);
-        EXPECT_EQ(layer->myPointInsidePolygon(), c.inside);
+        startLevel(1);
+        parkBalls(tern::Vec2(560, 1000));
+        if (c.armedToward == Direction::None) {
+            placeRunner(c.runner);
+            swipeToward(Direction::Right);
+            EXPECT_EQ(cutArmed(), !c.inside);
+        } else {
+            // Armed below the field, then found at the point (over 24 from where it was armed).
+            placeRunner(tern::Vec2(200, 14));
+            swipeToward(c.armedToward);
+            ASSERT_TRUE(cutArmed());
+            placeRunner(c.runner);
+            tern::TestDriver::runFrames(1);
+            EXPECT_EQ(cutInProgress(), c.inside);
+        }
+        tern::TestDriver::reset();
     }
-    layer->cutStartPending = false;
 }
 
 TEST_F(PlayfieldTest, TurnsLayLegsAndMakeOlderLegsDeadly) {
