@@ -47,6 +47,18 @@ public:
         return out;
     }
 
+    /// Level 1 played from its start with the keys: the runner stops on the bottom wall, goes
+    /// right, far enough that the cut leaves under a fifth of the field, and turns up into it.
+    void startWinningCutWithKeys() {
+        startLevel(1, /*freeze=*/false);
+        parkBalls(tern::Vec2(560, 900));
+        ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
+        key(tern::KeyCode::KEY_RIGHT_ARROW);
+        ASSERT_TRUE(runUntil([&] { return runnerAt().x >= 480; }, 60));
+        key(tern::KeyCode::KEY_UP_ARROW);
+        ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    }
+
     AppDelegate* app = nullptr;
 };
 
@@ -173,14 +185,7 @@ TEST_F(PauseAndKeysTest, KeysAreSwipesOnePerPress) {
 }
 
 TEST_F(PauseAndKeysTest, AWholeCutPlayedFromTheKeyboardWinsLevelOne) {
-    startLevel(1, /*freeze=*/false);
-    parkBalls(tern::Vec2(560, 900));
-    ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
-    key(tern::KeyCode::KEY_RIGHT_ARROW);
-    // Far enough right that the cut leaves under a fifth of the field.
-    ASSERT_TRUE(runUntil([&] { return runnerAt().x >= 480; }, 60));
-    key(tern::KeyCode::KEY_UP_ARROW);
-    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    ASSERT_NO_FATAL_FAILURE(startWinningCutWithKeys());
     const bool stopped = runUntil([&] { return levelOver(); }, 200);
     ASSERT_TRUE(stopped);
     ASSERT_NE(resultOverlay(), nullptr);
@@ -248,13 +253,7 @@ TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
 TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {
     tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
     view->setVisibleAspectRange(AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
-    startLevel(1, /*freeze=*/false);
-    parkBalls(tern::Vec2(560, 900));
-    ASSERT_TRUE(runUntil([&] { return runnerVelocity().y == 0; }, 60));
-    key(tern::KeyCode::KEY_RIGHT_ARROW);
-    ASSERT_TRUE(runUntil([&] { return runnerAt().x >= 480; }, 60));
-    key(tern::KeyCode::KEY_UP_ARROW);
-    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    ASSERT_NO_FATAL_FAILURE(startWinningCutWithKeys());
     tern::TestDriver::runFrames(5);
     ASSERT_FALSE(levelOver());
 

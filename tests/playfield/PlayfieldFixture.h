@@ -123,9 +123,10 @@ protected:
 
     /// The nth ball (normal or monster, in the order the level made them) of a body kind.
     tern::PhysicsSprite* ballOfKind(int kind, int nth = 0) const {
+        int seen = 0;
         for (tern::PhysicsSprite* ball : allBalls())
-            if (MainGameLayer::bodyKind(ball->getCPBody()) == kind && nth-- == 0) return ball;
-        ADD_FAILURE() << "no ball " << nth << " of kind " << kind;
+            if (MainGameLayer::bodyKind(ball->getCPBody()) == kind && seen++ == nth) return ball;
+        ADD_FAILURE() << "no ball " << nth << " of kind " << kind << " (" << seen << " in all)";
         return nullptr;
     }
 
