@@ -145,7 +145,7 @@ void AppDelegate::toggleFullscreen() {
     view->setFullscreen(fullscreen);
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setBoolForKey(FULLSCREEN_KEY, fullscreen);
-    settings->flush();
+    settings->save();
 }
 
 void AppDelegate::applicationWillEnterForeground() { tern::Director::getInstance()->startAnimation(); }

@@ -12,6 +12,14 @@ namespace {
 constexpr const char* KEY_BEST_LEVEL = "bestlevel";
 constexpr const char* KEY_FIRST_RUN = "runatfirsttime";
 
+// Hands the settings to the save writer; a save that fails is told to the player on the screen
+// running when the writer reports back.
+void saveSettings() {
+    tern::UserDefault::getInstance()->save([](bool saved) {
+        if (!saved) SaveNotice::postPendingSoon();
+    });
+}
+
 std::string starKeyForLevel(int n) {
     char key[32];
     std::snprintf(key, sizeof key, "starforlevel%d", n);
@@ -81,7 +89,7 @@ void GameManager::setStartScoreForCurrentLevel(int stars) {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey(starKeyForLevel(level), stars);
     // A failed save keeps the stars in memory; the next save writes them with everything else.
-    if (!settings->flush()) SaveNotice::postPendingSoon();
+    saveSettings();
 }
 
 int GameManager::bestClearedTenthsForLevel(int n) {
@@ -97,7 +105,7 @@ void GameManager::recordClearedShareForCurrentLevel(float clearedPercent) {
     std::snprintf(key, sizeof key, "bestclearedforlevel%d", level);
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey(key, tenths);
-    if (!settings->flush()) SaveNotice::postPendingSoon();
+    saveSettings();
 }
 
 int GameManager::makeStartFromCompleteRate(float leftPercent) {
@@ -136,7 +144,7 @@ void GameManager::saveConfig() {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey(KEY_BEST_LEVEL, highestLevel);
     settings->setBoolForKey(KEY_FIRST_RUN, firstRun);
-    if (!settings->flush()) SaveNotice::postPendingSoon();
+    saveSettings();
 }
 
 std::string GameManager::takeSaveNotice() {

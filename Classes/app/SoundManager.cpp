@@ -52,7 +52,7 @@ void SoundManager::toggleMute() {
     audioEngine->setMuted(mute);
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setBoolForKey(MUTED_KEY, mute);
-    settings->flush();
+    settings->save();
 }
 
 bool SoundManager::isMuted() const { return audioEngine->isMuted(); }

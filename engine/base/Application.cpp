@@ -14,6 +14,7 @@
 #include "input/GamepadInput.h"
 #include "input/InputSource.h"
 #include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
 #include "renderer/Image.h"
 
 namespace tern {
@@ -181,6 +182,8 @@ int Application::run(const RunOptions& options) {
     if (!options.screenshotPath.empty()) saveScreenshot(view, options.screenshotPath);
     director->popToRootAndClear();
     AutoreleasePool::getInstance()->clear();
+    // Quitting, from the window or from the game: every save handed over reaches the disk.
+    UserDefault::finishPendingSaves();
     director->resetEndRequest();
     return 0;
 }
@@ -371,6 +374,8 @@ void Application::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     applicationDidEnterBackground();
+    // A program in the background may be ended without another word: its saves go to disk now.
+    UserDefault::finishPendingSaves();
 }
 
 void Application::enterForeground() {

@@ -11,6 +11,7 @@
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
+#include "platform/UserDefault.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
@@ -195,6 +196,8 @@ void Director::mainLoop() {
     if (!invalid_) {
         // Pictures decoded ahead of need become textures a few at a time.
         textureCache_->uploadPreloaded(kPreloadUploadBudget);
+        // Saves the writer thread has finished report back here, on the game's thread.
+        UserDefault::deliverFinishedSaves();
         scheduler_->update(static_cast<float>(animationInterval_));
         logicEnd = Clock::now();
         drawScene();

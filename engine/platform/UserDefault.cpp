@@ -1,18 +1,36 @@
 #include "platform/UserDefault.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A browser build without threads writes every save at once (and a browser's files live in
+// memory until the platform's after-flush step copies them out anyway).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define TERN_SAVE_WRITER 0
+#else
+#define TERN_SAVE_WRITER 1
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
 
 #include <pugixml.hpp>
 
@@ -28,7 +46,25 @@ namespace tern {
 namespace {
 
 UserDefault* instance = nullptr;
+// Set by tests on the game thread; a save carries the value it had when it was handed over.
 int injectedWriteError = 0;
+
+std::mutex& beforeWriteMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::function<void()>& beforeWrite() {
+    static std::function<void()> hook;
+    return hook;
+}
+void runBeforeWrite() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(beforeWriteMutex());
+        hook = beforeWrite();
+    }
+    if (hook) hook();
+}
 // Failures already reported in this process: a disk that stays full must not fill the log.
 std::set<std::string>& loggedFailures() {
     static std::set<std::string> failures;
@@ -120,6 +156,8 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
+    // As at a normal exit: every save handed over is written first.
+    if (instance) instance->finishSaves();
     delete instance;
     instance = nullptr;
 }
@@ -252,20 +290,28 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
     values_[key] = value;
 }
 
-bool UserDefault::flush() {
-    // Writing before the first read would replace the saved values with this run's few.
-    if (!loaded_) load();
-    // The file may hold progress this run could not read; writing would destroy it.
-    if (unreadable_) return false;
-    const std::string path = getFilePath();
+// One complete write of the values to path, exactly as every save makes it: the whole file into
+// a temporary file beside it, fsync, rename over the old one, fsync of the directory. After a
+// crash at any moment the file is the old one or the new one, whole. Touches nothing shared, so
+// that the writer thread can run it while the game goes on.
+UserDefault::WriteOutcome UserDefault::writeFile(const std::string& path,
+                                                 const std::map<std::string, std::string>& values, int injectedError) {
+    runBeforeWrite();
+    UserDefault::WriteOutcome outcome;
+    auto failed = [&outcome](const std::string& problem, const std::string& logLine) {
+        outcome.ok = false;
+        outcome.problem = problem;
+        outcome.logLine = logLine;
+        return outcome;
+    };
     const std::string directory = directoryOf(path);
     if (!FileUtils::createDirectories(directory))
-        return failFlush("the folder \"" + directory + "\" cannot be created",
-                         "Settings could not be saved: directory \"" + directory + "\" could not be created");
+        return failed("the folder \"" + directory + "\" cannot be created",
+                      "Settings could not be saved: directory \"" + directory + "\" could not be created");
 
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(ROOT);
-    for (const auto& [key, value] : values_) {
+    for (const auto& [key, value] : values) {
         // XML attributes cannot hold a NUL; such a key could never be read back as itself.
         if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) continue;
         pugi::xml_node entry = root.append_child(ENTRY);
@@ -275,33 +321,214 @@ bool UserDefault::flush() {
     std::ostringstream text;
     doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
 
-    auto failed = [&](const std::string& file, int error) {
+    auto failedOn = [&failed](const std::string& file, int error) {
         const std::string reason = std::strerror(error);
-        return failFlush(reason, "Settings could not be saved to \"" + file + "\": " + reason);
+        return failed(reason, "Settings could not be saved to \"" + file + "\": " + reason);
     };
     // Same directory as the target, so the rename never crosses file systems.
     const std::string temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failed(temporary, errno);
-    bool ok = injectedWriteError == 0 && writeAll(fd, text.str()) && ::fsync(fd) == 0;
-    int writeError = injectedWriteError != 0 ? injectedWriteError : errno;
+    if (fd < 0) return failedOn(temporary, errno);
+    bool ok = injectedError == 0 && writeAll(fd, text.str()) && ::fsync(fd) == 0;
+    int writeError = injectedError != 0 ? injectedError : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         writeError = errno;
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        return failed(temporary, writeError);
+        return failedOn(temporary, writeError);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return failed(path, error);
+        return failedOn(path, error);
     }
     syncDirectory(directory);
+    return outcome;
+}
+
+// The save writer: one thread that writes the newest copy of the values handed to it. Only the
+// copy crosses threads, under the mutex; the game thread keeps the values, the results' `done`
+// call-backs, the save problem and the log.
+struct UserDefault::Writer {
+    struct Request {
+        uint64_t ticket = 0;  // covers every save with this ticket or a lower one
+        std::string path;
+        std::map<std::string, std::string> values;
+        int injectedError = 0;
+    };
+    struct Finished {
+        uint64_t ticket = 0;
+        WriteOutcome outcome;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;   // the thread: a request, or stop
+    std::condition_variable ended;  // waiters: a write ended
+    std::optional<Request> pending;
+    bool writing = false;
+    bool stop = false;
+    std::vector<Finished> finished;
+    std::thread thread;
+
+    ~Writer() { stopThread(); }
+
+    void start() {
+#if TERN_SAVE_WRITER
+        if (thread.joinable()) return;
+        stop = false;
+        thread = std::thread([this] { run(); });
+#endif
+    }
+
+    // Lets the thread write what it still has, then ends it.
+    void stopThread() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    // Until nothing is waiting or being written.
+    void waitUntilIdle() {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [this] { return !pending && !writing; });
+    }
+
+    void run() {
+#if TERN_SAVE_WRITER
+        // Below the frame loop: with one free core the frame comes first, the disk waits anyway.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || pending; });
+            if (!pending) return;  // stopping, and everything handed over is written
+            Request request = std::move(*pending);
+            pending.reset();
+            writing = true;
+            lock.unlock();
+            WriteOutcome outcome = writeFile(request.path, request.values, request.injectedError);
+            lock.lock();
+            writing = false;
+            finished.push_back({request.ticket, std::move(outcome)});
+            ended.notify_all();
+        }
+    }
+};
+
+// The process may end without anyone asking (a return from main past the loop): what was
+// handed over still reaches the disk before the writer thread is gone. Results are not
+// delivered here: the scenes that would show them are gone.
+void UserDefault::finishWritesAtExit() {
+    if (instance && instance->writer_) instance->writer_->stopThread();
+}
+
+UserDefault::UserDefault() = default;
+
+UserDefault::~UserDefault() = default;
+
+bool UserDefault::flush() {
+    // Writing before the first read would replace the saved values with this run's few.
+    if (!loaded_) load();
+    // The file may hold progress this run could not read; writing would destroy it.
+    if (unreadable_) return false;
+    const uint64_t ticket = ++lastTicket_;
+    if (writer_) {
+        // A copy still waiting is older than these values: this write covers it. One being
+        // written ends first, so that it cannot land over this newer file.
+        std::unique_lock<std::mutex> lock(writer_->mutex);
+        writer_->pending.reset();
+        writer_->ended.wait(lock, [this] { return !writer_->writing; });
+    }
+    const WriteOutcome outcome = writeFile(getFilePath(), values_, injectedWriteError);
+    // Earlier saves' results first, in the order they were written.
+    deliver();
+    const bool ok = applyOutcome(outcome);
+    runDone(ticket, ok);
+    return ok;
+}
+
+void UserDefault::save(std::function<void(bool saved)> done) {
+    if (!loaded_) load();
+    const uint64_t ticket = ++lastTicket_;
+    if (done) waitingDone_.emplace_back(ticket, std::move(done));
+    if (unreadable_) {
+        // As flush: nothing is written over a file that may still hold progress.
+        runDone(ticket, false);
+        return;
+    }
+#if TERN_SAVE_WRITER
+    Writer::Request request{ticket, getFilePath(), values_, injectedWriteError};
+    if (!writer_) writer_ = std::make_unique<Writer>();
+    if (!writer_->thread.joinable()) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(finishWritesAtExit); });
+        writer_->start();
+    }
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        writer_->pending = std::move(request);  // the newest copy wins
+    }
+    writer_->wake.notify_one();
+#else
+    const WriteOutcome outcome = writeFile(getFilePath(), values_, injectedWriteError);
+    runDone(ticket, applyOutcome(outcome));
+#endif
+}
+
+void UserDefault::finishSaves() {
+    if (writer_) writer_->waitUntilIdle();
+    deliver();
+}
+
+bool UserDefault::isSaving() { return deliveredTicket_ < lastTicket_; }
+
+void UserDefault::deliverFinishedSaves() {
+    if (instance) instance->deliver();
+}
+
+void UserDefault::finishPendingSaves() {
+    if (!instance) return;
+    instance->finishSaves();
+    if (instance->writer_) instance->writer_->stopThread();
+}
+
+void UserDefault::deliver() {
+    if (!writer_) return;
+    std::vector<Writer::Finished> finished;
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        finished.swap(writer_->finished);
+    }
+    for (const Writer::Finished& write : finished) runDone(write.ticket, applyOutcome(write.outcome));
+}
+
+bool UserDefault::applyOutcome(const WriteOutcome& outcome) {
+    if (!outcome.ok) return failFlush(outcome.problem, outcome.logLine);
     saveProblem_.clear();
     if (afterFlush()) afterFlush()();
     return true;
+}
+
+void UserDefault::runDone(uint64_t ticket, bool ok) {
+    deliveredTicket_ = std::max(deliveredTicket_, ticket);
+    // Taken out first: a call-back may save again.
+    std::vector<std::function<void(bool)>> due;
+    auto firstLater = std::stable_partition(waitingDone_.begin(), waitingDone_.end(),
+                                            [ticket](const auto& entry) { return entry.first <= ticket; });
+    for (auto it = waitingDone_.begin(); it != firstLater; ++it) due.push_back(std::move(it->second));
+    waitingDone_.erase(waitingDone_.begin(), firstLater);
+    for (auto& done : due) done(ok);
+}
+
+void UserDefault::setBeforeWriteForTesting(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(beforeWriteMutex());
+    beforeWrite() = std::move(hook);
 }
 
 void UserDefault::setAfterFlush(std::function<void()> hook) { afterFlush() = std::move(hook); }

@@ -14,6 +14,7 @@
 #include "core/LogOnce.h"
 #include "input/EventDispatcher.h"
 #include "platform/Dialog.h"
+#include "platform/UserDefault.h"
 #include "renderer/Image.h"
 
 namespace tern {
@@ -92,6 +93,8 @@ bool TestDriver::setUpHeadless(int pixelWidth, int pixelHeight) {
 }
 
 void TestDriver::reset() {
+    // A test's saves end with it, as at the end of a run.
+    UserDefault::finishPendingSaves();
     Director* director = Director::getInstance();
     director->popToRootAndClear();
     director->startAnimation();

@@ -213,6 +213,7 @@ TEST_F(GameManagerTest, ProgressThatCouldNotBeSavedIsKeptAndSavedByTheNextSave) 
         EXPECT_EQ(manager->levelUpAuto(), level + 1);
     }
     tern::UserDefault::failWritesForTesting(0);
+    settings()->finishSaves();
     EXPECT_EQ(manager->getHighestLevel(), 4);
     EXPECT_EQ(manager->starScoreFromLevel(2), 3);
     EXPECT_EQ(log.lines().size(), 1u);

@@ -267,7 +267,8 @@ std::string checkSnapshot(const std::string& path, size_t entries) {
 // A child process rewrites the settings in a loop, alternating two complete generations of
 // values, while this process keeps reading the file; then the child is killed at a random
 // moment. Every read, and the file the kill leaves behind, must parse and hold one whole
-// generation: the one before, or one the child wrote.
+// generation: the one before, or one the child wrote. The child writes one generation with a
+// flush on its own thread, the other through the save writer's thread.
 TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
     FreshDataDirectory data;
     constexpr int KEYS = 3000;  // a file of a few hundred kilobytes, so kills land mid-write
@@ -275,7 +276,11 @@ TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
         tern::UserDefault* settings = tern::UserDefault::getInstance();
         for (int k = 0; k < KEYS; ++k) settings->setIntegerForKey("starforlevel" + std::to_string(k), generation);
         settings->setIntegerForKey("generation", generation);
-        return settings->flush();
+        if (generation != 2) return settings->flush();
+        bool saved = false;
+        settings->save([&saved](bool ok) { saved = ok; });
+        settings->finishSaves();
+        return saved;
     };
     ASSERT_TRUE(writeGeneration(0));
 

@@ -392,6 +392,7 @@ TEST_F(TitleScreenTest, ASaveThatFailsInPlayIsToldOnTheRunningScreen) {
     GameManager::getInstance()->selectCurrentLevel(1);
     GameManager::getInstance()->levelUpAuto();
     UserDefault::failWritesForTesting(0);
+    UserDefault::getInstance()->finishSaves();
     TestDriver::runFrames(2);
     auto* notice = dynamic_cast<SaveNotice*>(selection->getChildByTag(SaveNotice::TAG));
     ASSERT_NE(notice, nullptr);
