@@ -7,7 +7,6 @@
 
 #include "actions/ActionManager.h"
 #include "base/GLView.h"
-#include "base/Scheduler.h"
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
@@ -18,6 +17,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
+#include "scene/Scheduler.h"
 #include "scene/TransitionFade.h"
 
 namespace tern {
@@ -39,6 +39,7 @@ Director::Director()
       eventDispatcher_(new EventDispatcher()),
       renderer_(new Renderer()),
       textureCache_(new TextureCache()) {
+    scheduler_->setActionManager(actionManager_);
     // Listeners rank by the running scene's drawing order; touches flip y with the visible height.
     eventDispatcher_->setDrawingRoot([this]() -> const Node* { return runningScene_; });
     eventDispatcher_->setVisibleHeight([this] { return getVisibleSize().height; });

@@ -6,12 +6,12 @@
 
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
-#include "base/Scheduler.h"
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
 #include "input/Touch.h"
 #include "renderer/GLProgram.h"
 #include "scene/SceneContext.h"
+#include "scene/Scheduler.h"
 
 namespace tern {
 

@@ -1,4 +1,5 @@
-// Per-frame update scheduling: nodes that asked for update(dt) and keyed timer call-backs.
+// Per-frame update scheduling: nodes that asked for update(dt), keyed timer call-backs, and the
+// action manager it is handed, which runs last in each step.
 #pragma once
 #include <functional>
 #include <string>
@@ -6,6 +7,7 @@
 
 namespace tern {
 
+class ActionManager;
 class Node;
 
 class Scheduler {
@@ -27,6 +29,8 @@ public:
 
     /// Advances everything by dt seconds: updates first, then timers, then actions.
     void update(float dt);
+    /// The actions that advance with this clock (the loop's owner hands its own in).
+    void setActionManager(ActionManager* actions) { actions_ = actions; }
 
 private:
     struct UpdateEntry {
@@ -53,6 +57,7 @@ private:
     // calls something scheduled during that same frame.
     std::vector<UpdateEntry> updates_, pendingUpdates_;
     std::vector<Timer> timers_, pendingTimers_;
+    ActionManager* actions_ = nullptr;
     unsigned long nextOrder_ = 0;
     bool updating_ = false;
 };

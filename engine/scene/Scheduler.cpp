@@ -1,9 +1,8 @@
-#include "base/Scheduler.h"
+#include "scene/Scheduler.h"
 
 #include <algorithm>
 
 #include "actions/ActionManager.h"
-#include "base/Director.h"
 #include "scene/Node.h"
 
 namespace tern {
@@ -166,7 +165,7 @@ void Scheduler::update(float dt) {
         if (!t.removed) timers_.push_back(std::move(t));
     pendingTimers_.clear();
 
-    Director::getInstance()->getActionManager()->update(dt);
+    if (actions_) actions_->update(dt);
 }
 
 }  // namespace tern
