@@ -5,7 +5,13 @@
 // scene changes, updates, actions, physics), how many frames missed 8.3 and 16.7 ms, and the
 // heap allocations a frame makes on the main thread (the game's and the GL driver's).
 //
-//   taskset -c 7 build/bench/bench_frames [--csv FILE] [--data-dir DIR] [--verbose]
+// With --bot, levels of several rounds are played after that by the built-in player, through
+// the application's input path as a person's touches go, to their end: the frames of real play.
+// The bot is asked for each frame's input before the frame's clock starts, so its planning (the
+// player's thinking) is in neither the whole frame nor the logic; it is reported on its own.
+// --bot-only plays the bot's levels without the scripted ones.
+//
+//   taskset -c 7 build/bench/bench_frames [--bot | --bot-only] [--csv FILE] [--data-dir DIR] [--verbose]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -24,6 +30,7 @@
 #include "MallocCount.h"
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
+#include "bot/Bot.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
@@ -47,12 +54,18 @@ struct Sample {
     double whole = 0, logic = 0;  // milliseconds
     long allocations = 0;         // on the main thread, game and GL driver alike
     Kind kind = PLAY;
+    bool bot = false;  // a frame of the bot-driven part
 };
 
 std::vector<Sample> g_samples;
 // Set by the script for the next frame only (a replay, say); otherwise the frame's kind is read
 // from what the frame did.
 int g_forcedKind = -1;
+// Set while the bot plays: the frames are tagged as the bot part's.
+bool g_botPart = false;
+// How long the bot took to give each frame's input (milliseconds), outside the frames' figures.
+std::vector<double> g_planning;
+std::vector<Bot::Result> g_botResults;
 
 MainGameLayer* currentLayer() {
     auto* scene = dynamic_cast<MainScene*>(Director::getInstance()->getRunningScene());
@@ -127,6 +140,7 @@ void frame(const std::function<void()>& input = {}) {
     s.logic = std::chrono::duration<double, std::milli>(inputDone - start).count() +
               Director::getInstance()->getLastFrameTimes().logic * 1000.0;
     s.kind = g_forcedKind >= 0 ? static_cast<Kind>(g_forcedKind) : classify(before, readState());
+    s.bot = g_botPart;
     if (g_forcedKind >= 0) g_framesInLevel = 1;
     g_forcedKind = -1;
     g_samples.push_back(s);
@@ -303,6 +317,41 @@ void playFromSelection(int level, bool loseFirst, bool thenNext) {
     quitLevel();
 }
 
+// --- the bot ---------------------------------------------------------------------------
+
+/// Levels from the list played by the built-in player: `levels` in a row from `first` (it taps
+/// the result's next button between them), each to its end or to `frameLimit` frames.
+void playByBot(int first, int levels, long frameLimit) {
+    trace("bot from level %d, %d levels", first, levels);
+    startLevelFromSelection(first);
+    if (!currentLayer()) return;
+    Bot bot(levels, frameLimit);
+    bot.setResultCallback([](const Bot::Result& result) {
+        trace("bot: %s", result.line().c_str());
+        g_botResults.push_back(result);
+    });
+    Application* app = Application::getInstance();
+    std::vector<InputEvent> events;
+    // Far beyond any run's end: the bot ends a level at its frame limit, so this only guards
+    // against a run that would never end.
+    const long guard = (frameLimit + 1000) * levels;
+    for (long n = 0; n < guard; ++n) {
+        // The player's turn, off the frame's clock and its allocation count, as the game's
+        // own loop asks its input source before it runs the frame.
+        events.clear();
+        const Clock::time_point asked = Clock::now();
+        bot.eventsForFrame(n, &events);
+        g_planning.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+        if (bot.endFrame() >= 0 && n >= bot.endFrame()) break;
+        // The game's turn: the touches go in through the application, then the frame runs.
+        frame([&] {
+            for (const InputEvent& e : events) app->dispatchInput(e);
+        });
+    }
+    if (!bot.finished()) std::fprintf(stderr, "bench_frames: the bot's run from level %d did not end\n", first);
+    quitLevel();
+}
+
 // --- report --------------------------------------------------------------------------------
 
 double percentile(std::vector<double> v, double p) {
@@ -330,7 +379,7 @@ void printRow(const char* name, const std::vector<Sample>& samples) {
         percentile(logic, 100), over8, over16, percentile(allocations, 50), percentile(allocations, 100));
 }
 
-void report() {
+void report(bool botPart) {
     std::printf(
         "| kind        | frames | whole p50 | p90 | p99 | max | logic p50 | p90 | p99 | max | >8.3 ms | >16.7 ms | "
         "mallocs p50 | max |\n");
@@ -338,10 +387,29 @@ void report() {
     for (int k = 0; k < KIND_COUNT; ++k) {
         std::vector<Sample> of;
         for (const Sample& s : g_samples)
-            if (s.kind == k) of.push_back(s);
+            if (s.kind == k && s.bot == botPart) of.push_back(s);
         if (!of.empty()) printRow(kKindNames[k], of);
     }
-    printRow("all", g_samples);
+    std::vector<Sample> all;
+    for (const Sample& s : g_samples)
+        if (s.bot == botPart) all.push_back(s);
+    printRow("all", all);
+}
+
+/// The bot's levels and its planning time, which the frames above leave out.
+void reportBot() {
+    for (const Bot::Result& result : g_botResults) std::printf("%s\n", result.line().c_str());
+    double total = 0;
+    std::vector<double> plans;  // the frames it thought on, not only read the level
+    for (double t : g_planning) {
+        total += t;
+        if (t > 0.1) plans.push_back(t);
+    }
+    std::printf(
+        "bot planning, not in the frames above: %.1f s over %zu frames; %zu frames over 0.1 ms: p50 %.2f, p90 %.2f, "
+        "max %.1f ms\n",
+        total / 1000.0, g_planning.size(), plans.size(), percentile(plans, 50), percentile(plans, 90),
+        percentile(plans, 100));
 }
 
 void writeCsv(const char* path) {
@@ -350,10 +418,10 @@ void writeCsv(const char* path) {
         std::fprintf(stderr, "bench_frames: cannot write %s\n", path);
         return;
     }
-    std::fprintf(out, "frame,kind,whole_ms,logic_ms,mallocs\n");
+    std::fprintf(out, "frame,kind,whole_ms,logic_ms,mallocs,part\n");
     for (size_t i = 0; i < g_samples.size(); ++i)
-        std::fprintf(out, "%zu,%s,%.4f,%.4f,%ld\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
-                     g_samples[i].logic, g_samples[i].allocations);
+        std::fprintf(out, "%zu,%s,%.4f,%.4f,%ld,%s\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
+                     g_samples[i].logic, g_samples[i].allocations, g_samples[i].bot ? "bot" : "scripted");
     std::fclose(out);
 }
 
@@ -363,15 +431,22 @@ int main(int argc, char** argv) {
     const char* csv = nullptr;
     // Where progress is saved: a memory file system (/dev/shm) takes the disk out of the figures.
     std::string dataParent = "/tmp";
+    bool scripted = true, byBot = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--bot") == 0) {
+            byBot = true;
+        } else if (std::strcmp(argv[i], "--bot-only") == 0) {
+            byBot = true;
+            scripted = false;
+        } else if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
             csv = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             g_verbose = true;
         } else if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
             dataParent = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_frames [--csv FILE] [--data-dir DIR] [--verbose]\n");
+            std::fprintf(stderr,
+                         "usage: bench_frames [--bot | --bot-only] [--csv FILE] [--data-dir DIR] [--verbose]\n");
             return 2;
         }
     }
@@ -411,7 +486,16 @@ int main(int argc, char** argv) {
 
     // Ten rounds; wins, losses with a replay, and wins carried on to the next level.
     const std::array<int, 10> levels = {1, 8, 15, 22, 29, 36, 43, 50, 57, 60};
-    for (size_t i = 0; i < levels.size(); ++i) playFromSelection(levels[i], i % 3 == 1, i % 3 == 2);
+    if (scripted)
+        for (size_t i = 0; i < levels.size(); ++i) playFromSelection(levels[i], i % 3 == 1, i % 3 == 2);
+
+    // Real play: two levels in a row in each of several rounds (the second reached with the
+    // result's next button; 30 to 31 crosses a round), a minute of play at most a level.
+    if (byBot) {
+        g_botPart = true;
+        for (int first : {2, 17, 30, 44, 59}) playByBot(first, 2, 60L * 60);
+        g_botPart = false;
+    }
 
     // Back to the title.
     if (auto* selection = dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()))
@@ -419,7 +503,15 @@ int main(int argc, char** argv) {
     runUntil([] { return sceneIs<WelcomScene>(); }, 120);
     frames(60);
 
-    report();
+    if (scripted) {
+        if (byBot) std::printf("scripted session\n");
+        report(false);
+    }
+    if (byBot) {
+        std::printf("%slevels played by the bot\n", scripted ? "\n" : "");
+        report(true);
+        reportBot();
+    }
     if (csv) writeCsv(csv);
     Director::getInstance()->popToRootAndClear();
     AutoreleasePool::getInstance()->clear();
