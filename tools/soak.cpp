@@ -1,10 +1,19 @@
-// Soak: plays random levels with random swipes on the real headless engine, cut after cut,
-// and checks as it goes that the field never grows, that the runner never leaves the frame and
-// that the process's memory stays flat in the second half of the run. Built with the sanitizers (build-asan/)
-// it also finds memory errors and, at exit, leaks.
-//   soak [--cuts N] [--seed S] [--frames-per-level N] [--draw-every N] [--swipe-every N] [--rss-slack-mb M]
-// Prints the resident-memory curve (one line per tenth of the cuts) and exits non-zero on the
-// first broken check.
+// Soak: plays random levels on the real headless engine, cut after cut, and checks as it goes
+// that the field never grows, that the runner never leaves the frame and that the process's
+// memory stays flat in the second half of the run. Built with the sanitizers (build-asan/) it
+// also finds memory errors and, at exit, leaks.
+//
+// Levels are played with random swipes, or, one level in --bot-every, by the built-in player:
+// it plays --bot-run levels in a row from a random one (tapping the result's next button, so
+// wins, the next level and its transition are soaked too), its touches going in through the
+// input path as a person's do. Bot play adds its own checks: every level ends (won or lost,
+// within --bot-frames frames), every result line reads back to what the level showed, the
+// levels follow one another, and the saved progress loads again afterwards as a new launch
+// would read it, holding what the wins earned.
+//   soak [--cuts N] [--seed S] [--frames-per-level N] [--draw-every N] [--swipe-every N]
+//        [--bot-every K] [--bot-run R] [--bot-frames N] [--rss-slack-mb M]
+// Prints the resident-memory curve (one line per tenth of the cuts) and the bot's result lines,
+// and exits non-zero on the first broken check.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +29,7 @@
 #include <vector>
 
 #include "app/GameManager.h"
+#include "bot/Bot.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
@@ -35,6 +45,9 @@ struct Options {
     double rssSlackMb = 24;
     int drawEvery = 60;
     int swipeEvery = 4;
+    int botEvery = 0;  // 0: no bot; 1: every level; K: one level in K
+    int botRun = 2;
+    long botFrames = Bot::DEFAULT_FRAME_LIMIT;
 };
 
 bool parse(int argc, char** argv, Options* options) {
@@ -52,12 +65,18 @@ bool parse(int argc, char** argv, Options* options) {
             options->swipeEvery = static_cast<int>(std::strtol(argv[++i], &end, 10));
         } else if (arg == "--draw-every" && hasValue) {
             options->drawEvery = static_cast<int>(std::strtol(argv[++i], &end, 10));
+        } else if (arg == "--bot-every" && hasValue) {
+            options->botEvery = static_cast<int>(std::strtol(argv[++i], &end, 10));
+        } else if (arg == "--bot-run" && hasValue) {
+            options->botRun = static_cast<int>(std::strtol(argv[++i], &end, 10));
+        } else if (arg == "--bot-frames" && hasValue) {
+            options->botFrames = std::strtol(argv[++i], &end, 10);
         } else if (arg == "--rss-slack-mb" && hasValue) {
             options->rssSlackMb = std::strtod(argv[++i], &end);
         } else {
             std::fprintf(stderr,
                          "usage: soak [--cuts N] [--seed S] [--frames-per-level N] [--draw-every N] [--swipe-every N] "
-                         "[--rss-slack-mb M]\n");
+                         "[--bot-every K] [--bot-run R] [--bot-frames N] [--rss-slack-mb M]\n");
             return false;
         }
         if (end && *end != '\0') {
@@ -65,7 +84,8 @@ bool parse(int argc, char** argv, Options* options) {
             return false;
         }
     }
-    return options->cuts > 0 && options->framesPerLevel > 0 && options->drawEvery > 0 && options->swipeEvery > 0;
+    return options->cuts > 0 && options->framesPerLevel > 0 && options->drawEvery > 0 && options->swipeEvery > 0 &&
+           options->botEvery >= 0 && options->botRun > 0 && options->botFrames > 0;
 }
 
 // Resident set size now, in MB (from /proc; 0 where there is none).
@@ -79,10 +99,244 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-[[noreturn]] void fail(const char* what, long cut, int level) {
-    std::fprintf(stderr, "soak: FAILED at cut %ld, level %d: %s\n", cut, level, what);
+[[noreturn]] void fail(const std::string& what, long cut, int level) {
+    std::fprintf(stderr, "soak: FAILED at cut %ld, level %d: %s\n", cut, level, what.c_str());
     std::exit(1);
 }
+
+/// The run so far, and the checks every frame gets whoever plays it.
+class Soak {
+public:
+    explicit Soak(const Options& options)
+        : options_(options), visible_(tern::Director::getInstance()->getVisibleSize()) {}
+
+    long cuts = 0, levels = 0, frames = 0, wins = 0, losses = 0, botLevels = 0;
+    double warmRss = 0, peakAfterWarm = 0;
+
+    bool done() const { return cuts >= options_.cuts; }
+
+    /// A fresh start on `level`, as the game makes one; the level's layer, watched from here.
+    MainGameLayer* startLevel(int level) {
+        tern::TestDriver::reset();
+        GameManager::getInstance()->reloadForTesting();
+        GameManager::getInstance()->selectCurrentLevel(level);
+        tern::Director::getInstance()->runWithScene(tern::Scene::create());
+        tern::TestDriver::runFrames(1);
+        MainScene* scene = MainScene::create();
+        tern::Director::getInstance()->pushScene(scene);
+        tern::TestDriver::runFrames(1);
+        layer_ = scene->getGameLayer();
+        area_ = layer_->fieldSet->area();
+        return layer_;
+    }
+
+    /// Runs one frame: in full (drawn, scene changes made) or only its logic, which keeps the
+    /// renderer in the soak without its cost setting the pace.
+    static void step(bool full) {
+        if (full) {
+            tern::TestDriver::runFrames(1);
+        } else {
+            tern::Director::getInstance()->getScheduler()->update(1.f / 60.f);
+            tern::AutoreleasePool::getInstance()->clear();
+        }
+    }
+
+    /// After every frame: the field of the level on screen (null between levels) never grows
+    /// and a smaller one is a cut, the runner stays in the frame, and memory is sampled.
+    void afterFrame(MainGameLayer* layer, int level) {
+        ++frames;
+        if (layer != layer_) {
+            layer_ = layer;
+            if (layer) area_ = layer->fieldSet->area();
+        } else if (layer) {
+            const float now = layer->fieldSet->area();
+            if (!std::isfinite(now) || now > area_ + 1.f) fail("the field grew", cuts, level);
+            if (now < area_) ++cuts;
+            area_ = now;
+            const tern::Vec2 p = layer->runner->getPosition();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0 || p.y < 0 || p.x > visible_.width ||
+                p.y > visible_.height)
+                fail("the runner left the frame", cuts, level);
+        }
+        if (cuts >= nextReport_) {
+            std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, residentMb());
+            std::fflush(stdout);
+            nextReport_ += std::max(1L, options_.cuts / 10);
+        }
+        // The first half of the run is the warm-up: textures, sheets, fonts, pools and the
+        // allocators' own caches settle at a level that depends on which levels came up, and
+        // may step up more than once. The second half must stay within the slack of the
+        // highest the first half reached; memory that keeps growing shows there.
+        if (frames % 60 == 0) {
+            const double rss = residentMb();
+            if (cuts < options_.cuts / 2) {
+                warmRss = std::max(warmRss, rss);
+            } else {
+                peakAfterWarm = std::max(peakAfterWarm, rss);
+            }
+        }
+    }
+
+    /// A level played with random swipes, until it ends, its frames run out or the run's cuts
+    /// are all made.
+    void playRandomly(int level) {
+        MainGameLayer* layer = startLevel(level);
+        ++levels;
+        const int directions[] = {Direction::Right, Direction::Left, Direction::Up, Direction::Down};
+        for (int f = 0; f < options_.framesPerLevel && !layer->gameStopped() && !done(); ++f) {
+            // A swipe one frame in swipeEvery on average, in any direction: turns, cuts begun, cuts finished.
+            if (lrand48() % options_.swipeEvery == 0) {
+                // During a cut, half the swipes head for the nearest wall, as a player closing
+                // the cut would; the rest, and every swipe off a cut, go anywhere.
+                int code = directions[lrand48() % 4];
+                if (layer->pathPoints->count() > 0 && lrand48() % 2 == 0) {
+                    const tern::Vec2 r = layer->runner->getPosition();
+                    const float toWall[4] = {visible_.width - r.x, r.x, visible_.height - r.y, r.y};
+                    code = directions[std::min_element(toWall, toWall + 4) - toWall];
+                }
+                layer->didSwipe(code);
+            }
+            step(f % options_.drawEvery == 0);
+            afterFrame(layer, level);
+        }
+        if (layer->gameStopped()) ++(layer->levelWon ? wins : losses);
+    }
+
+    /// Levels played by the bot from `first`, to the end of its run, then the saved progress
+    /// read back.
+    void playByBot(int first, const char* dataDir) {
+        startLevel(first);
+        const int highestBefore = GameManager::getInstance()->getHighestLevel();
+        Bot bot(options_.botRun, options_.botFrames);
+        int expected = first;
+        bool nextWasOpen = true;
+        std::vector<Bot::Result> results;
+        bot.setResultCallback([&](const Bot::Result& result) {
+            checkResult(result, expected);
+            results.push_back(result);
+            ++levels;
+            ++botLevels;
+            ++(result.won ? wins : losses);
+            nextWasOpen = result.won || GameManager::getInstance()->passedCurrentLevel();
+            expected = GameManager::boundLevel(static_cast<long long>(expected) + 1);
+        });
+
+        std::vector<tern::InputEvent> events;
+        bool inputLastFrame = false;
+        const long guard = (options_.botFrames + 2000) * options_.botRun;
+        for (long n = 0;; ++n) {
+            events.clear();
+            bot.eventsForFrame(n, &events);
+            if (bot.endFrame() >= 0 && n >= bot.endFrame()) break;
+            if (n > guard) fail("the bot's run did not end", cuts, expected);
+            // Through the same path as a person's touches (there is no application here, so
+            // the test driver hands them to the dispatcher as the application would).
+            for (const tern::InputEvent& e : events) deliver(e);
+            // A frame with input, or the one after it, may change the scene (the next level);
+            // scene changes and transitions happen in full frames only.
+            MainGameLayer* layer = Bot::activeLayer();
+            step(!events.empty() || inputLastFrame || !layer || n % options_.drawEvery == 0);
+            inputLastFrame = !events.empty();
+            afterFrame(Bot::activeLayer(), expected);
+        }
+        if (!bot.finished()) fail("the bot's run ended without saying so", cuts, expected);
+        if (results.empty()) fail("the bot's run ended without a result", cuts, first);
+        if (static_cast<int>(results.size()) < options_.botRun && nextWasOpen)
+            fail("the bot's run stopped before its levels were played, the next one open", cuts, expected);
+        checkSavedProgress(results, highestBefore, dataDir);
+    }
+
+private:
+    static void deliver(const tern::InputEvent& e) {
+        using Kind = tern::InputEvent::Kind;
+        switch (e.kind) {
+            case Kind::TouchBegan:
+                tern::TestDriver::touchBegan(e.location, e.touchId);
+                break;
+            case Kind::TouchMoved:
+                tern::TestDriver::touchMoved(e.location, e.touchId);
+                break;
+            case Kind::TouchEnded:
+                tern::TestDriver::touchEnded(e.location, e.touchId);
+                break;
+            case Kind::TouchCancelled:
+                tern::TestDriver::touchCancelled(e.location, e.touchId);
+                break;
+            default:
+                break;
+        }
+    }
+
+    /// The level ended (won or lost, not out of time), and its line says what the level on
+    /// screen shows: its number, the result, the share cleared, the stars it earns, its cuts.
+    void checkResult(const Bot::Result& result, int expected) {
+        const std::string line = result.line();
+        std::printf("soak: %s\n", line.c_str());
+        std::fflush(stdout);
+        if (result.outOfTime) fail("the level did not end within the bot's frame limit: " + line, cuts, expected);
+        int level = 0, stars = 0, botCuts = 0, used = 0;
+        float cleared = 0;
+        long levelFrames = 0;
+        char outcome[16] = "";
+        const int got = std::sscanf(line.c_str(), "level %d %15s %f%% %d stars %d cuts %ld frames%n", &level, outcome,
+                                    &cleared, &stars, &botCuts, &levelFrames, &used);
+        if (got != 6 || used != static_cast<int>(line.size()))
+            fail("a result line that does not read back: \"" + line + "\"", cuts, expected);
+        const std::string said = outcome;
+        if (said != "won" && said != "lost") fail("a result neither won nor lost: \"" + line + "\"", cuts, expected);
+        const bool won = said == "won";
+        if (level != expected) fail("the level played is not the one expected: \"" + line + "\"", cuts, expected);
+        if (won != result.won || stars != result.stars || botCuts != result.cuts || levelFrames != result.frames ||
+            std::fabs(cleared - result.cleared) > 0.051f)
+            fail("a result line that says other than the result: \"" + line + "\"", cuts, expected);
+        MainGameLayer* layer = Bot::activeLayer();
+        if (!layer || !layer->gameStopped()) fail("a result for a level still playing: " + line, cuts, expected);
+        if (layer->levelWon != won) fail("a result other than the level's: " + line, cuts, expected);
+        const float left = layer->leftPercent();
+        if (std::fabs(100.f - left - cleared) > 0.06f)
+            fail("a share cleared other than the level's: " + line, cuts, expected);
+        const int earned = won ? GameManager::getInstance()->makeStartFromCompleteRate(left) : 0;
+        if (stars != earned || stars < 0 || stars > 3) fail("stars other than the level's: " + line, cuts, expected);
+        if (levelFrames <= 0 || levelFrames > options_.botFrames || botCuts < 0 || (won && botCuts == 0))
+            fail("a result line out of range: " + line, cuts, expected);
+    }
+
+    /// The saved progress loads as a new launch reads it: the file is read, not set aside as
+    /// corrupt, the highest level never goes down, and every win's level after it, stars and
+    /// share cleared are there.
+    void checkSavedProgress(const std::vector<Bot::Result>& results, int highestBefore, const char* dataDir) {
+        const int level = results.back().level;
+        tern::UserDefault::destroyInstance();
+        GameManager* game = GameManager::getInstance();
+        game->reloadForTesting();
+        tern::UserDefault* settings = tern::UserDefault::getInstance();
+        if (settings->isFileUnreadable() || !settings->getSaveProblem().empty())
+            fail("the saved progress does not load: " + settings->getSaveProblem(), cuts, level);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir, error))
+            if (entry.path().filename().string().find(".corrupt") != std::string::npos)
+                fail("the saved progress was set aside as corrupt", cuts, level);
+        const bool anyWin = std::any_of(results.begin(), results.end(), [](const Bot::Result& r) { return r.won; });
+        if (anyWin && !std::filesystem::exists(settings->getFilePath(), error))
+            fail("a win saved no progress", cuts, level);
+        const int highest = game->getHighestLevel();
+        if (highest < highestBefore) fail("the highest level open went down", cuts, level);
+        for (const Bot::Result& r : results) {
+            if (!r.won) continue;
+            if (highest < std::min(r.level + 1, GameManager::MAX_LEVEL))
+                fail("a won level's next level is not open in the saved progress", cuts, r.level);
+            if (game->starScoreFromLevel(r.level) < r.stars) fail("a won level's stars were not saved", cuts, r.level);
+            if (game->bestClearedTenthsForLevel(r.level) < std::lround(r.cleared * 10.f) - 1)
+                fail("a won level's share cleared was not saved", cuts, r.level);
+        }
+    }
+
+    const Options& options_;
+    const tern::Size visible_;
+    MainGameLayer* layer_ = nullptr;  // compared only; the level on screen at the last frame
+    float area_ = 0;
+    long nextReport_ = 0;
+};
 
 }  // namespace
 
@@ -104,98 +358,34 @@ int main(int argc, char** argv) {
     srand48(options.seed);
     std::srand(options.seed);
 
-    const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
-    tern::Scheduler* scheduler = tern::Director::getInstance()->getScheduler();
-    const int directions[] = {Direction::Right, Direction::Left, Direction::Up, Direction::Down};
-    long cuts = 0, levels = 0, frames = 0, wins = 0, losses = 0;
-    double warmRss = 0, peakAfterWarm = 0;
-    long nextReport = 0;
-    std::printf("soak: %ld cuts, seed %u\n", options.cuts, options.seed);
-    std::printf("%10s %8s %8s %10s\n", "cuts", "levels", "frames", "rss_mb");
+    Soak soak(options);
+    std::printf("soak: %ld cuts, seed %u", options.cuts, options.seed);
+    if (options.botEvery > 0)
+        std::printf(", the bot on one level in %d, %d at a time", options.botEvery, options.botRun);
+    std::printf("\n%10s %8s %8s %10s\n", "cuts", "levels", "frames", "rss_mb");
 
-    while (cuts < options.cuts) {
+    for (long slot = 0; !soak.done(); ++slot) {
         const int level = 1 + static_cast<int>(lrand48() % GameManager::MAX_LEVEL);
-        tern::TestDriver::reset();
-        GameManager::getInstance()->reloadForTesting();
-        GameManager::getInstance()->selectCurrentLevel(level);
-        tern::Director::getInstance()->runWithScene(tern::Scene::create());
-        tern::TestDriver::runFrames(1);
-        MainScene* scene = MainScene::create();
-        MainGameLayer* layer = scene->getGameLayer();
-        tern::Director::getInstance()->pushScene(scene);
-        tern::TestDriver::runFrames(1);
-        ++levels;
-
-        float area = layer->fieldSet->area();
-        for (int f = 0; f < options.framesPerLevel && !layer->gameStopped() && cuts < options.cuts; ++f) {
-            // A swipe one frame in swipeEvery on average, in any direction: turns, cuts begun, cuts finished.
-            if (lrand48() % options.swipeEvery == 0) {
-                // During a cut, half the swipes head for the nearest wall, as a player closing
-                // the cut would; the rest, and every swipe off a cut, go anywhere.
-                int code = directions[lrand48() % 4];
-                if (layer->pathPoints->count() > 0 && lrand48() % 2 == 0) {
-                    const tern::Vec2 r = layer->runner->getPosition();
-                    const float toWall[4] = {visible.width - r.x, r.x, visible.height - r.y, r.y};
-                    code = directions[std::min_element(toWall, toWall + 4) - toWall];
-                }
-                layer->didSwipe(code);
-            }
-            // Every frame's logic runs; one in drawEvery is drawn as well, which keeps the
-            // renderer in the soak without its cost setting the pace.
-            if (f % options.drawEvery == 0) {
-                tern::TestDriver::runFrames(1);
-            } else {
-                scheduler->update(1.f / 60.f);
-                tern::AutoreleasePool::getInstance()->clear();
-            }
-            ++frames;
-
-            const float now = layer->fieldSet->area();
-            if (!std::isfinite(now) || now > area + 1.f) fail("the field grew", cuts, level);
-            if (now < area) ++cuts;
-            area = now;
-
-            const tern::Vec2 p = layer->runner->getPosition();
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0 || p.y < 0 || p.x > visible.width ||
-                p.y > visible.height)
-                fail("the runner left the frame", cuts, level);
-
-            if (cuts >= nextReport) {
-                const double rss = residentMb();
-                std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, rss);
-                std::fflush(stdout);
-                nextReport += std::max(1L, options.cuts / 10);
-            }
-            // The first half of the run is the warm-up: textures, sheets, fonts, pools and the
-            // allocators' own caches settle at a level that depends on which levels came up, and
-            // may step up more than once. The second half must stay within the slack of the
-            // highest the first half reached; memory that keeps growing shows there.
-            if (frames % 60 == 0) {
-                const double rss = residentMb();
-                if (cuts < options.cuts / 2) {
-                    warmRss = std::max(warmRss, rss);
-                } else {
-                    peakAfterWarm = std::max(peakAfterWarm, rss);
-                }
-            }
-        }
-        if (layer->gameStopped()) ++(layer->levelWon ? wins : losses);
+        if (options.botEvery > 0 && slot % options.botEvery == 0)
+            soak.playByBot(level, dir);
+        else
+            soak.playRandomly(level);
     }
     tern::TestDriver::reset();
     tern::Director::getInstance()->popToRootAndClear();
     tern::AutoreleasePool::getInstance()->clear();
 
     const double finalRss = residentMb();
-    std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, finalRss);
+    std::printf("%10ld %8ld %8ld %10.1f\n", soak.cuts, soak.levels, soak.frames, finalRss);
     std::printf(
-        "soak: %ld cuts in %ld levels (%ld won, %ld lost), %ld frames; rss highest in the first half %.1f MB, in the "
-        "second %.1f MB\n",
-        cuts, levels, wins, losses, frames, warmRss, peakAfterWarm);
+        "soak: %ld cuts in %ld levels (%ld by the bot; %ld won, %ld lost), %ld frames; rss highest in the first half "
+        "%.1f MB, in the second %.1f MB\n",
+        soak.cuts, soak.levels, soak.botLevels, soak.wins, soak.losses, soak.frames, soak.warmRss, soak.peakAfterWarm);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
-    if (warmRss > 0 && peakAfterWarm > warmRss + options.rssSlackMb) {
+    if (soak.warmRss > 0 && soak.peakAfterWarm > soak.warmRss + options.rssSlackMb) {
         std::fprintf(stderr, "soak: FAILED: memory grew from %.1f MB in the first half to %.1f MB in the second\n",
-                     warmRss, peakAfterWarm);
+                     soak.warmRss, soak.peakAfterWarm);
         return 1;
     }
     return 0;

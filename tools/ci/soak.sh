@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Soak under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer: random levels,
 # random swipes, SOAK_CUTS cuts (default 1000; 100000 for a long run), checking the field, the
-# runner and memory as it goes and leaks at exit. Uses the sanitizer build of tools/test.sh.
+# runner and memory as it goes and leaks at exit. One level in SOAK_BOT_EVERY (default 40; 0 for
+# none, 1 for every level) is played by the built-in player, two levels in a row, which also
+# checks that every level ends, that its result line is right and that the saved progress
+# loads again. Uses the sanitizer build of tools/test.sh.
 #   SOAK_CUTS=N   cuts to play      SOAK_SEED=N   random seed (default: the date)
+#   SOAK_BOT_EVERY=K   one level in K played by the bot
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-asan
@@ -17,4 +21,5 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-exec "$build/tools/soak" --cuts "${SOAK_CUTS:-1000}" --seed "${SOAK_SEED:-$(date +%Y%m%d)}" --swipe-every 4
+exec "$build/tools/soak" --cuts "${SOAK_CUTS:-1000}" --seed "${SOAK_SEED:-$(date +%Y%m%d)}" --swipe-every 4 \
+  --bot-every "${SOAK_BOT_EVERY:-40}"
