@@ -2,6 +2,7 @@
 // the game's application object.
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,18 @@ const std::vector<OptionSpec>& optionTable() {
         {"--levels", 0, "K", "with --bot: play K levels",
          number("--levels", 1, GameManager::MAX_LEVEL,
                 [](Options& o, long v) { o.session.levels = static_cast<int>(v); })},
+        {"--random", 0, "HEX",
+         "with --bot: start the random stream (the balls' places) from this 48-bit state, 12 hex digits "
+         "as a recording's random line",
+         [](const std::string& value, Options& o) -> std::string {
+             uint64_t state = 0;
+             const char* end = value.c_str() + value.size();
+             auto [stop, error] = std::from_chars(value.c_str(), end, state, 16);
+             if (value.size() != 12 || error != std::errc() || stop != end)
+                 return "--random must be 12 hexadecimal digits";
+             o.session.randomState = static_cast<int64_t>(state);
+             return "";
+         }},
         {"--data-dir", 0, "DIR", "keep saved progress in DIR (replays and the bot use a scratch one otherwise)",
          path("--data-dir", [](Options& o, const std::string& v) { o.session.dataDir = v; })},
     };

@@ -1,5 +1,7 @@
 #include "bot/Bot.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "app/GameManager.h"
@@ -20,11 +22,20 @@ constexpr long kOverlayFrames = 150;
 constexpr long kLevelArrivalFrames = 300;
 // How often to look again while no move is safe.
 constexpr long kReplanFrames = 4;
+// While a cut is open, the balls are forecast again from the live game this often, this far.
+constexpr long kCheckFrames = 3;
+constexpr int kCheckForecastFrames = 150;
+constexpr long kCheckSlackFrames = 30;
+// The room a ball must leave the open path then, and more the further ahead.
+constexpr float kCheckMargin = 4.f;
+constexpr float kCheckMarginPerFrame = 0.05f;
 
 bool atRest(const MainGameLayer* layer) {
     const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
-    // A cut armed by a run too short to reach the field stays armed; the next swipe clears it.
-    return v.x == 0 && v.y == 0 && layer->pathPoints->count() == 0;
+    // A runner stopped against a frame wall can be left creeping by the contact (the wall
+    // pushes it out by a hair each step): anything this slow has stopped. A cut armed by a run
+    // too short to reach the field stays armed; the next swipe clears it.
+    return cpvlength(v) < 1.0 && layer->pathPoints->count() == 0;
 }
 
 }  // namespace
@@ -113,6 +124,9 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         layer_ = layer;
         levelStart_ = frame;
         cuts_ = 0;
+        escapes_ = 0;
+        nextCheck_ = 0;
+        planningSeconds_ = 0;
         cutting_ = false;
         plan_ = CutPlan();
         nextSwipe_ = 0;
@@ -130,6 +144,8 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         result.cleared = 100.f - layer->leftPercent();
         result.cuts = cuts_;
         result.frames = frame - levelStart_;
+        result.planningSeconds = planningSeconds_;
+        result.escapes = escapes_;
         results_.push_back(result);
         if (onResult_) onResult_(result);
         finish(frame, 0);
@@ -139,6 +155,12 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
     const bool cutting = layer->pathPoints->count() > 0;
     if (cutting && !cutting_) ++cuts_;
     cutting_ = cutting;
+
+    // The forecast the plan was made on drifts from the game: look again while the path is open.
+    if (cutting && frame >= nextCheck_) {
+        nextCheck_ = frame + kCheckFrames;
+        recheck(frame, layer);
+    }
 
     // The turns of the plan under way, each on its frame.
     if (plan_.valid && nextSwipe_ < plan_.swipes.size()) {
@@ -160,8 +182,10 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         options.margin = 2.f;
     else if (waited > 90)
         options.margin = 6.f;
+    const auto started = std::chrono::steady_clock::now();
     forecast_.run(layer, CutPlanner::FORECAST_FRAMES);
     plan_ = planner_.plan(layer, forecast_, options);
+    planningSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!plan_.valid) {
         nextPlan_ = frame + kReplanFrames;
         return;
@@ -169,6 +193,35 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
     planFrame_ = frame;
     nextSwipe_ = 0;
     swipe(plan_.swipes[nextSwipe_++].direction, out);
+}
+
+void Bot::recheck(long frame, MainGameLayer* layer) {
+    const auto started = std::chrono::steady_clock::now();
+    // The swipes still to come, counted from this frame.
+    std::vector<CutPlan::Swipe> rest;
+    if (plan_.valid)
+        for (size_t i = nextSwipe_; i < plan_.swipes.size(); ++i)
+            rest.push_back({static_cast<int>(planFrame_ + plan_.swipes[i].frame - frame), plan_.swipes[i].direction});
+    // As far as the cut should still take, and some; all the way when looking for a way out.
+    int horizon = kCheckForecastFrames;
+    if (plan_.valid && plan_.cuts)
+        horizon = static_cast<int>(std::clamp(planFrame_ + plan_.frames - frame + kCheckSlackFrames,
+                                              kCheckSlackFrames * 2, static_cast<long>(kCheckForecastFrames)));
+    forecast_.run(layer, horizon);
+    CutPlanner::Options options;
+    options.margin = kCheckMargin;
+    options.marginPerFrame = kCheckMarginPerFrame;
+    if (planner_.check(layer, forecast_, rest, options) < 0.f) {
+        if (horizon < kCheckForecastFrames) forecast_.run(layer, kCheckForecastFrames);
+        const CutPlan way = planner_.escape(layer, forecast_, rest, options);
+        if (way.valid) {
+            plan_ = way;
+            planFrame_ = frame;
+            nextSwipe_ = 0;
+            ++escapes_;
+        }
+    }
+    planningSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Bot::levelEnded(long frame, MainGameLayer* layer) {
@@ -181,6 +234,8 @@ void Bot::levelEnded(long frame, MainGameLayer* layer) {
     result.stars = result.won ? game->makeStartFromCompleteRate(left) : 0;
     result.cuts = cuts_;
     result.frames = frame - levelStart_;
+    result.planningSeconds = planningSeconds_;
+    result.escapes = escapes_;
     results_.push_back(result);
     if (onResult_) onResult_(result);
 

@@ -25,6 +25,8 @@ public:
         int stars = 0;
         int cuts = 0;
         long frames = 0;
+        double planningSeconds = 0;  // time spent forecasting and planning (not in line())
+        int escapes = 0;             // cuts closed another way than planned, as balls came near
         /// "level 3 won 84.1% 2 stars 5 cuts 1234 frames"
         std::string line() const;
     };
@@ -50,6 +52,9 @@ private:
 
     void play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* out);
     void levelEnded(long frame, MainGameLayer* layer);
+    /// During a cut: forecasts the balls again and, when the path would be touched, takes the
+    /// way out that leaves the most room.
+    void recheck(long frame, MainGameLayer* layer);
     void swipe(int direction, std::vector<tern::InputEvent>* out);
     void tap(tern::Vec2 at, std::vector<tern::InputEvent>* out);
     void finish(long frame, long linger);
@@ -63,6 +68,9 @@ private:
 
     MainGameLayer* layer_ = nullptr;  // the level being played; compared, never dereferenced once gone
     long levelStart_ = 0;
+    double planningSeconds_ = 0;
+    int escapes_ = 0;
+    long nextCheck_ = 0;
     int cuts_ = 0;
     bool cutting_ = false;
     long nextPlan_ = 0;

@@ -22,6 +22,7 @@ constexpr float kRunnerPullBack = 15.f;
 constexpr float kRunnerRadius = 1.f;
 constexpr float kBallRadius = 24.f;
 constexpr float kPathRadius = 1.2f;
+constexpr float kFirstSegmentOffset = 30.f;
 constexpr int kDirections[4] = {1, 2, 4, 8};
 
 bool isHorizontal(int code) { return code == 1 || code == 2; }
@@ -44,6 +45,7 @@ tern::Vec2 segmentEnd(const cpShape* shape, bool second) {
 }  // namespace
 
 struct CutPlanner::Outcome {
+    bool unfinished = false;  // still running when the forecast ended (the move itself went well so far)
     bool cuts = false;
     int beginFrame = 0;  // the frame the cut's first point was laid
     int stopFrame = 0;
@@ -104,17 +106,35 @@ bool CutPlanner::inside(tern::Vec2 p, int direction, bool probes) const {
 
 bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
                           const BallForecast& forecast, const Options& options, Outcome* out) const {
+    Start start;
+    start.position = p;
+    return simulateFrom(start, swipes, startFrame, forecast, options, out);
+}
+
+tern::Vec2 CutPlanner::legStart(const std::vector<tern::Vec2>& points, const std::vector<int>& directions, size_t i) {
+    // The first leg's segment begins 30 units into the cut (the game lays it so).
+    return i == 0 ? points[0] + unit(directions[0]) * kFirstSegmentOffset : points[i];
+}
+
+bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
+                              const BallForecast& forecast, const Options& options, Outcome* out) const {
     *out = Outcome();
     const float substep = static_cast<float>(tern::Director::getInstance()->getAnimationInterval()) / 2;
+    const tern::Vec2 p = from.position;
     std::vector<char> touching(fences_.size());
     for (size_t i = 0; i < fences_.size(); ++i)
         touching[i] = distanceToSegment(p, fences_[i].a, fences_[i].b) < fences_[i].reach;
 
-    tern::Vec2 pos = p, velocity;
-    bool pending = false, cutting = false, turned = false;
+    tern::Vec2 pos = p, velocity = from.velocity;
+    bool pending = false, cutting = !from.points.empty(), turned = false;
+    out->points = from.points;
+    out->directions = from.directions;
+    // Legs of the path older than the newest finished one end the level when the runner
+    // comes to touch them.
+    std::vector<char> touchingOwn;
     tern::Vec2 turnPoint;
     tern::Vec2 start;
-    int cutDirection = 0;
+    int cutDirection = from.directions.empty() ? 0 : from.directions.front();
     size_t next = 0;
     const int last = forecast.frames() - startFrame;
     for (int k = 1; k <= last; ++k) {
@@ -130,6 +150,16 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
                     stopped = true;
                 }
                 touching[i] = now;
+            }
+            if (cutting && out->points.size() >= 3) {
+                const size_t old = out->points.size() - 2;  // legs 0 .. old-1 are deadly
+                touchingOwn.resize(old, 0);
+                for (size_t i = 0; i < old; ++i) {
+                    const bool now = distanceToSegment(pos, legStart(out->points, out->directions, i),
+                                                       out->points[i + 1]) < kRunnerRadius + kPathRadius;
+                    if (now && !touchingOwn[i]) return false;
+                    touchingOwn[i] = now;
+                }
             }
         }
         if (stopped) {
@@ -165,6 +195,16 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
             } else {
                 out->directions.push_back(code);
                 out->points.push_back(pos);
+                // The game marks every leg before the newest deadly at this turn; one the runner
+                // touches already does not start a new contact.
+                if (out->points.size() >= 3) {
+                    const size_t old = out->points.size() - 2;
+                    const size_t known = touchingOwn.size();
+                    touchingOwn.resize(old, 0);
+                    for (size_t i = known; i < old; ++i)
+                        touchingOwn[i] = distanceToSegment(pos, legStart(out->points, out->directions, i),
+                                                           out->points[i + 1]) < kRunnerRadius + kPathRadius;
+                }
             }
         }
         if (pending) {
@@ -201,10 +241,12 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
                 const float d = distanceToSegment(ball, out->points[i], to);
                 out->clearance = std::min(out->clearance, d - kBallRadius - kPathRadius);
                 out->slack = std::min(out->slack, d - required);
-                if (d < required) return false;
+                if (d < required && !options.measureOnly) return false;
             }
         }
     }
+    out->unfinished = next == swipes.size();
+    out->stop = pos;
     return false;  // still running when the forecast ends
 }
 
@@ -365,6 +407,72 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
             float score = 0.8f * bestFrom(run.stop, run.stopFrame, 0, forecast, options, &reachable);
             if (score <= 0.f && !cutHere && reachable) score = 1e-4f - 1e-7f * run.stopFrame;
             take(swipes, run, score);
+        }
+    }
+    contours_.clear();
+    return best;
+}
+
+CutPlanner::Start CutPlanner::liveStart(const MainGameLayer* layer) {
+    Start start;
+    start.position = layer->runner->getPosition();
+    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    start.velocity = tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
+    for (size_t i = 0; i < layer->pathPoints->count(); ++i)
+        start.points.push_back(layer->pathPoints->getControlPointAtIndex(i));
+    for (tern::Ref* ref : *layer->pathDirections)
+        start.directions.push_back(static_cast<tern::Integer*>(ref)->getValue());
+    return start;
+}
+
+float CutPlanner::check(const MainGameLayer* layer, const BallForecast& forecast,
+                        const std::vector<CutPlan::Swipe>& swipes, const Options& options) {
+    load(layer);
+    const Start start = liveStart(layer);
+    Outcome outcome;
+    const bool closes = simulateFrom(start, swipes, 0, forecast, options, &outcome);
+    contours_.clear();
+    if (!closes && !outcome.unfinished) {
+        // Refused, run into its own path, or a ball came within the margin: which, the slack says.
+        return outcome.slack < 0.f ? outcome.slack : REFUSED;
+    }
+    return outcome.slack;
+}
+
+CutPlan CutPlanner::escape(const MainGameLayer* layer, const BallForecast& forecast,
+                           const std::vector<CutPlan::Swipe>& current, const Options& options) {
+    load(layer);
+    const Start start = liveStart(layer);
+    if (start.points.empty() || start.directions.empty()) return CutPlan();
+    const int heading = start.directions.back();
+    // Every way out is played to its end; the room it leaves is what is compared.
+    Options open = options;
+    open.measureOnly = true;
+    CutPlan best;
+    float bestRoom = REFUSED;
+    auto consider = [&](const std::vector<CutPlan::Swipe>& swipes, float bonus) {
+        Outcome outcome;
+        if (!simulateFrom(start, swipes, 0, forecast, open, &outcome) || !outcome.cuts) return;
+        const float room = outcome.slack + bonus;
+        if (room <= bestRoom) return;
+        bestRoom = room;
+        best = CutPlan();
+        best.valid = true;
+        best.cuts = true;
+        best.swipes = swipes;
+        best.frames = outcome.stopFrame;
+        best.clearance = outcome.clearance;
+        best.score = room;
+    };
+    // What was planned keeps its place unless something else leaves clearly more room.
+    consider(current, 1.f);
+    consider({}, 0.f);
+    for (int k = 1; k <= 40; k += k < 8 ? 1 : 2) {
+        for (int d : kDirections) {
+            if (isHorizontal(d) == isHorizontal(heading)) continue;
+            consider({{k, d}}, 0.f);
+            // Back the way the cut came in, towards the fence it left.
+            for (int k2 = k + 2; k2 <= k + 40; k2 += 2) consider({{k, d}, {k2, opposite(heading)}}, 0.f);
         }
     }
     contours_.clear();

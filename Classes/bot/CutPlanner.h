@@ -40,12 +40,27 @@ public:
         float margin = 10.f;          // clearance kept from every ball, design units
         float marginPerFrame = 0.1f;  // more the further ahead the forecast reaches
         bool guardRuns = false;       // hold runs that turn off a fence to the margin too
+        bool measureOnly = false;     // play on when a ball comes closer; only note the room left
     };
 
     /// Plans from the layer's current state (the runner at rest). The forecast should reach
     /// at least FORECAST_FRAMES ahead.
     CutPlan plan(const MainGameLayer* layer, const BallForecast& forecast, const Options& options);
 
+    /// While a cut is open: plays the swipes still to come (frames counted from now, 1 for the
+    /// coming frame) from the runner's live state. Returns the least room a ball leaves beyond
+    /// the margin while the path stays open (negative: it comes closer than the margin), or
+    /// REFUSED when a swipe would be refused or the runner would run into its own path. A
+    /// path still open when the forecast ends counts what happened up to then.
+    float check(const MainGameLayer* layer, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& swipes,
+                const Options& options);
+    /// The roomiest way to close the open cut from the live state: straight on, or a quarter
+    /// turn soon, or two (back towards where the cut came from), compared with `current`, the
+    /// swipes still planned. Invalid only when no move closes the cut within the forecast.
+    CutPlan escape(const MainGameLayer* layer, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& current,
+                   const Options& options);
+
+    static constexpr float REFUSED = -1e9f;
     static constexpr int FORECAST_FRAMES = 300;
     /// Direction code to a unit vector.
     static tern::Vec2 unit(int direction);
@@ -57,12 +72,24 @@ private:
         bool deadly;  // an old leg of the path: touching it ends the level
     };
     struct Outcome;
+    /// The runner as a move starts: at rest on a fence, or running with a cut open.
+    struct Start {
+        tern::Vec2 position;
+        tern::Vec2 velocity;
+        std::vector<tern::Vec2> points;  // the open cut's points so far (empty: no cut)
+        std::vector<int> directions;
+    };
 
     void load(const MainGameLayer* layer);
+    static Start liveStart(const MainGameLayer* layer);
     bool inside(tern::Vec2 p, int direction, bool probes) const;
     /// Plays the swipes out from p at rest; false when a swipe is refused or the runner dies.
     bool simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame, const BallForecast& forecast,
                   const Options& options, Outcome* out) const;
+    /// The same from any start; false also when the forecast ends first (out->unfinished).
+    bool simulateFrom(const Start& from, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
+                      const BallForecast& forecast, const Options& options, Outcome* out) const;
+    static tern::Vec2 legStart(const std::vector<tern::Vec2>& points, const std::vector<int>& directions, size_t i);
     /// Field left after the cut, with the balls where the forecast has them on `frame`.
     float keptArea(const Outcome& outcome, const BallForecast& forecast, int frame) const;
     /// Score of the best safe straight cut from p (at rest from startFrame on), or through up

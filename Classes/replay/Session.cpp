@@ -71,6 +71,10 @@ bool Session::prepare(const SessionOptions& options, std::string* error) {
         *error = "--levels needs --bot";
         return false;
     }
+    if (options.randomState >= 0 && !options.bot) {
+        *error = "--random needs --bot (a replay starts from its recording's random state)";
+        return false;
+    }
     if (options.digest && !replay && !options.bot) {
         *error = "--digest needs --replay or --bot";
         return false;
@@ -153,11 +157,15 @@ bool Session::attach(tern::Application* app, std::string* error) {
             if (settings->getIntegerForKey(KEY_BEST_LEVEL, 1) < open) settings->setIntegerForKey(KEY_BEST_LEVEL, open);
             settings->setBoolForKey(KEY_FIRST_RUN, false);
         }
+        // The same way a replay restores the stream, so a --record of this run replays it.
+        if (options_.randomState >= 0) setRandomState(static_cast<uint64_t>(options_.randomState));
         bot_ = std::make_unique<Bot>(levels);
         FILE* out = out_;
         bot_->setResultCallback([out](const Bot::Result& result) {
             std::fprintf(out, "%s\n", result.line().c_str());
             std::fflush(out);
+            tern::log("Bot: level %d took %.3f s of planning, %d cuts closed early", result.level,
+                      result.planningSeconds, result.escapes);
         });
         app->setInputSource(bot_.get());
     }

@@ -19,13 +19,14 @@ class InputReplayer;
 class Bot;
 
 struct SessionOptions {
-    std::string recordPath;  // --record FILE
-    std::string replayPath;  // --replay FILE
-    bool digest = false;     // --digest
-    bool bot = false;        // --bot
-    int levels = 0;          // --levels K (0: not given)
-    int level = 0;           // --level N (0: not given)
-    std::string dataDir;     // --data-dir DIR
+    std::string recordPath;    // --record FILE
+    std::string replayPath;    // --replay FILE
+    bool digest = false;       // --digest
+    bool bot = false;          // --bot
+    int levels = 0;            // --levels K (0: not given)
+    int level = 0;             // --level N (0: not given)
+    std::string dataDir;       // --data-dir DIR
+    int64_t randomState = -1;  // --random HEX (-1: not given; the stream as the game starts it)
 };
 
 class Session {

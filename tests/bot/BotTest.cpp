@@ -1,6 +1,8 @@
 // The built-in player on the real playfield, headless.
 #include <cstdlib>
 
+#include <chipmunk/chipmunk.h>
+
 #include <gtest/gtest.h>
 
 #include "ProgressFixture.h"
@@ -79,6 +81,76 @@ TEST_P(BotLevelTest, WinsTheLevelWellWithinTheFrameLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstRound, BotLevelTest, ::testing::Range(1, 7));
+
+// The forecast a cut was planned on can be wrong. Here a ball is sent at the open path, which
+// no plan made before could see; the bot must notice it while the path is open and close the
+// cut some other way before the ball gets there. Each case loses the level without that.
+struct Threat {
+    const char* name;
+    float into;   // how far the cut has run into the field when the ball is sent
+    float ahead;  // where the ball crosses the runner's way, from the runner along its heading
+    float speed;  // the ball's speed across the way, from 150 units to one side
+};
+
+void PrintTo(const Threat& threat, std::ostream* os) { *os << threat.name; }
+
+class BotThreatTest : public BotTest, public ::testing::WithParamInterface<Threat> {};
+
+TEST_P(BotThreatTest, ClosesTheCutAnotherWayWhenABallIsSentAtThePath) {
+    const Threat threat = GetParam();
+    startLevel(1, 0);
+    Bot bot(1, 60L * 60);
+    MainGameLayer* layer = nullptr;
+    std::vector<tern::InputEvent> events;
+    long frame = 0;
+    auto step = [&] {
+        events.clear();
+        bot.eventsForFrame(frame++, &events);
+        for (const tern::InputEvent& e : events) deliver(e);
+        tern::TestDriver::runFrames(1);
+    };
+    // Until the first cut has run far enough into the field.
+    while (frame < 2000) {
+        step();
+        layer = Bot::activeLayer();
+        if (layer && layer->pathPoints->count() > 0 &&
+            layer->runner->getPosition().distance(layer->pathPoints->getControlPointAtIndex(0)) > threat.into)
+            break;
+    }
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->pathPoints->count(), 1u) << "no cut began, or it has turned already";
+    ASSERT_FALSE(layer->gameStopped());
+
+    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    tern::Vec2 ahead(static_cast<float>(v.x), static_cast<float>(v.y));
+    ahead = ahead / ahead.length();
+    const tern::Vec2 runner = layer->runner->getPosition();
+    // From the side nearer the middle of the screen.
+    const tern::Vec2 middle(320, 568);
+    tern::Vec2 across(ahead.y, -ahead.x);
+    if ((runner + across * 150.f).distance(middle) > (runner - across * 150.f).distance(middle)) across = -across;
+    const tern::Vec2 from = runner + ahead * threat.ahead + across * 150.f;
+    auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    cpBodySetPosition(ball->getCPBody(), cpv(from.x, from.y));
+    cpBodySetVelocity(ball->getCPBody(), cpv(-across.x * threat.speed, -across.y * threat.speed));
+
+    long closedAt = -1;
+    for (long k = 0; k < 180 && !layer->gameStopped(); ++k) {
+        step();
+        if (layer->pathPoints->count() == 0) {
+            closedAt = k;
+            break;
+        }
+    }
+    EXPECT_FALSE(layer->gameStopped()) << "the ball met the path";
+    EXPECT_GE(closedAt, 0) << "the cut was still open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SentAtThePath, BotThreatTest,
+    ::testing::Values(Threat{"AcrossTheWayAhead", 30.f, 180.f, 400.f},  // turn away before the ball crosses
+                      Threat{"AtTheLaidLeg", 100.f, -40.f, 300.f}),     // close the cut before the ball gets there
+    [](const ::testing::TestParamInfo<Threat>& info) { return std::string(info.param.name); });
 
 // A level not won in time still ends the run, with its result said, whatever levels were left.
 TEST_F(BotTest, ALevelNotWonInTimeEndsTheRun) {

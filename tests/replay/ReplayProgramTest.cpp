@@ -81,9 +81,11 @@ protected:
 
 TEST_F(ReplayProgramTest, RecordedGamesReplayToTheSameDigestsAndOneUnitOfATouchChangesThem) {
     const std::string rec = (dir / "game.rec").string();
-    ProgramRun played = run("--headless --bot --level 1 --digest --record '" + rec + "'");
+    // From a random start of its own, which the recording's header keeps.
+    ProgramRun played = run("--headless --bot --level 1 --random f1bbcdcbfa53 --digest --record '" + rec + "'");
     ASSERT_EQ(played.exitCode, 0) << played.err;
     EXPECT_NE(played.out.find("level 1 won"), std::string::npos) << played.out;
+    EXPECT_NE(readFile(rec).find("\nrandom f1bbcdcbfa53\n"), std::string::npos);
 
     ProgramRun first = run("--headless --digest --replay '" + rec + "'");
     ProgramRun second = run("--headless --digest --replay '" + rec + "'");
@@ -169,6 +171,11 @@ TEST_F(ReplayProgramTest, BadReplaysAndBadCombinationsStopWithExitCodeTwoAndTouc
         {"--levels 3", "--levels needs --bot"},
         {"--digest", "--digest needs --replay or --bot"},
         {"--bot --levels 0", "--levels must be 1 to"},
+        {"--random 0123456789ab", "--random needs --bot"},
+        {"--replay '" + LEVEL1 + "' --random 0123456789ab", "--random needs --bot"},
+        {"--bot --random 12345", "--random must be 12 hexadecimal digits"},
+        {"--bot --random 0123456789abc", "--random must be 12 hexadecimal digits"},
+        {"--bot --random 0x23456789ab", "--random must be 12 hexadecimal digits"},
         {"--replay", "--replay needs a value"},
         {"--record=", "--record needs a file or directory name"},
     };
