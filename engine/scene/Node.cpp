@@ -196,6 +196,12 @@ void Node::setAnchorPoint(const Vec2& anchor) {
     setDirty();
 }
 
+bool Node::isVisibleInTree() const {
+    for (const Node* node = this; node; node = node->parent_)
+        if (!node->visible_) return false;
+    return true;
+}
+
 Vec2 Node::getAnchorPointInPoints() const {
     return Vec2(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
 }

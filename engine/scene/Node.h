@@ -86,6 +86,8 @@ public:
     virtual float getRotation() const { return rotation_; }
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
+    /// Visible, and so is every node above it: a hidden parent hides its whole subtree.
+    bool isVisibleInTree() const;
 
     // --- colour and opacity -------------------------------------------------------------
     virtual void setOpacity(uint8_t opacity);

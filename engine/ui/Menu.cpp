@@ -11,20 +11,9 @@
 #include "input/Touch.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
-#include "scene/SceneContext.h"
 #include "ui/MenuItem.h"
 
 namespace tern {
-
-namespace {
-
-bool visibleChain(const Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-}  // namespace
 
 Menu::Menu() = default;
 
@@ -54,10 +43,8 @@ Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
 }
 
 bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
+    // A layer already covers the visible area, anchored at its middle, placed by its corner.
     if (!Layer::init()) return false;
-    setIgnoreAnchorPointForPosition(true);
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-    setContentSize(getContext()->getVisibleSize());
     setPosition(Vec2());
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
@@ -142,7 +129,7 @@ MenuItem* Menu::neighbour(MenuItem* from, int dx, int dy) const {
 
 void Menu::onKeyPressed(KeyCode code, Event* event) {
     // A menu faded out to nothing (one still to appear) takes no keys.
-    if (!keyNavigation_ || !enabled_ || !isRunning() || !visibleChain(this) || getDisplayedOpacity() == 0) return;
+    if (!keyNavigation_ || !enabled_ || !isRunning() || !isVisibleInTree() || getDisplayedOpacity() == 0) return;
     int dx = 0, dy = 0;
     switch (code) {
         case KeyCode::KEY_LEFT_ARROW:
@@ -245,7 +232,7 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
         // Flexible mode: the previous touch's end was never handed over; drop it.
         resetTracking();
     }
-    if (!enabled_ || !isRunning() || !visibleChain(this)) return false;
+    if (!enabled_ || !isRunning() || !isVisibleInTree()) return false;
 
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;

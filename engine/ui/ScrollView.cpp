@@ -17,12 +17,6 @@ namespace {
 constexpr int kOffsetActionTag = 0x5C011;
 constexpr float kAnimatedOffsetDuration = 0.15f;
 
-bool visibleChain(const Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
 }  // namespace
 
 ScrollView::ScrollView() = default;
@@ -85,7 +79,7 @@ Vec2 ScrollView::minContainerOffset() const {
 Vec2 ScrollView::maxContainerOffset() const { return Vec2(); }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
-    if (!touch || touching_ || !isRunning() || !visibleChain(this)) return false;
+    if (!touch || touching_ || !isRunning() || !isVisibleInTree()) return false;
     Vec2 local = convertToNodeSpace(touch->getLocation());
     if (!Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local)) return false;
     touching_ = true;
