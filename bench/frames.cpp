@@ -11,7 +11,8 @@
 // player's thinking) is in neither the whole frame nor the logic; it is reported on its own.
 // --bot-only plays the bot's levels without the scripted ones.
 //
-//   taskset -c 7 build/bench/bench_frames [--bot | --bot-only] [--csv FILE] [--data-dir DIR] [--verbose]
+//   taskset -c 7 build/bench/bench_frames [--bot | --bot-only] [--bot-frames N] [--csv FILE] [--data-dir DIR]
+//   [--verbose]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -277,7 +278,14 @@ GameOverLayer* overlayOf(MainGameLayer* layer) {
 void quitLevel() {
     MainGameLayer* layer = currentLayer();
     if (!layer) return;
-    frame([&] { layer->menuQuitCallback(nullptr); });
+    // A level still under way (the bot ran out of time on it) would ask first; it is left as
+    // the pause overlay's quit leaves it.
+    frame([&] {
+        if (layer->gameStopped())
+            layer->menuQuitCallback(nullptr);
+        else
+            layer->leaveLevel();
+    });
     runUntil([] { return sceneIs<LevelScene>(); }, 120);
     frames(20);
 }
@@ -432,12 +440,16 @@ int main(int argc, char** argv) {
     // Where progress is saved: a memory file system (/dev/shm) takes the disk out of the figures.
     std::string dataParent = "/tmp";
     bool scripted = true, byBot = false;
+    long botFrames = 60L * 60;  // a minute of play a level at most
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bot") == 0) {
             byBot = true;
         } else if (std::strcmp(argv[i], "--bot-only") == 0) {
             byBot = true;
             scripted = false;
+        } else if (std::strcmp(argv[i], "--bot-frames") == 0 && i + 1 < argc) {
+            botFrames = std::strtol(argv[++i], nullptr, 10);
+            if (botFrames <= 0) botFrames = 60L * 60;
         } else if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
             csv = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
@@ -446,7 +458,8 @@ int main(int argc, char** argv) {
             dataParent = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: bench_frames [--bot | --bot-only] [--csv FILE] [--data-dir DIR] [--verbose]\n");
+                         "usage: bench_frames [--bot | --bot-only] [--bot-frames N] [--csv FILE] [--data-dir DIR] "
+                         "[--verbose]\n");
             return 2;
         }
     }
@@ -490,10 +503,10 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < levels.size(); ++i) playFromSelection(levels[i], i % 3 == 1, i % 3 == 2);
 
     // Real play: two levels in a row in each of several rounds (the second reached with the
-    // result's next button; 30 to 31 crosses a round), a minute of play at most a level.
+    // result's next button; 30 to 31 crosses a round), each to its end or --bot-frames frames.
     if (byBot) {
         g_botPart = true;
-        for (int first : {2, 17, 30, 44, 59}) playByBot(first, 2, 60L * 60);
+        for (int first : {2, 17, 30, 44, 59}) playByBot(first, 2, botFrames);
         g_botPart = false;
     }
 
