@@ -34,6 +34,7 @@
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "playfield/PlayfieldTypes.h"
+#include "replay/Session.h"
 #include "tern.h"
 
 namespace {
@@ -122,6 +123,7 @@ public:
         GameManager::getInstance()->selectCurrentLevel(level);
         tern::Director::getInstance()->runWithScene(tern::Scene::create());
         tern::TestDriver::runFrames(1);
+        levelRandom_ = Session::randomState();
         MainScene* scene = MainScene::create();
         tern::Director::getInstance()->pushScene(scene);
         tern::TestDriver::runFrames(1);
@@ -206,6 +208,10 @@ public:
     /// read back.
     void playByBot(int first, const char* dataDir) {
         startLevel(first);
+        // The random state the level was made from: `quillane --bot --level N --random HEX`
+        // plays it again.
+        std::printf("soak: the bot from level %d, random %012llx\n", first,
+                    static_cast<unsigned long long>(levelRandom_));
         const int highestBefore = GameManager::getInstance()->getHighestLevel();
         Bot bot(options_.botRun, options_.botFrames);
         int expected = first;
@@ -336,6 +342,7 @@ private:
     MainGameLayer* layer_ = nullptr;  // compared only; the level on screen at the last frame
     float area_ = 0;
     long nextReport_ = 0;
+    uint64_t levelRandom_ = 0;
 };
 
 }  // namespace
