@@ -1,10 +1,12 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "renderer/CustomCommand.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 
@@ -19,6 +21,16 @@ constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
 // give two of them one value. A frame with more draws than this is drawn in plain order.
 constexpr double kDepthStep = 2.0 / 65535.0;
 constexpr size_t kMaxDepthDraws = 32000;
+
+/// Every corner of every quad is opaque white: multiplying by the vertex colour changes nothing.
+bool allWhite(const Quad* quads, size_t count) {
+    const auto* corners = reinterpret_cast<const QuadVertex*>(quads);
+    for (size_t i = 0; i < count * 4; ++i) {
+        const QuadVertex& c = corners[i];
+        if ((c.r & c.g & c.b & c.a) != 255) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -98,18 +110,24 @@ void Renderer::buildSegment(size_t begin, size_t end) {
         auto* quad = static_cast<QuadCommand*>(command);
         if (!quad->getProgram() || !quad->getQuads() || quad->getQuadCount() == 0) continue;
         const bool opaque = quad->isOpaque();
+        // Untinted quads skip the colour: a software rasteriser then interpolates one input less
+        // per pixel, and a colour of exactly 1.0 times the texel is the texel.
+        GLProgram* program = quad->getProgram();
+        if (!referenceDrawing_ && program == texColorProgram_ && texProgram_ &&
+            allWhite(quad->getQuads(), quad->getQuadCount()))
+            program = texProgram_;
         // A command may hold more quads than one batch can index: it then fills several.
         const Quad* quads = quad->getQuads();
         size_t remaining = quad->getQuadCount();
         while (remaining > 0) {
             Draw* last = draws_.empty() ? nullptr : &draws_.back();
             const bool same = last && !last->custom && last->texture == quad->getTextureName() &&
-                              last->program == quad->getProgram() && last->blend == quad->getBlendFunc() &&
+                              last->program == program && last->blend == quad->getBlendFunc() &&
                               last->opaque == opaque && last->vertexCount / 4 < kMaxQuadsPerBatch;
             if (!same) {
                 Draw draw;
                 draw.texture = quad->getTextureName();
-                draw.program = quad->getProgram();
+                draw.program = program;
                 draw.blend = quad->getBlendFunc();
                 draw.opaque = opaque;
                 draw.firstVertex = segmentVertices_.size();
@@ -240,6 +258,12 @@ void Renderer::render() {
     depthIndex_ = 0;
     if (depthBits_ < 0) glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
     ensureIndexBuffer();
+    // Names made once: a lookup by a literal would build a string, and allocate, every frame.
+    static const std::string texColorName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR;
+    static const std::string texName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE;
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    texColorProgram_ = programs->getGLProgram(texColorName);
+    texProgram_ = programs->getGLProgram(texName);
     // Most frames queue everything at one global z: skip the sort, and with it the merge
     // buffer that std::stable_sort allocates on every call.
     const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {

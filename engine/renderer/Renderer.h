@@ -83,6 +83,10 @@ private:
     std::vector<StreamBuffer> streamPool_;
     size_t streamNext_ = 0;
     GLuint indexBuffer_ = 0;
+    // The stock textured programs, looked up each frame: quads of the coloured one whose corners
+    // are all opaque white are drawn with the plain one.
+    GLProgram* texColorProgram_ = nullptr;
+    GLProgram* texProgram_ = nullptr;
     GLint depthBits_ = -1;
     size_t depthIndex_ = 0;
     size_t drawnBatches_ = 0, drawnVertices_ = 0, opaqueDraws_ = 0;
