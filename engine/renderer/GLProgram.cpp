@@ -85,6 +85,8 @@ Mat4 g_projection;
 
 void GLProgram::setProjection(const Mat4& projection) { g_projection = projection; }
 
+const Mat4& GLProgram::getProjection() { return g_projection; }
+
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     const Mat4 mvp = g_projection * modelView;
     if (mvpLocation_ >= 0) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp.m);

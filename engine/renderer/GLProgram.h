@@ -23,6 +23,7 @@ public:
     void setUniformsForBuiltins(const Mat4& modelView);
     /// The projection every program draws with; whoever owns the view sets it when the view changes.
     static void setProjection(const Mat4& projection);
+    static const Mat4& getProjection();
     void setUniformColor(const Color4F& color);  // u_color, where the program has one
     GLuint getProgram() const { return program_; }
     GLint getUniformLocation(const char* name) const;

@@ -1,6 +1,7 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "renderer/CustomCommand.h"
@@ -9,6 +10,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/Texture2D.h"
 
 namespace tern {
 
@@ -31,6 +33,8 @@ bool allWhite(const Quad* quads, size_t count) {
     }
     return true;
 }
+
+bool isWhole(double v) { return std::fabs(v - std::round(v)) < 1e-3; }
 
 }  // namespace
 
@@ -94,6 +98,30 @@ GLuint Renderer::streamVertices(const void* data, size_t bytes) {
     return buffer.name;
 }
 
+bool Renderer::samplesTexelsOneToOne(const Quad* quads, size_t count, unsigned texture) const {
+    if (!pixelMappingValid_) return false;
+    const Texture2D* tex = Texture2D::forName(texture);
+    if (!tex || !tex->filtersLinear()) return false;
+    const double w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        // Upright and unrotated, on screen and in the texture.
+        if (q.bl.y != q.br.y || q.tl.y != q.tr.y || q.bl.x != q.tl.x || q.br.x != q.tr.x) return false;
+        if (q.bl.v != q.br.v || q.tl.v != q.tr.v || q.bl.u != q.tl.u || q.br.u != q.tr.u) return false;
+        const double x0 = q.bl.x * pixelScaleX_ + pixelOffsetX_, x1 = q.br.x * pixelScaleX_ + pixelOffsetX_;
+        const double y0 = q.bl.y * pixelScaleY_ + pixelOffsetY_, y1 = q.tl.y * pixelScaleY_ + pixelOffsetY_;
+        const double s0 = q.bl.u * w, s1 = q.br.u * w, t0 = q.bl.v * h, t1 = q.tl.v * h;
+        // Corners on pixel and texel boundaries, one texel per pixel: every pixel centre then
+        // samples a texel centre, where linear filtering weighs in no neighbour.
+        if (!isWhole(x0) || !isWhole(x1) || !isWhole(y0) || !isWhole(y1)) return false;
+        if (!isWhole(s0) || !isWhole(s1) || !isWhole(t0) || !isWhole(t1)) return false;
+        if (std::round(std::fabs(x1 - x0)) != std::round(std::fabs(s1 - s0)) ||
+            std::round(std::fabs(y1 - y0)) != std::round(std::fabs(t1 - t0)))
+            return false;
+    }
+    return true;
+}
+
 void Renderer::buildSegment(size_t begin, size_t end) {
     draws_.clear();
     segmentVertices_.clear();
@@ -116,6 +144,8 @@ void Renderer::buildSegment(size_t begin, size_t end) {
         if (!referenceDrawing_ && program == texColorProgram_ && texProgram_ &&
             allWhite(quad->getQuads(), quad->getQuadCount()))
             program = texProgram_;
+        const bool nearest =
+            !referenceDrawing_ && samplesTexelsOneToOne(quad->getQuads(), quad->getQuadCount(), quad->getTextureName());
         // A command may hold more quads than one batch can index: it then fills several.
         const Quad* quads = quad->getQuads();
         size_t remaining = quad->getQuadCount();
@@ -123,11 +153,13 @@ void Renderer::buildSegment(size_t begin, size_t end) {
             Draw* last = draws_.empty() ? nullptr : &draws_.back();
             const bool same = last && !last->custom && last->texture == quad->getTextureName() &&
                               last->program == program && last->blend == quad->getBlendFunc() &&
-                              last->opaque == opaque && last->vertexCount / 4 < kMaxQuadsPerBatch;
+                              last->opaque == opaque && last->nearest == nearest &&
+                              last->vertexCount / 4 < kMaxQuadsPerBatch;
             if (!same) {
                 Draw draw;
                 draw.texture = quad->getTextureName();
                 draw.program = program;
+                draw.nearest = nearest;
                 draw.blend = quad->getBlendFunc();
                 draw.opaque = opaque;
                 draw.firstVertex = segmentVertices_.size();
@@ -179,7 +211,15 @@ void Renderer::execute(const Draw& draw) {
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                               at(offsetof(QuadVertex, u)));
         const size_t indexCount = draw.vertexCount / 4 * 6;
+        if (draw.nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+        if (draw.nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
         drawnBatchesThisFrame_ += 1;
         drawnVerticesThisFrame_ += indexCount;
     }
@@ -264,6 +304,16 @@ void Renderer::render() {
     GLProgramCache* programs = GLProgramCache::getInstance();
     texColorProgram_ = programs->getGLProgram(texColorName);
     texProgram_ = programs->getGLProgram(texName);
+    // Where world positions land in the framebuffer, for quads that can skip filtering.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Mat4& projection = GLProgram::getProjection();
+    pixelMappingValid_ = projection.m[1] == 0.f && projection.m[4] == 0.f && projection.m[3] == 0.f &&
+                         projection.m[7] == 0.f && projection.m[15] == 1.f && viewport[2] > 0 && viewport[3] > 0;
+    pixelScaleX_ = 0.5 * projection.m[0] * viewport[2];
+    pixelOffsetX_ = 0.5 * (projection.m[12] + 1.0) * viewport[2] + viewport[0];
+    pixelScaleY_ = 0.5 * projection.m[5] * viewport[3];
+    pixelOffsetY_ = 0.5 * (projection.m[13] + 1.0) * viewport[3] + viewport[1];
     // Most frames queue everything at one global z: skip the sort, and with it the merge
     // buffer that std::stable_sort allocates on every call.
     const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {

@@ -60,6 +60,8 @@ private:
         float depth = 1.f;
         // Quads: a range of segmentVertices_ drawn with one material.
         unsigned texture = 0;
+        // Sampled with GL_NEAREST: every texel lands on one pixel, so filtering would only cost.
+        bool nearest = false;
         GLProgram* program = nullptr;
         BlendFunc blend;
         size_t firstVertex = 0, vertexCount = 0;
@@ -71,6 +73,7 @@ private:
     };
 
     void renderRange(size_t begin, size_t end);
+    bool samplesTexelsOneToOne(const Quad* quads, size_t count, unsigned texture) const;
     void buildSegment(size_t begin, size_t end);
     void drawSegment(bool withDepth);
     void execute(const Draw& draw);
@@ -87,6 +90,10 @@ private:
     // are all opaque white are drawn with the plain one.
     GLProgram* texColorProgram_ = nullptr;
     GLProgram* texProgram_ = nullptr;
+    // World position to framebuffer pixel, x and y apart; valid when the projection neither
+    // rotates nor shears.
+    bool pixelMappingValid_ = false;
+    double pixelScaleX_ = 1, pixelScaleY_ = 1, pixelOffsetX_ = 0, pixelOffsetY_ = 0;
     GLint depthBits_ = -1;
     size_t depthIndex_ = 0;
     size_t drawnBatches_ = 0, drawnVertices_ = 0, opaqueDraws_ = 0;

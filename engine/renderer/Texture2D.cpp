@@ -1,6 +1,7 @@
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Log.h"
@@ -21,10 +22,29 @@ bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { g_defaultFormat = format; }
 Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
 
+namespace {
+// Textures are made and released on the thread that owns GL only.
+std::unordered_map<GLuint, const Texture2D*>& byName() {
+    static std::unordered_map<GLuint, const Texture2D*> textures;
+    return textures;
+}
+}  // namespace
+
 Texture2D::Texture2D() = default;
 
-Texture2D::~Texture2D() {
-    if (name_) GL::deleteTexture(name_);
+Texture2D::~Texture2D() { forget(); }
+
+void Texture2D::forget() {
+    if (!name_) return;
+    byName().erase(name_);
+    GL::deleteTexture(name_);
+    name_ = 0;
+}
+
+const Texture2D* Texture2D::forName(GLuint name) {
+    const auto& textures = byName();
+    const auto it = textures.find(name);
+    return it == textures.end() ? nullptr : it->second;
 }
 
 bool Texture2D::initWithImage(Image* image) { return initWithImage(image, g_defaultFormat); }
@@ -77,8 +97,9 @@ bool Texture2D::initWithPrepared(const Prepared& prepared) {
     const bool packed = prepared.format == PixelFormat::RGBA4444;
     if (width <= 0 || height <= 0 || (packed ? prepared.rgba4444.size() : prepared.rgba8.size() / 4) != count)
         return false;
-    if (name_) GL::deleteTexture(name_);
+    forget();
     glGenTextures(1, &name_);
+    byName()[name_] = this;
     GL::bindTexture2D(name_);
     // Image rows come top first; GL's first row is v = 0. Sprites map v = 0 to the image's top,
     // so the data goes up unflipped and texture coordinates do the flipping where needed.
@@ -99,6 +120,7 @@ bool Texture2D::initWithPrepared(const Prepared& prepared) {
     const bool pot = isPowerOfTwo(width) && isPowerOfTwo(height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    linearFilters_ = true;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, pot ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, pot ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     return true;
@@ -127,6 +149,7 @@ void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, 
     GL::bindTexture2D(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    linearFilters_ = minFilter == GL_LINEAR && magFilter == GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
 }
@@ -136,6 +159,7 @@ void Texture2D::setAntiAliasTexParameters() {
     GL::bindTexture2D(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    linearFilters_ = true;
 }
 
 }  // namespace tern

@@ -53,12 +53,19 @@ public:
     PixelFormat getPixelFormat() const { return format_; }
     void setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
     void setAntiAliasTexParameters();
+    /// Both filters are GL_LINEAR (as a texture starts).
+    bool filtersLinear() const { return linearFilters_; }
+
+    /// The live texture with this GL name, or null: for the renderer, which gets names only.
+    static const Texture2D* forName(GLuint name);
 
 private:
+    void forget();
     GLuint name_ = 0;
     int width_ = 0, height_ = 0;
     bool premultiplied_ = false;
     bool opaque_ = false;
+    bool linearFilters_ = true;
     PixelFormat format_ = PixelFormat::RGBA8888;
 };
 
