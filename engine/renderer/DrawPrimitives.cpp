@@ -1,5 +1,6 @@
 #include "renderer/DrawPrimitives.h"
 
+#include <string>
 #include <vector>
 
 #include "renderer/GLProgram.h"
@@ -23,7 +24,9 @@ const Mat4& getModelView() { return g_modelView; }
 
 void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color) {
     if (!points || count < 3) return;
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgramCache::SHADER_NAME_POSITION_U_COLOR);
+    // A name made once: looking up by the literal would build a string, and allocate, each call.
+    static const std::string programName = GLProgramCache::SHADER_NAME_POSITION_U_COLOR;
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(programName);
     if (!program) return;
     program->use();
     program->setUniformsForBuiltins(g_modelView);

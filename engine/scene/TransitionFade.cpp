@@ -104,8 +104,13 @@ Size TransitionFade::getDisplaySize() const {
 }
 
 void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const uint8_t opacity = curtain_->getOpacity();
+    // A closed curtain hides the whole scene and an open one changes no pixel: neither scene
+    // nor curtain is then worth drawing (except for reference pictures, drawn without shortcuts).
+    const bool shortcuts = !renderer->isReferenceDrawing();
     Scene* shown = inSceneOnTop_ ? inScene_ : outScene_;
-    if (shown) shown->visit(renderer, parentTransform, parentFlags);
+    if (shown && (opacity < 255 || !shortcuts)) shown->visit(renderer, parentTransform, parentFlags);
+    if (opacity == 0 && shortcuts) return;
 
     curtainCommand_.init(kCurtainGlobalZ, parentTransform);
     curtainCommand_.func = [this] {

@@ -1,5 +1,7 @@
 // The scene stack with fades: replace cleans the old scene up, push keeps it (paused) for a
 // later pop, input is off while a fade runs, and popping the root ends the program.
+#include <vector>
+
 #include "RunningSceneFixture.h"
 
 using namespace tern;
@@ -233,6 +235,48 @@ TEST_F(SceneStackTest, FadeDarkensTheOldSceneThenLightensTheNewOne) {
     Color4B after = TestDriver::pixelAt(centre);
     EXPECT_GT(after.b, 250);
     EXPECT_LT(after.r, 5);
+}
+
+TEST_F(SceneStackTest, FadeSkipsTheHiddenSceneAndTheOpenCurtainWithoutChangingAPixel) {
+    // The same fade drawn twice: with the renderer's shortcuts and without any.
+    struct Frame {
+        std::vector<uint8_t> pixels;
+        size_t batches = 0;
+    };
+    Renderer* renderer = director->getRenderer();
+    int width = 0, height = 0;
+    auto playFade = [&](bool reference) {
+        renderer->setReferenceDrawing(reference);
+        TestDriver::reset();
+        director->runWithScene(solidScene(Color4F(1, 1, 1, 1)));
+        TestDriver::runFrames(2);
+        director->replaceScene(TransitionFade::create(0.5f, solidScene(Color4F(0, 0, 1, 1)), Color3B(200, 40, 0)));
+        std::vector<Frame> frames;
+        // Every frame the fade draws (the first one sets it running).
+        TestDriver::runFrames(1);
+        while (dynamic_cast<TransitionFade*>(director->getRunningScene()) && frames.size() < 100) {
+            TestDriver::runFrames(1);
+            frames.push_back({TestDriver::readFramebuffer(&width, &height), renderer->getDrawnBatches()});
+        }
+        renderer->setReferenceDrawing(false);
+        return frames;
+    };
+    const std::vector<Frame> plain = playFade(true);
+    const std::vector<Frame> fast = playFade(false);
+    ASSERT_EQ(fast.size(), plain.size());
+    ASSERT_GT(fast.size(), 20u);
+    ASSERT_GT(width * height, 0);
+    int closed = 0, open = 0;
+    for (size_t i = 0; i < fast.size(); ++i) {
+        EXPECT_TRUE(fast[i].pixels == plain[i].pixels) << "frame " << i << " differs from the one drawn in full";
+        if (fast[i].batches != 1) continue;
+        const size_t centre = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+        const uint8_t* p = &fast[i].pixels[centre];
+        closed += p[0] == 200 && p[1] == 40 && p[2] == 0;
+        open += p[2] == 255;
+    }
+    EXPECT_GE(closed, 1) << "the closed curtain is drawn alone";
+    EXPECT_GE(open, 1) << "the open curtain is not drawn";
 }
 
 TEST_F(SceneStackTest, FadeOvertakenByAnotherFadeLeavesNothingRunning) {
