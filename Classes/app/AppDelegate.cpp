@@ -65,6 +65,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     director->runWithScene(scene);
+    director->warmUpFirstFrame();
     // Every other picture is decoded behind the title, so that opening the level list, starting
     // a level or ending one never waits for a file.
     director->getTextureCache()->preload({"level_status_frame_sheet.png",

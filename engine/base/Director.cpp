@@ -92,6 +92,22 @@ void Director::runWithScene(Scene* scene) {
     pushScene(scene);
 }
 
+void Director::warmUpFirstFrame() {
+    Scene* scene = nextScene_ ? nextScene_ : runningScene_;
+    if (!scene || !view_ || !view_->getWindow()) return;
+    updateProjection();
+    int x = 0, y = 0, w = 0, h = 0;
+    view_->getDrawableViewport(&x, &y, &w, &h);
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, 1, 1);
+    scene->visit(renderer_, Mat4(), 0);
+    renderer_->render();
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+}
+
 void Director::pushScene(Scene* scene) {
     if (!scene) {
         assertReport("pushScene: the scene is null");

@@ -35,6 +35,10 @@ public:
 
     /// Scene stack. The new scene takes effect at the start of the next frame.
     void runWithScene(Scene* scene);
+    /// Draws the scene about to run once where nobody sees it (one pixel, then cleared), so that
+    /// the GL driver builds the shader variants of its first frame now, at start-up, instead of
+    /// in that frame.
+    void warmUpFirstFrame();
     void pushScene(Scene* scene);
     void replaceScene(Scene* scene) override;
     void popScene();
