@@ -212,6 +212,7 @@ void Renderer::execute(const Draw& draw) {
                               at(offsetof(QuadVertex, u)));
         const size_t indexCount = draw.vertexCount / 4 * 6;
         if (draw.nearest) {
+            ++nearestDrawsThisFrame_;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
@@ -294,6 +295,7 @@ void Renderer::render() {
     drawnBatchesThisFrame_ = 0;
     drawnVerticesThisFrame_ = 0;
     opaqueDrawsThisFrame_ = 0;
+    nearestDrawsThisFrame_ = 0;
     streamNext_ = 0;
     depthIndex_ = 0;
     if (depthBits_ < 0) glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
@@ -335,6 +337,7 @@ void Renderer::render() {
     drawnBatches_ = drawnBatchesThisFrame_;
     drawnVertices_ = drawnVerticesThisFrame_;
     opaqueDraws_ = opaqueDrawsThisFrame_;
+    nearestDraws_ = nearestDrawsThisFrame_;
 }
 
 }  // namespace tern

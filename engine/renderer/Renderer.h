@@ -38,6 +38,8 @@ public:
     size_t getDrawnVertices() const { return drawnVertices_; }
     /// Draws of the last frame that were drawn opaque (front to back, without blending).
     size_t getOpaqueDraws() const { return opaqueDraws_; }
+    /// Draws of the last frame sampled with GL_NEAREST because each texel covered one pixel.
+    size_t getNearestDraws() const { return nearestDraws_; }
     void addDrawnBatches(size_t n) { drawnBatchesThisFrame_ += n; }
     void addDrawnVertices(size_t n) { drawnVerticesThisFrame_ += n; }
 
@@ -96,8 +98,9 @@ private:
     double pixelScaleX_ = 1, pixelScaleY_ = 1, pixelOffsetX_ = 0, pixelOffsetY_ = 0;
     GLint depthBits_ = -1;
     size_t depthIndex_ = 0;
-    size_t drawnBatches_ = 0, drawnVertices_ = 0, opaqueDraws_ = 0;
+    size_t drawnBatches_ = 0, drawnVertices_ = 0, opaqueDraws_ = 0, nearestDraws_ = 0;
     size_t drawnBatchesThisFrame_ = 0, drawnVerticesThisFrame_ = 0, opaqueDrawsThisFrame_ = 0;
+    size_t nearestDrawsThisFrame_ = 0;
     bool referenceDrawing_ = false;
 };
 

@@ -119,6 +119,57 @@ private:
     CustomCommand command_;
 };
 
+TEST_F(OpaqueDrawTest, OnlyQuadsWithOneTexelPerPixelSkipFiltering) {
+    // A picture with detail in every texel, so that filtering shows wherever it weighs anything in.
+    const std::string file = render_test::writePng("checker.png", 33, 20, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 12), (x + y) % 2 ? 255 : 0, 200);
+    });
+    struct Case {
+        const char* name;
+        Vec2 position;  // of the bottom left corner
+        float scale, rotation;
+        Color3B tint;
+        bool nearest;
+    };
+    const Case cases[] = {
+        {"whole pixels", Vec2(40, 30), 1.f, 0.f, Color3B::WHITE, true},
+        {"whole pixels, tinted", Vec2(40, 30), 1.f, 0.f, Color3B(200, 100, 50), true},
+        {"mirrored by a negative scale", Vec2(80, 30), -1.f, 0.f, Color3B::WHITE, true},
+        {"half a pixel off", Vec2(40.5f, 30), 1.f, 0.f, Color3B::WHITE, false},
+        {"a quarter pixel off", Vec2(40, 30.25f), 1.f, 0.f, Color3B::WHITE, false},
+        {"twice the size", Vec2(40, 30), 2.f, 0.f, Color3B::WHITE, false},
+        {"a little larger", Vec2(40, 30), 1.03f, 0.f, Color3B::WHITE, false},
+        {"turned a quarter", Vec2(40, 30), 1.f, 90.f, Color3B::WHITE, false},
+        {"turned slightly", Vec2(40, 30), 1.f, 3.f, Color3B::WHITE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Sprite* sprite = Sprite::create(file);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(c.position);
+        sprite->setScale(c.scale);
+        sprite->setRotation(c.rotation);
+        sprite->setColor(c.tint);
+        scene->addChild(sprite);
+        frame();
+        EXPECT_EQ(renderer()->getNearestDraws(), c.nearest ? 1u : 0u);
+        expectSameAsPaintersOrder();
+    }
+    // A texture that samples its nearest texel anyway needs no switching.
+    scene->removeAllChildren();
+    Sprite* sprite = Sprite::create(file);
+    ASSERT_NE(sprite, nullptr);
+    sprite->getTexture()->setTexParameters(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(40, 30);
+    scene->addChild(sprite);
+    frame();
+    EXPECT_EQ(renderer()->getNearestDraws(), 0u);
+    sprite->getTexture()->setAntiAliasTexParameters();
+}
+
 TEST_F(OpaqueDrawTest, NothingIsMovedAcrossACommandThatChangesState) {
     addBlock("under.png", Color4B(255, 0, 0, 255), 0, 0, 200, 200, 0);
     auto* clip = ClipNode::create();
