@@ -387,7 +387,22 @@ void printRow(const char* name, const std::vector<Sample>& samples) {
         percentile(logic, 100), over8, over16, percentile(allocations, 50), percentile(allocations, 100));
 }
 
+/// The 1-minute load average, from /proc/loadavg (negative where there is none): frame times on a
+/// shared machine only compare next to it.
+double loadAverage() {
+    double load = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+double g_loadAtStart = -1;
+
 void report(bool botPart) {
+    if (g_loadAtStart >= 0 && !botPart)
+        std::printf("load average %.1f at the start, %.1f at the end\n\n", g_loadAtStart, loadAverage());
     std::printf(
         "| kind        | frames | whole p50 | p90 | p99 | max | logic p50 | p90 | p99 | max | >8.3 ms | >16.7 ms | "
         "mallocs p50 | max |\n");
@@ -491,6 +506,7 @@ int main(int argc, char** argv) {
     AppDelegate app([] { return WelcomScene::create(); });
     if (!app.applicationDidFinishLaunching()) return 1;
 
+    g_loadAtStart = loadAverage();
     frames(240);
     auto* title = dynamic_cast<WelcomScene*>(Director::getInstance()->getRunningScene());
     if (title) frame([&] { title->onNextMenu(nullptr); });
