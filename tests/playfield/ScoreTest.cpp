@@ -47,6 +47,8 @@ TEST_F(EndOfLevelTest, BallTouchingThePathLosesWithOneOverlay) {
     tern::TestDriver::runFrames(12);
 
     EXPECT_TRUE(levelOver());
+    EXPECT_FALSE(sparklesOn()) << "the cut's cues end with the level";
+    EXPECT_TRUE(log.contains("Host request: showAd"));
     EXPECT_EQ(log.countOf("Stop game"), 2u);
     EXPECT_EQ(overlaysShown(), 1u);
     EXPECT_EQ(plays("fail.wav"), fails + 1);
@@ -155,6 +157,26 @@ TEST_F(EndOfLevelTest, ReplayResetsTheLevelInPlace) {
     EXPECT_LT(runnerAt().y, 100);
     swipeToward(Direction::Left);
     EXPECT_EQ(runnerVelocity().x, -500);
+}
+
+TEST_F(EndOfLevelTest, AWonLevelReplayedCanBeLost) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1050));
+    setField({{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+    layer->updateScore();
+    ASSERT_NE(resultOverlay(), nullptr);
+    ASSERT_TRUE(resultOverlay()->getIsWin());
+
+    layer->replayCurrentLevel();
+    EXPECT_FALSE(levelOver());
+    EXPECT_EQ(scoreText(), "0.0");
+    const unsigned fails = plays("fail.wav"), wins = plays("win.wav");
+    layer->processStopGame(ballOfKind(BodyKind::Ball));
+    ASSERT_NE(resultOverlay(), nullptr);
+    EXPECT_FALSE(resultOverlay()->getIsWin());
+    EXPECT_FLOAT_EQ(resultOverlay()->getCompleteRate(), 100);
+    EXPECT_EQ(plays("fail.wav"), fails + 1);
+    EXPECT_EQ(plays("win.wav"), wins);
 }
 
 TEST_F(EndOfLevelTest, ReplayButtonOfTheOverlayRemovesItSafely) {
