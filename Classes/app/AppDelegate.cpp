@@ -1,12 +1,14 @@
 #include "app/AppDelegate.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/BaseScene.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "screens/PauseLayer.h"
 
 AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
 
@@ -98,6 +100,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                           "start_dim.png",
                                           "start_small.png",
                                           "start_small_dim.png"});
+    // The font of the labels made in play, at the sizes of a level's number and score and of the
+    // pause heading: opening it and shaping its glyphs would be most of what the frame that
+    // starts the first level, or pauses it, costs.
+    const float scale = director->getContentScaleFactor();
+    tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 44, scale, "0123456789.Score");
+    tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 64, scale,
+                                std::string(PauseLayer::PAUSED_HEADING) + PauseLayer::LEAVE_HEADING);
     return true;
 }
 

@@ -129,6 +129,9 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
     return lines;
 }
 
+// The size a font is opened at for a label of fontSize points.
+int pixelSizeFor(float fontSize, float scale) { return std::max(1, static_cast<int>(std::lround(fontSize * scale))); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -178,10 +181,18 @@ void LabelTTF::setVerticalAlignment(TextVAlignment a) {
     renderText();
 }
 
+void LabelTTF::preloadFont(const std::string& fontFile, float fontSize, float contentScale, const std::string& glyphs) {
+    TTF_Font* font = fontFor(fontFile, pixelSizeFor(fontSize, contentScale));
+    if (!font || glyphs.empty()) return;
+    // The font library keeps the glyphs it has rendered; the picture itself is not needed.
+    if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, glyphs.c_str(), SDL_Color{255, 255, 255, 255}))
+        SDL_FreeSurface(rendered);
+}
+
 void LabelTTF::renderText() {
     dirty_ = false;
     const float scale = getContext()->getContentScaleFactor();
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+    const int pixelSize = pixelSizeFor(fontSize_, scale);
     const int boxW = std::max(0, static_cast<int>(std::lround(dimensions_.width * scale)));
     const int boxH = std::max(0, static_cast<int>(std::lround(dimensions_.height * scale)));
 

@@ -17,6 +17,10 @@ public:
                             TextVAlignment vAlign = TextVAlignment::TOP);
     bool initWithString(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
                         TextHAlignment hAlign, TextVAlignment vAlign);
+    /// Opens the font at the size a label of fontSize points gets at this content scale and
+    /// renders the glyphs once, so that the first label in it does not pay for reading the file
+    /// and shaping those glyphs (start-up, not in play).
+    static void preloadFont(const std::string& fontFile, float fontSize, float contentScale, const std::string& glyphs);
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
