@@ -39,7 +39,6 @@ TEST_F(PlayfieldTest, CutClosingOffAnEmptyCornerRemovesIt) {
     // The rest is an L of six edges, so six border lines.
     EXPECT_EQ(borderLineCount(), 6u);
     EXPECT_FALSE(cutInProgress());
-    EXPECT_FALSE(sparklesOn());
 
     // The piece slides and fades over 20 drawn frames, then it is gone.
     tern::TestDriver::runFrames(1);
@@ -110,7 +109,10 @@ TEST_F(PlayfieldTest, CutDrivenByPhysicsEndsAtTheBorderLine) {
     // Up from below the field and on to the top wall: one leg across the whole field.
     placeRunner(tern::Vec2(200, 14));
     swipeToward(Direction::Up);
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    EXPECT_TRUE(sparklesOn());
     ASSERT_TRUE(runUntil([&] { return piecesFlyingAway() > 0; }, 200));
+    EXPECT_FALSE(sparklesOn());
     EXPECT_EQ(runnerVelocity().y, 0);
     ASSERT_EQ(piecesFlyingAway(), 1);
     EXPECT_EQ(flyingPieceHeading(0), tern::Vec2(-60, 0));

@@ -172,6 +172,20 @@ TEST_F(PlayfieldTest, ArmedCutBeginsOnceTheRunnerIsInsideTheField) {
     EXPECT_NEAR(to.y, runnerAt().y, 9);
 }
 
+TEST_F(PlayfieldTest, ArmedCutBeginsOnlyAfterTwentyFourOfTravel) {
+    startLevel(1);
+    parkBalls(tern::Vec2(560, 1000));
+    // Just left of the field, heading up beside it: a side probe is in the field at once, but
+    // the cut waits for 24 of travel.
+    placeRunner(tern::Vec2(20, 300), cpvzero);
+    swipeToward(Direction::Up);
+    ASSERT_TRUE(cutArmed());
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 10));
+    EXPECT_GE(runnerAt().y, 300 + 24);
+    EXPECT_LT(runnerAt().y, 300 + 24 + 500.f / 60);
+    EXPECT_EQ(pathCorners()[0], tern::Vec2(20, 299));
+}
+
 TEST_F(PlayfieldTest, ArmedCutLapsesAlongTheBorder) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
