@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/BaseLayer.h"
@@ -96,8 +97,11 @@ std::vector<std::string> BestResultsScene::resultLines() {
         int roundStars = 0;
         for (int n = level; n <= last; ++n) roundStars += manager->starScoreFromLevel(n);
         lines.push_back("");
-        lines.push_back("#" + LevelScene::roundNameForIndex(round) + ": " + std::to_string(roundStars) + " of " +
-                        std::to_string(3 * (last - level + 1)) + " stars");
+        // Appended rather than built from "#" + name: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+        std::string heading = "#";
+        heading += LevelScene::roundNameForIndex(round);
+        heading += ": " + std::to_string(roundStars) + " of " + std::to_string(3 * (last - level + 1)) + " stars";
+        lines.push_back(std::move(heading));
         for (int n = level; n <= last; ++n) {
             const int stars = manager->starScoreFromLevel(n);
             const int best = manager->bestClearedTenthsForLevel(n);
