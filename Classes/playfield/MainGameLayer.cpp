@@ -66,7 +66,7 @@ void MainGameLayer::releasePhysics() {
 void MainGameLayer::freeShape(cpShape* shape) {
     if (!shape) return;
     if (cpSpace* owner = cpShapeGetSpace(shape)) cpSpaceRemoveShape(owner, shape);
-    cpShapeFree(shape);
+    pathSegmentPool.release(shape);
 }
 
 PlayfieldBody* MainGameLayer::bodyRecord(cpBody* body) {

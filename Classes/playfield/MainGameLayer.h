@@ -12,6 +12,7 @@
 #include "PRKit/Vector2d.h"
 #include "app/BaseLayer.h"
 #include "geometry/BandBuilder.h"
+#include "playfield/SegmentShapePool.h"
 #include "tern.h"
 
 class GameOverLayer;
@@ -164,7 +165,10 @@ public:
     tern::Vec2 cutStartPoint;
     cpShape* livePathSegment = nullptr;
     cpBody* lineBody = nullptr;
-    // One segment per finished leg. Nothing bounds the turns of a cut, so the table grows.
+    // One segment per finished leg. Nothing bounds the turns of a cut, so the table grows; the
+    // segments of the first kPooledPathSegments legs live in the pool, so a turn allocates nothing.
+    static constexpr size_t kPooledPathSegments = 64;
+    SegmentShapePool pathSegmentPool{kPooledPathSegments};
     std::vector<cpShape*> pathSegments;
     // The band of the finished legs (those between recorded turn points) and its triangles,
     // kept while the path is unchanged, so that a frame adds only the live leg; and the
@@ -200,9 +204,9 @@ private:
     void removeBorderLines();
     void stepSpaceOneFrame();
     // The layer owns the space and everything in it. Every shape it lets go of, a border line,
-    // a path segment or the whole space's contents, goes through freeShape; bodies and the
-    // space itself go only in releasePhysics.
-    static void freeShape(cpShape* shape);
+    // a path segment or the whole space's contents, goes through freeShape (which knows the
+    // path segments' pool); bodies and the space itself go only in releasePhysics.
+    void freeShape(cpShape* shape);
     void releasePhysics();
     PlayfieldBody* bodyRecord(cpBody* body);
 

@@ -41,7 +41,7 @@ void MainGameLayer::resetPath() {
         pathPoints->removeAll();
     } else {
         TERN_SAFE_RELEASE(pathPoints);
-        pathPoints = tern::PointArray::create(32);
+        pathPoints = tern::PointArray::create(kPooledPathSegments);
         pathPoints->retain();
     }
     pathDirections->removeAllObjects();

@@ -96,17 +96,17 @@ bool MainGameLayer::init() {
     if (!BaseLayer::init()) return false;
     fillNodes = tern::Array::createWithCapacity(32);
     fillNodes->retain();
-    pathDirections = tern::Array::createWithCapacity(32);
+    pathDirections = tern::Array::createWithCapacity(kPooledPathSegments);
     pathDirections->retain();
     borderLines = tern::Array::createWithCapacity(64);
     borderLines->retain();
-    pathPoints = tern::PointArray::create(32);
+    pathPoints = tern::PointArray::create(kPooledPathSegments);
     pathPoints->retain();
     balls = tern::Array::createWithCapacity(32);
     balls->retain();
     monsters = tern::Array::createWithCapacity(32);
     monsters->retain();
-    pathSegments.reserve(32);
+    pathSegments.reserve(kPooledPathSegments);
     // The path band's working storage, sized for a long cut, so that cutting allocates nothing.
     finishedBandTriangles.reserve(768);
     pathTriangles.reserve(768);

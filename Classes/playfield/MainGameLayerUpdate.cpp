@@ -163,7 +163,7 @@ void MainGameLayer::extendCut(int code) {
     tern::Vec2 a = pathPoints->getControlPointAtIndex(n - 2);
     const tern::Vec2 b = pathPoints->getControlPointAtIndex(n - 1);
     if (n == 2) a = validateAddPaddingPoint(a, cutDirection, kFirstSegmentOffset);
-    cpShape* segment = cpSegmentShapeNew(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kPathRadius);
+    cpShape* segment = pathSegmentPool.make(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kPathRadius);
     cpShapeSetElasticity(segment, 1);
     cpShapeSetFriction(segment, 1);
     cpShapeSetCollisionType(segment, CollisionType::NewPath);
