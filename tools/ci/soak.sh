@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Soak under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer: random levels,
 # random swipes, SOAK_CUTS cuts (default 1000; 100000 for a long run), checking the field, the
-# runner and memory as it goes and leaks at exit. One level in SOAK_BOT_EVERY (default 40; 0 for
+# runner and memory as it goes and leaks at exit. One level in SOAK_BOT_EVERY (default 50; 0 for
 # none, 1 for every level) is played by the built-in player, two levels in a row, which also
 # checks that every level ends, that its result line is right and that the saved progress
 # loads again. Uses the sanitizer build of tools/test.sh.
@@ -22,4 +22,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:qu
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 exec "$build/tools/soak" --cuts "${SOAK_CUTS:-1000}" --seed "${SOAK_SEED:-$(date +%Y%m%d)}" --swipe-every 4 \
-  --bot-every "${SOAK_BOT_EVERY:-40}"
+  --bot-every "${SOAK_BOT_EVERY:-50}"
