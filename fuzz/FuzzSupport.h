@@ -35,6 +35,8 @@ inline void setUpFiles() {
         tern::FileUtils::getInstance()->setWritablePath(dataDirectory());
         tern::FileUtils::getInstance()->addSearchPath(dataDirectory());
         tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
+        // Nodes keep the loop they were made in; like the game, make the director before any node.
+        tern::Director::getInstance();
         return true;
     }();
     (void)done;

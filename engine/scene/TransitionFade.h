@@ -8,6 +8,7 @@ namespace tern {
 class TransitionFade : public Scene {
 public:
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
+    using Scene::init;
     bool init(float duration, Scene* scene, const Color3B& color);
     ~TransitionFade() override;
     Scene* getInScene() const { return inScene_; }
