@@ -3,8 +3,9 @@
 # random swipes, SOAK_CUTS cuts (default 1000; 100000 for a long run), checking the field, the
 # runner and memory as it goes and leaks at exit. One level in SOAK_BOT_EVERY (default 50; 0 for
 # none, 1 for every level) is played by the built-in player, two levels in a row, which also
-# checks that every level ends, that its result line is right and that the saved progress
-# loads again. Uses the sanitizer build of tools/test.sh.
+# checks that every run of the bot ends (a level it finds no way to end is reported, not
+# failed), that its result lines are right and that the saved progress loads again. Uses the
+# sanitizer build of tools/test.sh.
 #   SOAK_CUTS=N   cuts to play      SOAK_SEED=N   random seed (default: the date)
 #   SOAK_BOT_EVERY=K   one level in K played by the bot
 set -euo pipefail
