@@ -94,6 +94,19 @@ void PRFilledPolygon::setTriangles(const Vector2dVector& triangles, int unchange
     }
 }
 
+void PRFilledPolygon::reserveTriangles(int32_t vertices) {
+    if (vertices <= arrayCapacity) return;
+    auto positions = std::make_unique<float[]>(2 * static_cast<size_t>(vertices));
+    auto coordinates = std::make_unique<float[]>(2 * static_cast<size_t>(vertices));
+    if (vertexCount > 0) {
+        std::copy_n(triangleVertices.get(), 2 * static_cast<size_t>(vertexCount), positions.get());
+        std::copy_n(textureCoordinates.get(), 2 * static_cast<size_t>(vertexCount), coordinates.get());
+    }
+    triangleVertices = std::move(positions);
+    textureCoordinates = std::move(coordinates);
+    arrayCapacity = vertices;
+}
+
 void PRFilledPolygon::calculateTextureCoordinates() { calculateTextureCoordinates(0); }
 
 void PRFilledPolygon::calculateTextureCoordinates(int32_t from) {

@@ -38,6 +38,9 @@ public:
     /// arrays then stay, whatever the count). The first `unchangedPrefix` entries may be
     /// promised to be those of the last call, which then are not worked out again.
     void setTriangles(const Vector2dVector& triangles, int unchangedPrefix = 0);
+    /// Room for this many triangle vertices from now on, the current ones kept, so that a node
+    /// known to grow (the cut path's band) does not reallocate as it does.
+    void reserveTriangles(int32_t vertices);
     void calculateTextureCoordinates();
     void setTexture(tern::Texture2D* texture);
     tern::Texture2D* getTexture() const { return texture; }
