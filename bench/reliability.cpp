@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HeadlessEngine.h"
 #include "app/GameManager.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
@@ -18,19 +19,7 @@
 
 namespace {
 
-bool setUp() {
-    static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char dir[] = "/tmp/quillane-bench-XXXXXX";
-        if (!mkdtemp(dir)) return false;
-        tern::FileUtils::getInstance()->setWritablePath(dir);
-        tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
-        tern::setLogToStderr(false);
-        return tern::TestDriver::setUpHeadless();
-    }();
-    return ready;
-}
+bool setUp() { return bench_support::setUpHeadlessEngine(); }
 
 // Saved progress as a player (or a hand-edited file) left it: best level and every star.
 void saveProgress(int bestLevel) {

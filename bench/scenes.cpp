@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HeadlessEngine.h"
 #include "app/GameManager.h"
 #include "playfield/MainScene.h"
 #include "screens/GameOverLayer.h"
@@ -19,14 +20,7 @@ namespace {
 
 bool setUp() {
     static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char dir[] = "/tmp/quillane-bench-XXXXXX";
-        if (!mkdtemp(dir)) return false;
-        tern::FileUtils::getInstance()->setWritablePath(dir);
-        tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
-        tern::setLogToStderr(false);
-        if (!tern::TestDriver::setUpHeadless()) return false;
+        if (!bench_support::setUpHeadlessEngine()) return false;
         tern::UserDefault* settings = tern::UserDefault::getInstance();
         settings->setIntegerForKey("bestlevel", 60);
         settings->setBoolForKey("runatfirsttime", false);

@@ -241,7 +241,7 @@ public:
             if (n > guard) fail("the bot's run did not end", cuts, expected);
             // Through the same path as a person's touches (there is no application here, so
             // the test driver hands them to the dispatcher as the application would).
-            for (const tern::InputEvent& e : events) deliver(e);
+            for (const tern::InputEvent& e : events) tern::TestDriver::deliver(e);
             // A frame with input, or the one after it, may change the scene (the next level);
             // scene changes and transitions happen in full frames only.
             MainGameLayer* layer = Bot::activeLayer();
@@ -257,26 +257,6 @@ public:
     }
 
 private:
-    static void deliver(const tern::InputEvent& e) {
-        using Kind = tern::InputEvent::Kind;
-        switch (e.kind) {
-            case Kind::TouchBegan:
-                tern::TestDriver::touchBegan(e.location, e.touchId);
-                break;
-            case Kind::TouchMoved:
-                tern::TestDriver::touchMoved(e.location, e.touchId);
-                break;
-            case Kind::TouchEnded:
-                tern::TestDriver::touchEnded(e.location, e.touchId);
-                break;
-            case Kind::TouchCancelled:
-                tern::TestDriver::touchCancelled(e.location, e.touchId);
-                break;
-            default:
-                break;
-        }
-    }
-
     /// The level ended (won or lost; a level the bot ran out of time on is only reported), and
     /// its line says what the level on screen shows: its number, the result, the share
     /// cleared, the stars it earns, its cuts.

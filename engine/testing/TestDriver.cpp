@@ -140,6 +140,8 @@ void TestDriver::touchCancelled(const Vec2& designPoint, int id) {
     send(InputEvent::touch(InputEvent::Kind::TouchCancelled, id, designPoint));
 }
 
+void TestDriver::deliver(const InputEvent& event) { send(event); }
+
 void TestDriver::tap(const Vec2& designPoint) {
     touchBegan(designPoint);
     runFrames(1);

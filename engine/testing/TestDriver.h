@@ -33,6 +33,9 @@ public:
     static void touchMoved(const Vec2& designPoint, int id = 0);
     static void touchEnded(const Vec2& designPoint, int id = 0);
     static void touchCancelled(const Vec2& designPoint, int id = 0);
+    /// Any input as the game receives it (touches, keys, scroll), through the same path as above:
+    /// for input sources such as the built-in player that hand over whole events.
+    static void deliver(const InputEvent& event);
     /// Down, frame, up, frame.
     static void tap(const Vec2& designPoint);
     /// Down at from, moves in steps over the given frames, up at to.

@@ -14,23 +14,6 @@
 
 namespace {
 
-void deliver(const tern::InputEvent& e) {
-    using Kind = tern::InputEvent::Kind;
-    switch (e.kind) {
-        case Kind::TouchBegan:
-            tern::TestDriver::touchBegan(e.location, e.touchId);
-            break;
-        case Kind::TouchMoved:
-            tern::TestDriver::touchMoved(e.location, e.touchId);
-            break;
-        case Kind::TouchEnded:
-            tern::TestDriver::touchEnded(e.location, e.touchId);
-            break;
-        default:
-            break;
-    }
-}
-
 class BotTest : public ::testing::Test {
 protected:
     void SetUp() override { test_support::startFromProgress(1); }
@@ -50,7 +33,7 @@ protected:
         for (long frame = 0; frame < maxFrames; ++frame) {
             events.clear();
             bot->eventsForFrame(frame, &events);
-            for (const tern::InputEvent& e : events) deliver(e);
+            for (const tern::InputEvent& e : events) tern::TestDriver::deliver(e);
             if (bot->endFrame() >= 0 && frame >= bot->endFrame()) return frame;
             tern::TestDriver::runFrames(1);
         }
@@ -106,7 +89,7 @@ TEST_P(BotThreatTest, ClosesTheCutAnotherWayWhenABallIsSentAtThePath) {
     auto step = [&] {
         events.clear();
         bot.eventsForFrame(frame++, &events);
-        for (const tern::InputEvent& e : events) deliver(e);
+        for (const tern::InputEvent& e : events) tern::TestDriver::deliver(e);
         tern::TestDriver::runFrames(1);
     };
     // Until the first cut has run far enough into the field.
