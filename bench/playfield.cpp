@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MallocCount.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -14,71 +15,7 @@
 #include "playfield/MainScene.h"
 #include "tern.h"
 
-// Every heap allocation of the process goes through these, C and C++ alike (operator new ends
-// in malloc, and so do Chipmunk and the GL driver), so nothing the game's logic allocates can
-// slip past. Only allocations made on a thread that has switched counting on are counted, so
-// the GL driver's worker threads do not blur a frame's figure.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void __libc_free(void* p);
-}
-
-namespace {
-thread_local bool countingHere = false;
-long allocations = 0;
-inline void noteAllocation() {
-    if (countingHere) ++allocations;
-}
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    noteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size) {
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    noteAllocation();
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr) return 12;  // ENOMEM
-    *out = p;
-    return 0;
-}
-void free(void* p) { __libc_free(p); }
-}
-
-namespace {
-
-/// Allocations made on this thread while the scope lives.
-class AllocationCount {
-public:
-    AllocationCount() : start(allocations) { countingHere = true; }
-    ~AllocationCount() { countingHere = false; }
-    long sinceStart() const { return allocations - start; }
-
-private:
-    long start;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -131,7 +68,7 @@ int startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turn
         placeRunner(layer, p);
         direction = turns[(leg - 1) % 4];
         {
-            AllocationCount count;
+            MallocCount count;
             layer->didSwipe(direction);
             layer->update(dt);
             counted += count.sinceStart();
@@ -159,7 +96,7 @@ void BM_FrameUpdateDuringCut(benchmark::State& state) {
     for (auto _ : state) {
         placeRunner(layer, ahead(p, direction, 20.f + static_cast<float>(frames % 16)));
         {
-            AllocationCount count;
+            MallocCount count;
             layer->update(dt);
             inUpdate += count.sinceStart();
         }
@@ -210,7 +147,7 @@ void BM_ProcessCuttingRect(benchmark::State& state) {
         layer->runner->setPosition(tern::Vec2(300, 1120));
         state.ResumeTiming();
         {
-            AllocationCount count;
+            MallocCount count;
             layer->processCuttingRect(nullptr);
             completionAllocations += count.sinceStart();
         }
@@ -246,11 +183,11 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     long frames = 0, inFrame = 0, inUpdate = 0, framesThatAllocate = 0;
     for (auto _ : state) {
         {
-            AllocationCount count;
+            MallocCount count;
             tern::TestDriver::runFrames(1);
             inFrame += count.sinceStart();
         }
-        AllocationCount count;
+        MallocCount count;
         layer->update(dt);
         const long here = count.sinceStart();
         inUpdate += here;
@@ -276,7 +213,7 @@ void BM_QuietFramesOffTheField(benchmark::State& state) {
     for (auto _ : state) {
         // Below the field, heading along the bottom wall.
         placeRunner(layer, tern::Vec2(200, 14));
-        AllocationCount count;
+        MallocCount count;
         layer->didSwipe(frames % 2 == 0 ? 1 : 2);
         layer->update(dt);
         layer->processCuttingRect(nullptr);
