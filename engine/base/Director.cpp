@@ -104,7 +104,7 @@ void Director::warmUpFirstFrame() {
     scene->visit(renderer_, Mat4(), 0);
     renderer_->render();
     glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
 }
 
@@ -245,7 +245,7 @@ void Director::drawScene() {
     glViewport(0, 0, drawableW, drawableH);
     const Color3B bars = view_->getBarColor();
     glClearColor(bars.r / 255.f, bars.g / 255.f, bars.b / 255.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     int x = 0, y = 0, w = 0, h = 0;
     view_->getDrawableViewport(&x, &y, &w, &h);
     glViewport(x, y, w, h);

@@ -75,8 +75,11 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Everything is drawn in the painter's order, so neither buffer would be used; and with any
+    // depth or stencil buffer attached, Mesa's software rasteriser turns off its fast paths
+    // (whole-tile fills, dropping what an opaque draw covers), which costs a third of a frame.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     pixelWidth = std::max(1, pixelWidth);
     pixelHeight = std::max(1, pixelHeight);

@@ -19,11 +19,6 @@ namespace {
 // One index pattern per quad (two triangles); 16-bit indices cap a batch at 16384 quads.
 constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
 
-// Two steps of a 16-bit depth buffer between neighbouring draws, so that rounding can never
-// give two of them one value. A frame with more draws than this is drawn in plain order.
-constexpr double kDepthStep = 2.0 / 65535.0;
-constexpr size_t kMaxDepthDraws = 32000;
-
 /// Every corner of every quad is opaque white: multiplying by the vertex colour changes nothing.
 bool allWhite(const Quad* quads, size_t count) {
     const auto* corners = reinterpret_cast<const QuadVertex*>(quads);
@@ -50,7 +45,6 @@ void Renderer::initGLView() {
     segmentVertices_.reserve(4 * 1024);
     draws_.reserve(256);
     GL::invalidateStateCache();
-    depthBits_ = -1;
     indexBuffer_ = 0;
     segmentBuffer_ = 0;
     streamPool_.clear();
@@ -174,10 +168,6 @@ void Renderer::buildSegment(size_t begin, size_t end) {
             remaining -= n;
         }
     }
-    for (Draw& draw : draws_) {
-        draw.depth = static_cast<float>(1.0 - static_cast<double>(depthIndex_ + 1) * kDepthStep);
-        ++depthIndex_;
-    }
     segmentBuffer_ = segmentVertices_.empty()
                          ? 0
                          : streamVertices(segmentVertices_.data(), segmentVertices_.size() * sizeof(QuadVertex));
@@ -227,42 +217,6 @@ void Renderer::execute(const Draw& draw) {
     if (withoutBlending) ++opaqueDrawsThisFrame_;
 }
 
-void Renderer::drawSegment(bool withDepth) {
-    if (!withDepth) {
-        glDisable(GL_DEPTH_TEST);
-        for (const Draw& draw : draws_) execute(draw);
-        return;
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Opaque draws front to back: each pixel is filled by the topmost one only. Within one draw
-    // equal depths let its later triangles win, as in the painter's order.
-    glDepthMask(GL_TRUE);
-    for (size_t i = draws_.size(); i-- > 0;) {
-        const Draw& draw = draws_[i];
-        if (!draw.opaque) continue;
-        glDepthRangef(draw.depth, draw.depth);
-        execute(draw);
-    }
-    // Then the rest in order, each hidden only where an opaque draw after it covers it. Past
-    // the last opaque draw nothing can be hidden, and the depth test would only cost time.
-    glDepthMask(GL_FALSE);
-    size_t lastOpaque = 0;
-    for (size_t i = 0; i < draws_.size(); ++i)
-        if (draws_[i].opaque) lastOpaque = i;
-    bool depthTest = true;
-    for (size_t i = 0; i < draws_.size(); ++i) {
-        const Draw& draw = draws_[i];
-        if (draw.opaque) continue;
-        if (i > lastOpaque && depthTest) {
-            glDisable(GL_DEPTH_TEST);
-            depthTest = false;
-        }
-        glDepthRangef(draw.depth, draw.depth);
-        execute(draw);
-    }
-}
-
 void Renderer::renderRange(size_t begin, size_t end) {
     size_t i = begin;
     while (i < end) {
@@ -273,13 +227,9 @@ void Renderer::renderRange(size_t begin, size_t end) {
             ++stop;
         if (stop > i) {
             buildSegment(i, stop);
-            const bool anyOpaque = std::any_of(draws_.begin(), draws_.end(), [](const Draw& d) { return d.opaque; });
-            const bool withDepth =
-                !referenceDrawing_ && anyOpaque && depthBits_ >= 16 && depthIndex_ + draws_.size() < kMaxDepthDraws;
-            drawSegment(withDepth);
+            for (const Draw& draw : draws_) execute(draw);
         }
         if (stop < end) {
-            glDisable(GL_DEPTH_TEST);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             auto* custom = static_cast<CustomCommand*>(queue_[stop]);
             DrawPrimitives::setModelView(custom->getModelView());
@@ -297,8 +247,6 @@ void Renderer::render() {
     opaqueDrawsThisFrame_ = 0;
     nearestDrawsThisFrame_ = 0;
     streamNext_ = 0;
-    depthIndex_ = 0;
-    if (depthBits_ < 0) glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
     ensureIndexBuffer();
     // Names made once: a lookup by a literal would build a string, and allocate, every frame.
     static const std::string texColorName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR;
@@ -328,9 +276,6 @@ void Renderer::render() {
         renderRange(done, end);
         done = end;
     }
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthRangef(0.f, 1.f);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     queue_.clear();

@@ -1,10 +1,10 @@
 // Collects the frame's commands, sorts them by global z (stable) and executes them, batching
 // consecutive quads of one material into one draw call.
 //
-// Opaque draws (see QuadCommand::setOpaque, CustomCommand::setOpaque) are drawn without blending
-// and, within a run of commands that change no GL state, first and front to back with the depth
-// buffer: each draw takes a depth of its own from its place in the queue, so what an opaque draw
-// hides later in the queue is never filled, and the picture stays the painter's order exactly.
+// Opaque draws (see QuadCommand::setOpaque, CustomCommand::setOpaque) are drawn without blending.
+// Everything is drawn in the painter's order: the framebuffer has no depth or stencil buffer,
+// because a software rasteriser fills much faster without one (it can then drop what a later
+// opaque draw covers by itself). Hiding what is covered is left to the scenes, which know it.
 // Vertices go through buffer objects: the quads of a run in one upload, immediate primitives in
 // buffers of a pool that is reused every frame.
 #pragma once
@@ -36,7 +36,7 @@ public:
     /// Draw calls issued in the last rendered frame (custom commands count what they report).
     size_t getDrawnBatches() const { return drawnBatches_; }
     size_t getDrawnVertices() const { return drawnVertices_; }
-    /// Draws of the last frame that were drawn opaque (front to back, without blending).
+    /// Draws of the last frame that were drawn opaque (without blending).
     size_t getOpaqueDraws() const { return opaqueDraws_; }
     /// Draws of the last frame sampled with GL_NEAREST because each texel covered one pixel.
     size_t getNearestDraws() const { return nearestDraws_; }
@@ -59,7 +59,6 @@ private:
     struct Draw {
         bool custom = false;
         bool opaque = false;
-        float depth = 1.f;
         // Quads: a range of segmentVertices_ drawn with one material.
         unsigned texture = 0;
         // Sampled with GL_NEAREST: every texel lands on one pixel, so filtering would only cost.
@@ -77,7 +76,6 @@ private:
     void renderRange(size_t begin, size_t end);
     bool samplesTexelsOneToOne(const Quad* quads, size_t count, unsigned texture) const;
     void buildSegment(size_t begin, size_t end);
-    void drawSegment(bool withDepth);
     void execute(const Draw& draw);
     void ensureIndexBuffer();
 
@@ -96,8 +94,6 @@ private:
     // rotates nor shears.
     bool pixelMappingValid_ = false;
     double pixelScaleX_ = 1, pixelScaleY_ = 1, pixelOffsetX_ = 0, pixelOffsetY_ = 0;
-    GLint depthBits_ = -1;
-    size_t depthIndex_ = 0;
     size_t drawnBatches_ = 0, drawnVertices_ = 0, opaqueDraws_ = 0, nearestDraws_ = 0;
     size_t drawnBatchesThisFrame_ = 0, drawnVerticesThisFrame_ = 0, opaqueDrawsThisFrame_ = 0;
     size_t nearestDrawsThisFrame_ = 0;

@@ -1,6 +1,6 @@
-// Opaque drawing: which textures count as opaque, opaque draws hiding what is under them while
-// the picture stays the painter's order, nothing moved across a command that changes GL state,
-// and pictures decoded ahead of need.
+// Opaque drawing: which textures count as opaque, opaque draws skipping blending while the
+// picture stays the painter's order, nothing moved across a command that changes GL state, and
+// pictures decoded ahead of need.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -68,7 +68,14 @@ TEST_F(OpaqueDrawTest, ATextureIsOpaqueOnlyWhenEveryStoredPixelHasFullAlpha) {
     }
 }
 
-TEST_F(OpaqueDrawTest, OpaqueDrawsHideWhatIsUnderThemAndThePictureIsThePaintersOrder) {
+TEST_F(OpaqueDrawTest, OpaqueDrawsSkipBlendingAndThePictureIsThePaintersOrder) {
+    // Nothing is drawn by depth, and any depth or stencil buffer would slow a software rasteriser.
+    GLint depthBits = -1, stencilBits = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    EXPECT_EQ(depthBits, 0);
+    EXPECT_EQ(stencilBits, 0);
+
     // Red ground, half-transparent green over its middle, blue over part of the green.
     addBlock("red.png", Color4B(255, 0, 0, 255), 0, 0, 200, 200);
     addBlock("green.png", Color4B(0, 255, 0, 128), 50, 50, 100, 100);
