@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "renderer/CustomCommand.h"
@@ -42,6 +43,8 @@ Renderer::~Renderer() {
 
 void Renderer::initGLView() {
     DrawPrimitives::setRenderer(this);
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    Texture2D::setStoresBgra(extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888") != nullptr);
     segmentVertices_.reserve(4 * 1024);
     draws_.reserve(256);
     GL::invalidateStateCache();

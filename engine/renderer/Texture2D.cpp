@@ -1,6 +1,9 @@
 #include "renderer/Texture2D.h"
 
+#include <GLES2/gl2ext.h>
+
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +17,7 @@ namespace tern {
 namespace {
 
 Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
+std::atomic<bool> g_storesBgra{false};
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -21,6 +25,8 @@ bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { g_defaultFormat = format; }
 Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
+void Texture2D::setStoresBgra(bool bgra) { g_storesBgra = bgra; }
+bool Texture2D::storesBgra() { return g_storesBgra; }
 
 namespace {
 // Textures are made and released on the thread that owns GL only.
@@ -71,11 +77,24 @@ bool Texture2D::prepare(const unsigned char* rgba, int width, int height, PixelF
     bool opaque = true;
     out->rgba4444.clear();
     out->rgba8.clear();
+    out->bgra = storesBgra();
     if (format == PixelFormat::RGBA4444) {
         out->rgba4444 = Rgba4444::pack(pixels.data(), width, height, premultiply);
         for (size_t i = 0; i < count && opaque; ++i) opaque = (out->rgba4444[i] & 0xf) == 0xf;
+        if (out->bgra) {
+            // The pixels buffer is reused: the packed words hold all that is left of it.
+            for (size_t i = 0; i < count; ++i) {
+                unsigned char* p = &pixels[i * 4];
+                Rgba4444::unpack(out->rgba4444[i], p);
+                std::swap(p[0], p[2]);
+            }
+            out->rgba4444 = std::vector<uint16_t>();
+            out->rgba8 = std::move(pixels);
+        }
     } else {
         for (size_t i = 0; i < count && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
+        if (out->bgra)
+            for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
         out->rgba8 = std::move(pixels);
     }
     out->width = width;
@@ -94,7 +113,7 @@ bool Texture2D::initWithData(const unsigned char* rgba, int width, int height, P
 bool Texture2D::initWithPrepared(const Prepared& prepared) {
     const int width = prepared.width, height = prepared.height;
     const size_t count = static_cast<size_t>(width) * height;
-    const bool packed = prepared.format == PixelFormat::RGBA4444;
+    const bool packed = prepared.format == PixelFormat::RGBA4444 && !prepared.bgra;
     if (width <= 0 || height <= 0 || (packed ? prepared.rgba4444.size() : prepared.rgba8.size() / 4) != count)
         return false;
     forget();
@@ -108,8 +127,11 @@ bool Texture2D::initWithPrepared(const Prepared& prepared) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
                      prepared.rgba4444.data());
     } else {
+        // With EXT_texture_format_BGRA8888 the internal format must name the layout as well.
+        const GLenum layout = prepared.bgra ? GL_BGRA_EXT : GL_RGBA;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, prepared.rgba8.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, GL_UNSIGNED_BYTE,
+                     prepared.rgba8.data());
     }
     width_ = width;
     height_ = height;

@@ -1,5 +1,8 @@
-// A GL texture made from an image: alpha premultiplied at load, stored in the default pixel
+// A GL texture made from an image: alpha premultiplied at load, reduced to the default pixel
 // format (RGBA4444 when the application asks for it: flat colour rounded, gradients diffused).
+// Where the GL takes BGRA8888 textures, every texture goes up as 32-bit BGRA instead, 4444
+// colours expanded exactly as the GPU would read them: a software rasteriser fills from BGRA
+// texels on its fast paths only, and fetches them without unpacking. The picture is the same.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -20,6 +23,10 @@ public:
     static PixelFormat getDefaultAlphaPixelFormat();
     /// Texels per design unit, for content sizes; whoever owns the view sets it.
     static void setContentScaleFactor(float factor);
+    /// Whether textures go up as 32-bit BGRA; the renderer sets it once GL exists, from the
+    /// context's extensions. Read by prepare(), so it may be read on any thread.
+    static void setStoresBgra(bool bgra);
+    static bool storesBgra();
 
     Texture2D();
     ~Texture2D() override;
@@ -30,8 +37,9 @@ public:
 
     /// Texels ready to go up: what initWithData does before it touches GL.
     struct Prepared {
-        std::vector<unsigned char> rgba8;  // RGBA8888
+        std::vector<unsigned char> rgba8;  // RGBA8888, or BGRA8888 when `bgra`
         std::vector<uint16_t> rgba4444;    // or packed RGBA4444
+        bool bgra = false;
         int width = 0, height = 0;
         PixelFormat format = PixelFormat::RGBA8888;
         bool premultiplied = false;

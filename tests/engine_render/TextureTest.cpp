@@ -125,6 +125,43 @@ TEST_F(TextureTest, ReducedPremultipliedColourNeverExceedsItsAlpha) {
         for (int y = 300; y < 316; ++y) EXPECT_LE(TestDriver::pixelAt({x + 0.5f, y + 0.5f}).r, 17);
 }
 
+TEST_F(TextureTest, StoringTexturesAsBgraChangesNoPixel) {
+    // This GL takes BGRA textures, so the engine stores every texture that way; a swapped
+    // channel or a 4444 colour expanded otherwise than the GPU reads it would show here.
+    ASSERT_TRUE(Texture2D::storesBgra());
+    std::vector<unsigned char> rgba(32 * 24 * 4);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            unsigned char* p = &rgba[(y * 32 + x) * 4];
+            p[0] = static_cast<unsigned char>(x * 8);
+            p[1] = static_cast<unsigned char>(y * 10);
+            p[2] = static_cast<unsigned char>(255 - x * 5);
+            p[3] = static_cast<unsigned char>(x < 16 ? 255 : 100 + y * 6);
+        }
+    for (Texture2D::PixelFormat format : {Texture2D::PixelFormat::RGBA4444, Texture2D::PixelFormat::RGBA8888}) {
+        SCOPED_TRACE(format == Texture2D::PixelFormat::RGBA4444 ? "4444" : "8888");
+        std::vector<std::vector<unsigned char>> frames;
+        for (bool bgra : {false, true}) {
+            Texture2D::setStoresBgra(bgra);
+            auto* texture = new Texture2D();
+            ASSERT_TRUE(texture->initWithData(rgba.data(), 32, 24, format, true));
+            Texture2D::setStoresBgra(true);
+            EXPECT_EQ(texture->isOpaque(), false);
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            texture->release();
+            sprite->setAnchorPoint(Vec2(0, 0));
+            sprite->setPosition(100.25f, 100.5f);  // between pixels, so filtering weighs neighbours in
+            sprite->setScale(1.7f);
+            scene->addChild(sprite);
+            TestDriver::runFrames(1);
+            int w = 0, h = 0;
+            frames.push_back(TestDriver::readFramebuffer(&w, &h));
+            sprite->removeFromParent();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+}
+
 TEST_F(TextureTest, OnlyPowerOfTwoTexturesRepeat) {
     Texture2D* pot = cache()->addImage(render_test::writeSolidPng("pot.png", 64, 32, Color4B(1, 2, 3, 255)));
     Texture2D* npot = cache()->addImage(render_test::writeSolidPng("npot.png", 100, 60, Color4B(1, 2, 3, 255)));
