@@ -1,6 +1,10 @@
 // The reduction to 4 bits a channel: flat colour must come out flat (plain rounding, no grain),
 // varying colour must keep its local average, and premultiplied colour must stay under alpha.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +123,123 @@ TEST(Rgba4444, PremultipliedColourStaysUnderAlphaAndAlphaIsNotDithered) {
             EXPECT_LE((t >> 8) & 15, a);
             EXPECT_LE((t >> 4) & 15, a);
         }
+}
+
+// The reduction as first written, one pixel at a time: the fast passes must give the same
+// texels bit for bit, since the recorded pictures and every texture depend on them.
+namespace plain4444 {
+
+uint32_t at(const std::vector<unsigned char>& rgba, int w, int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, &rgba[(static_cast<size_t>(y) * w + x) * 4], 4);
+    return v;
+}
+
+bool nearLevel(uint32_t a, uint32_t b) {
+    if (a == b) return false;
+    for (int s = 0; s < 32; s += 8) {
+        const int d = static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255);
+        if (d > 2 || d < -2) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> flatMask(const std::vector<unsigned char>& rgba, int w, int h) {
+    std::vector<uint8_t> flat(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = at(rgba, w, x, y);
+            bool same = true;
+            for (int dy = std::max(0, y - 2); dy <= std::min(h - 1, y + 2); ++dy)
+                for (int dx = std::max(0, x - 2); dx <= std::min(w - 1, x + 2); ++dx)
+                    same = same && at(rgba, w, dx, dy) == p;
+            bool exact = true;
+            for (int s = 0; s < 32; s += 8) exact = exact && ((p >> s) & 255) % 17 == 0;
+            for (int d = 3; d <= 6 && same && !exact; ++d) {
+                if (x - d >= 0 && nearLevel(p, at(rgba, w, x - d, y))) same = false;
+                if (x + d < w && nearLevel(p, at(rgba, w, x + d, y))) same = false;
+                if (y - d >= 0 && nearLevel(p, at(rgba, w, x, y - d))) same = false;
+                if (y + d < h && nearLevel(p, at(rgba, w, x, y + d))) same = false;
+            }
+            flat[static_cast<size_t>(y) * w + x] = same;
+        }
+    return flat;
+}
+
+std::vector<uint16_t> pack(const std::vector<unsigned char>& rgba, int w, int h, bool premultiplied) {
+    const std::vector<uint8_t> flat = flatMask(rgba, w, h);
+    std::vector<uint16_t> out(static_cast<size_t>(w) * h);
+    std::vector<int> here((w + 2) * 3), below((w + 2) * 3);
+    for (int y = 0; y < h; ++y) {
+        const int ahead = y % 2 == 0 ? 1 : -1;
+        std::fill(below.begin(), below.end(), 0);
+        for (int n = 0; n < w; ++n) {
+            const int x = ahead > 0 ? n : w - 1 - n;
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const unsigned char* p = &rgba[i * 4];
+            const int a = (p[3] * 15 + 127) / 255;
+            int c[3];
+            for (int k = 0; k < 3; ++k) {
+                if (flat[i] || p[3] != 255) {
+                    c[k] = (p[k] * 15 + 127) / 255;
+                } else {
+                    const int slot = (x + 1) * 3 + k;
+                    const int v16 = std::clamp(p[k] * 16 + here[slot], 0, 255 * 16);
+                    c[k] = (v16 + 136) / 272;
+                    const int err = v16 - c[k] * 272;
+                    const int e7 = err * 7 / 16, e3 = err * 3 / 16, e5 = err * 5 / 16;
+                    here[slot + ahead * 3] += e7;
+                    below[slot - ahead * 3] += e3;
+                    below[slot] += e5;
+                    below[slot + ahead * 3] += err - e7 - e3 - e5;
+                }
+                if (premultiplied) c[k] = std::min(c[k], a);
+            }
+            out[i] = static_cast<uint16_t>((c[0] << 12) | (c[1] << 8) | (c[2] << 4) | a);
+        }
+        std::swap(here, below);
+    }
+    return out;
+}
+
+}  // namespace plain4444
+
+TEST(Rgba4444, GivesTheTexelsOfThePlainPixelByPixelReduction) {
+    // Pictures of few colours (so that flat runs, edges and corners of every length meet the
+    // radius and the picture's border), slow ramps, single off-by-one pixels on a ground,
+    // translucent pixels and noise, from 1 x 1 up, odd sizes included.
+    std::mt19937 random(12);
+    for (int round = 0; round < 400; ++round) {
+        const int w = 1 + static_cast<int>(random() % 29), h = 1 + static_cast<int>(random() % 23);
+        const int kind = round % 5;
+        unsigned char palette[3][4];
+        for (auto& colour : palette)
+            for (int k = 0; k < 4; ++k) colour[k] = static_cast<unsigned char>(random());
+        for (auto& colour : palette)
+            if (random() % 3 != 0) colour[3] = 255;
+        if (round % 7 == 0)
+            for (auto& colour : palette)
+                for (unsigned char& v : colour) v = static_cast<unsigned char>(v / 17 * 17);
+        std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                const int pick = kind == 0   ? static_cast<int>(random() % 3)
+                                 : kind == 1 ? (x / (1 + round % 4) + y / 3) % 2
+                                 : kind == 2 ? (random() % 12 == 0 ? 1 : 0)
+                                             : (x / 5 + y / 4) % 3;
+                std::memcpy(p, palette[pick], 4);
+                if (kind == 2 && random() % 9 == 0) p[random() % 3] += static_cast<unsigned char>(1 + random() % 2);
+                if (kind == 3)
+                    p[0] = static_cast<unsigned char>(p[0] + y / 6), p[1] = static_cast<unsigned char>(p[1] + x / 7);
+                if (kind == 4)
+                    for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(random());
+            }
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << w << " x " << h);
+        ASSERT_EQ(Rgba4444::flatMask(rgba.data(), w, h), plain4444::flatMask(rgba, w, h));
+        for (bool premultiplied : {false, true})
+            ASSERT_EQ(Rgba4444::pack(rgba.data(), w, h, premultiplied), plain4444::pack(rgba, w, h, premultiplied));
+    }
 }
 
 }  // namespace
