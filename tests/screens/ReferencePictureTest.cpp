@@ -7,11 +7,13 @@
 //
 // After an intended change to the pictures (new art, a new layout), record them again:
 //   QUILLANE_RECORD_PICTURES=1 build/tests/test_screens --gtest_filter='ReferencePicture*'
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 
@@ -151,7 +154,47 @@ protected:
         ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 200));
         TestDriver::runFrames(40);
         capture("level 1, result overlay");
+
+        // Level 15 cut three times: the field in two pieces with notches, the cleared region
+        // around and between them, pieces flying away; then the same paused.
         TestDriver::reset();
+        seed();
+        GameManager::getInstance()->selectCurrentLevel(15);
+        runScene(Scene::create());
+        Director::getInstance()->pushScene(MainScene::create());
+        TestDriver::runFrames(1);
+        layer = gameLayer();
+        ASSERT_NE(layer, nullptr);
+        bool first = true;
+        for (Array* list : {layer->balls, layer->monsters})
+            for (Ref* ref : *list) {
+                auto* ball = static_cast<PhysicsSprite*>(ref);
+                ball->setPosition(first ? Vec2(150, 500) : Vec2(500, 800));
+                cpBodySetVelocity(ball->getCPBody(), cpvzero);
+                first = false;
+            }
+        const float top = std::trunc(Director::getInstance()->getVisibleSize().height) - 12;
+        cutAlong(layer, {{{320.5f, 11}, Direction::Up}}, {320.5f, top});
+        cutAlong(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+        cutAlong(layer, {{{629, 1000.25f}, Direction::Left}, {{450, 1000.25f}, Direction::Up}}, {450, top});
+        TestDriver::runFrames(3);
+        capture("level 15, three cuts, pieces flying away");
+        layer->pauseGame();
+        TestDriver::runFrames(2);
+        capture("level 15, three cuts, paused");
+        TestDriver::reset();
+    }
+
+    /// A cut the runner has laid along the legs (each a turn point and the direction from it),
+    /// ended where the runner now is, on a border line or a wall.
+    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, int>> legs, Vec2 runnerAt) {
+        for (const auto& [point, code] : legs) {
+            layer->pathPoints->addControlPoint(point);
+            layer->pathDirections->addObject(Integer::create(code));
+        }
+        layer->runner->setPosition(runnerAt);
+        cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
+        layer->processCuttingRect(nullptr);
     }
 
     static std::map<std::string, std::string> readReferences(std::string* driver) {
