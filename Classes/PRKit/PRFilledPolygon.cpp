@@ -63,10 +63,13 @@ void PRFilledPolygon::setPoints(const Vector2dVector& points) {
     // Exact storage, none at all without triangles.
     releaseArrays();
     if (!triangulator) triangulator = std::make_unique<PRTesselTriangulator>();
-    setTriangles(triangulator->triangulateVertices(points));
+    bool whole = false;
+    setTriangles(triangulator->triangulateVertices(points, &whole));
+    fillsItsPolygon_ = whole;
 }
 
 void PRFilledPolygon::setTriangles(const Vector2dVector& triangles, int unchangedPrefix) {
+    fillsItsPolygon_ = false;
     const int32_t count = static_cast<int32_t>(triangles.size());
     // Entries the caller left as they were need no new texture coordinates either.
     int32_t from = unchangedPrefix > 0 && unchangedPrefix <= vertexCount && count <= arrayCapacity

@@ -263,6 +263,26 @@ void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipReg
     releasePolygon(&region);
 }
 
+void clipTriangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion,
+                   std::vector<ClipVertex>& corners) {
+    if (RectilinearClip::accepts(subject) && RectilinearClip::accepts(clipRegion)) {
+        thread_local std::vector<RectilinearClip::Rect> rects;
+        rects.clear();
+        RectilinearClip::rectangles(op, subject, clipRegion, rects);
+        for (const RectilinearClip::Rect& r : rects) {
+            ClipVertex six[6];
+            RectilinearClip::triangleCorners(r, six);
+            corners.insert(corners.end(), six, six + 6);
+        }
+        return;
+    }
+    ClipStrips strips = {0, nullptr};
+    stripClip(op, subject, clipRegion, &strips);
+    for (int s = 0; s < strips.stripCount; ++s)
+        corners.insert(corners.end(), strips.strip[s].vertex, strips.strip[s].vertex + strips.strip[s].count);
+    releaseStrips(&strips);
+}
+
 void releasePolygon(ClipPolygon* polygon) {
     for (int c = 0; c < polygon->contourCount; ++c) std::free(polygon->contour[c].vertex);
     std::free(polygon->contour);

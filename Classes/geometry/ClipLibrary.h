@@ -3,6 +3,7 @@
 // another clipper or tessellator can replace it behind this header.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct ClipVertex {
     double x, y;
@@ -37,6 +38,10 @@ namespace ClipLibrary {
 void clip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clip, ClipPolygon* result);
 /// Triangles covering (subject op clip) exactly once, each handed back as a strip of three.
 void stripClip(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clip, ClipStrips* result);
+/// The same triangles appended to `corners`, three corners each. Horizontal and vertical edges
+/// go through working storage kept between calls, so once it and `corners` have grown to a
+/// shape's size such a call allocates nothing.
+void clipTriangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clip, std::vector<ClipVertex>& corners);
 /// Frees every array of the record; it is empty afterwards.
 void releasePolygon(ClipPolygon* polygon);
 void releaseStrips(ClipStrips* strips);

@@ -64,19 +64,28 @@ bool FieldModel::cutBand(GPCPolygonSet* field, const GPCPolygonSet* band, tern::
     return removedSomething;
 }
 
-void FieldModel::rebuildFill(tern::Node* parent, tern::Array* fillNodes, const GPCPolygonSet* field,
+bool FieldModel::rebuildFill(tern::Node* parent, tern::Array* fillNodes, const GPCPolygonSet* field,
                              tern::Texture2D* texture, int z) {
     for (tern::Ref* ref : *fillNodes) parent->removeChild(static_cast<tern::Node*>(ref), true);
     fillNodes->removeAllObjects();
-    if (!field) return;
+    if (!field) return true;
+    // A single contour is the field whatever its winding (the starting frame runs clockwise);
+    // among several, the clipping marks a hole in a piece as such.
+    bool hidesField = texture != nullptr && texture->isOpaque();
     for (int i = 0; i < field->count(); ++i) {
         const std::unique_ptr<GPCPolygon> contour(field->polygonAtIndex(i));
+        if (field->count() > 1 && contour->isHole()) hidesField = false;
         PRFilledPolygon* fill =
             PRFilledPolygon::filledPolygonWithPointsAndTexture(toVertices(contour->toArray()), texture);
-        if (!fill) continue;
+        if (!fill) {
+            hidesField = false;
+            continue;
+        }
+        if (!fill->fillsItsPolygon() || !fill->getBlendFunc().replacesWhenOpaque()) hidesField = false;
         parent->addChild(fill, z);
         fillNodes->addObject(fill);
     }
+    return hidesField;
 }
 
 void FieldModel::queueFadingPieces(tern::Renderer* renderer, const tern::Mat4& transform, float globalZ,

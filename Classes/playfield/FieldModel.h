@@ -30,8 +30,10 @@ public:
 
     /// Replaces the fill nodes under `parent` with one textured node per contour of the field
     /// (none for a missing field). Every node sits at the origin, so the pattern runs on across
-    /// the gaps between the pieces.
-    static void rebuildFill(tern::Node* parent, tern::Array* fillNodes, const GPCPolygonSet* field,
+    /// the gaps between the pieces. Returns whether the nodes hide the whole field: each contour
+    /// filled whole and opaque, and no contour a hole in another (which the nodes would fill).
+    /// Only then may what lies under the field go undrawn.
+    static bool rebuildFill(tern::Node* parent, tern::Array* fillNodes, const GPCPolygonSet* field,
                             tern::Texture2D* texture, int z);
 
     /// One drawn frame of the removed pieces: while the fade lasts its alpha drops a step and

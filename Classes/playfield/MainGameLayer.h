@@ -1,5 +1,6 @@
-// The playfield: one level being played. It owns the physics space, the field that is left,
-// the runner and its cut, the balls, the border lines and the head-up display.
+// The playfield: one level being played. It owns the physics space, the field that is left and
+// the background around it, the runner and its cut, the balls, the border lines and the
+// head-up display.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "playfield/SegmentShapePool.h"
 #include "tern.h"
 
+class BackgroundOutsideField;
 class GameOverLayer;
 class GPCPolygon;
 class GPCPolygonSet;
@@ -153,6 +155,7 @@ public:
     std::unique_ptr<GPCPolygonSet> fieldSet;
     std::unique_ptr<GPCPolygonSet> removedSet;
     tern::Array* fillNodes = nullptr;
+    BackgroundOutsideField* background = nullptr;  // a child of the layer, under the fills
     tern::Array* pathDirections = nullptr;
     tern::PointArray* pathPoints = nullptr;
     tern::Array* borderLines = nullptr;

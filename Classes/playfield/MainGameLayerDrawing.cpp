@@ -1,5 +1,6 @@
-// What the playfield shows: the starting field and its decoration, the fill of the field, the
-// path node, the cut particles, and the removed pieces sliding away as they fade.
+// What the playfield shows: the starting field and its decoration, the fill of the field and the
+// background outside it, the path node, the cut particles, and the removed pieces sliding away
+// as they fade.
 #include <cmath>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 #include "playfield/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
@@ -58,7 +60,8 @@ const char* MainGameLayer::fillTextureForSubLevel(int subLevel) {
 void MainGameLayer::setUpFillTexture() {
     tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(
         fillTextureForSubLevel(GameManager::getInstance()->getSubLevel()));
-    FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture, PlayfieldZ::FieldFill);
+    const bool fieldHidden = FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture, PlayfieldZ::FieldFill);
+    if (background) background->leaveOut(fieldHidden ? fieldSet.get() : nullptr);
 }
 
 void MainGameLayer::setupFillMoveTexture() {

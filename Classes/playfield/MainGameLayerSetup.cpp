@@ -7,6 +7,7 @@
 #include "PRKit/PRFilledPolygon.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
@@ -94,6 +95,11 @@ MonsterRow monstersOfRound(int round) {
 
 bool MainGameLayer::init() {
     if (!BaseLayer::init()) return false;
+    // The screen's whole points, as the pattern has always been laid.
+    const tern::Size screen(std::trunc(visibleWidth), std::trunc(visibleHeight));
+    background = BackgroundOutsideField::create(
+        screen, tern::Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png"));
+    if (background) addChild(background, PlayfieldZ::Background);
     fillNodes = tern::Array::createWithCapacity(32);
     fillNodes->retain();
     pathDirections = tern::Array::createWithCapacity(kPooledPathSegments);

@@ -1,4 +1,4 @@
-// The scene in which one level is played: a patterned background under the playfield.
+// The scene in which one level is played: the playfield, background and all.
 #pragma once
 #include "app/BaseScene.h"
 

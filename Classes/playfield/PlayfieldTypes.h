@@ -63,6 +63,7 @@ constexpr int FirstRunGuide = 100019;
 
 /// Drawing orders of the playfield's children, back to front.
 namespace PlayfieldZ {
+constexpr int Background = -1;  // under the layer's own drawing too (the pieces flying away)
 constexpr int FieldFill = 0;
 constexpr int Runner = 0;  // inside the runner sheet, and again after a reset
 constexpr int PathFill = 1;
