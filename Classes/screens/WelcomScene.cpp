@@ -8,6 +8,7 @@
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 #include "playfield/FieldModel.h"
 #include "screens/LevelScene.h"
 #include "screens/VisibleWelcomLayer.h"
@@ -44,14 +45,19 @@ bool WelcomScene::init() {
     const int H = static_cast<int>(visible.height);
     const int w2 = W / 2;
 
-    Vector2dVector screen = {Vector2d(0, 0), Vector2d(W, 0), Vector2d(W, H), Vector2d(0, H)};
-    if (auto* background = PRFilledPolygon::filledPolygonWithPointsAndTexture(screen, texture("bg_pattern_1.png")))
-        addChild(background, 0);
+    background = BackgroundOutsideField::create(Size(W, H), texture("bg_pattern_1.png"));
+    if (background) addChild(background, 0);
     // The panel's lower edge is fixed; the tutorial plays in the strip below it.
     Vector2dVector panelPoints = {Vector2d(32, H - 32), Vector2d(W - 32, H - 32), Vector2d(W - 32, 350),
                                   Vector2d(32, 350)};
-    if (auto* panel = PRFilledPolygon::filledPolygonWithPointsAndTexture(panelPoints, texture("fill_pattern1.png")))
+    if (auto* panel = PRFilledPolygon::filledPolygonWithPointsAndTexture(panelPoints, texture("fill_pattern1.png"))) {
         addChild(panel, 0);
+        if (panel->fillsItsPolygon() && panel->getTexture()->isOpaque() && panel->getBlendFunc().replacesWhenOpaque()) {
+            PointArray* outline = PointArray::create(panelPoints.size());
+            for (const Vector2d& p : panelPoints) outline->addControlPoint(Vec2(p.x, p.y));
+            panelOutline = std::make_unique<GPCPolygon>(outline);
+        }
+    }
 
     if (Sprite* barrier = Sprite::create("img_barrier.png")) {
         barrier->setPosition(w2, H - 30);
@@ -184,7 +190,19 @@ void WelcomScene::initMyLocation() {
 
 void WelcomScene::setUpFillTexture() {
     if (!fillNodes) return;
-    FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture("fill_pattern1.png"), 0);
+    const bool fieldHidden = FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture("fill_pattern1.png"), 0);
+    if (!background) return;
+    // The panel and the field lie apart; were they to overlap, the even-odd rule would leave the
+    // overlap drawn, which costs time but shows the same.
+    GPCPolygonSet covered;
+    if (panelOutline) covered.addPolygon(panelOutline.get());
+    if (fieldHidden && fieldSet) {
+        for (int i = 0; i < fieldSet->count(); ++i) {
+            const std::unique_ptr<GPCPolygon> contour(fieldSet->polygonAtIndex(i));
+            covered.addPolygon(contour.get());
+        }
+    }
+    background->leaveOut(&covered);
 }
 
 void WelcomScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -7,6 +7,8 @@
 #include "app/BaseScene.h"
 #include "tern.h"
 
+class BackgroundOutsideField;
+class GPCPolygon;
 class GPCPolygonSet;
 class PRFilledPolygon;
 
@@ -27,7 +29,8 @@ public:
     void initAniFrameSheet();
     void setupFillMoveTexture();
     void initMyLocation();
-    /// Rebuilds the fill nodes from the tutorial's field.
+    /// Rebuilds the fill nodes from the tutorial's field, and the background around it and
+    /// the panel.
     void setUpFillTexture();
 
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
@@ -62,6 +65,7 @@ public:
     PRFilledPolygon* getStartPathNode() const { return startPathNode; }
     PRFilledPolygon* getGuidePathNode() const { return guidePathNode; }
     const GPCPolygonSet* getFieldSet() const { return fieldSet.get(); }
+    BackgroundOutsideField* getBackground() const { return background; }
     const GPCPolygonSet* getRemovedSet() const { return removedSet.get(); }
     tern::Color4F getRemovalColor() const { return removalColor; }
     tern::Array* getFillNodes() const { return fillNodes; }
@@ -91,6 +95,8 @@ private:
     float bandHeight = 60;
     tern::Node* guideRunner = nullptr;
     PRFilledPolygon* guidePathNode = nullptr;
+    BackgroundOutsideField* background = nullptr;  // a child of the scene, under the panel and the field
+    std::unique_ptr<GPCPolygon> panelOutline;      // null when the panel's fill may show what is under it
     std::unique_ptr<GPCPolygonSet> fieldSet;
     tern::Array* fillNodes = nullptr;
     std::unique_ptr<GPCPolygonSet> removedSet;

@@ -1,6 +1,7 @@
 // The title screen: its start animation, its buttons and keys, and the tutorial it plays.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/SaveNotice.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 
@@ -92,6 +94,43 @@ TEST_F(TitleScreenTest, LayoutOnATallScreen) {
     EXPECT_EQ(menu->getChildren()[0]->getPosition(), Vec2(180, 464));
     EXPECT_EQ(menu->getChildren()[1]->getPosition(), Vec2(460, 464));
     EXPECT_EQ(menu->getChildren()[2]->getPosition(), Vec2(320, 464));
+}
+
+TEST_F(TitleScreenTest, BackgroundIsLeftOutUnderThePanelAndTheTutorialField) {
+    WelcomScene* title = openTitle();
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const double W = static_cast<int>(visible.width), H = static_cast<int>(visible.height);
+    const double panel = (W - 64) * (H - 32 - 350);
+    auto drawnArea = [&] {
+        const PRFilledPolygon* fill = title->getBackground()->getDrawnFill();
+        const float* v = fill->getTriangleVertices();
+        double sum = 0;
+        for (int t = 0; t + 2 < fill->getVertexCount(); t += 3)
+            sum += std::abs((double(v[2 * t + 2]) - v[2 * t]) * (double(v[2 * t + 5]) - v[2 * t + 1]) -
+                            (double(v[2 * t + 4]) - v[2 * t]) * (double(v[2 * t + 3]) - v[2 * t + 1])) /
+                   2;
+        return sum;
+    };
+    auto fieldArea = [&] {
+        double sum = 0;
+        for (int i = 0; i < title->getFieldSet()->count(); ++i) {
+            const std::unique_ptr<GPCPolygon> piece(title->getFieldSet()->polygonAtIndex(i));
+            const std::vector<Vec2> c = pointsOf(piece.get());
+            double twice = 0;
+            for (size_t k = 0; k < c.size(); ++k)
+                twice += double(c[k].x) * c[(k + 1) % c.size()].y - double(c[(k + 1) % c.size()].x) * c[k].y;
+            sum += std::abs(twice) / 2;
+        }
+        return sum;
+    };
+    ASSERT_NE(title->getBackground()->getDrawnFill(), title->getBackground()->getWholeFill());
+    EXPECT_DOUBLE_EQ(drawnArea(), W * H - panel - fieldArea());
+    // Through the first map's cuts, the background follows.
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_TRUE(runPastStep(title, step));
+        EXPECT_DOUBLE_EQ(drawnArea(), W * H - panel - fieldArea());
+    }
 }
 
 TEST_F(TitleScreenTest, StartAnimationTimings) {
