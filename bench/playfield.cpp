@@ -1,16 +1,22 @@
 // The playfield's hot paths: a frame's update during a cut of 1 to 40 legs, completing a cut on
-// detailed fields, a whole headless frame of a busy level, and the heap traffic of each.
+// detailed fields, a whole headless frame of a busy level, and the heap traffic of each; and a
+// cut level's frame with its background drawn whole or only outside the field.
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include "MallocCount.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "tern.h"
@@ -173,6 +179,44 @@ void BM_WholeFrameOfABusyLevel(benchmark::State& state) {
     tern::TestDriver::reset();
 }
 BENCHMARK(BM_WholeFrameOfABusyLevel)->Unit(benchmark::kMicrosecond);
+
+// Level 15, its balls still, uncut (cuts:0) or cut into two pieces with notches (cuts:3): a
+// whole frame to glFinish, the background drawn whole under the field (left_out:0) or only
+// outside it (left_out:1).
+void BM_LevelFrameBackground(benchmark::State& state) {
+    MainGameLayer* layer = startLevel(15, true, tern::Vec2(500, 800));
+    auto cut = [layer](std::initializer_list<std::pair<tern::Vec2, int>> legs, tern::Vec2 runnerAt) {
+        for (const auto& [point, code] : legs) {
+            layer->pathPoints->addControlPoint(point);
+            layer->pathDirections->addObject(tern::Integer::create(code));
+        }
+        placeRunner(layer, runnerAt);
+        layer->processCuttingRect(nullptr);
+    };
+    if (state.range(0) > 0) {
+        layer->balls->at<tern::Node>(0)->setPosition(tern::Vec2(150, 500));
+        const float top = std::trunc(tern::Director::getInstance()->getVisibleSize().height) - 12;
+        cut({{{320.5f, 11}, 4}}, {320.5f, top});
+        cut({{{11, 200}, 1}, {{200, 200}, 8}}, {200, 12});
+        cut({{{629, 1000.25f}, 2}, {{450, 1000.25f}, 4}}, {450, top});
+        if (layer->fieldSet->count() != 2) state.SkipWithError("the cuts did not leave two pieces");
+    }
+    if (state.range(1) == 0) layer->background->leaveOut(nullptr);
+    // Past the pieces flying away.
+    tern::TestDriver::runFrames(30);
+    for (auto _ : state) {
+        tern::TestDriver::runFrames(1);
+        glFinish();
+    }
+    tern::TestDriver::reset();
+}
+BENCHMARK(BM_LevelFrameBackground)
+    ->ArgNames({"cuts", "left_out"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // No cut in progress and no piece fading: a frame should not touch the heap. The whole frame
 // and the playfield's own update are counted apart, so that the engine's share shows.

@@ -22,11 +22,19 @@ bool BackgroundOutsideField::initWithPattern(tern::Size size, tern::Texture2D* p
     if (!whole_ || !outside_) return false;
     addChild(whole_);
     addChild(outside_);
-    tern::PointArray* rectangle = tern::PointArray::create(4);
-    for (const Vector2d& p : corners) rectangle->addControlPoint(tern::Vec2(p.x, p.y));
-    const GPCPolygon screen(rectangle);
-    screen_ = std::make_unique<GPCPolygonSet>(&screen);
+    screen_ = std::make_unique<GPCPolygonSet>(outlineOf(corners).get());
     return true;
+}
+
+bool BackgroundOutsideField::hides(const PRFilledPolygon* fill) {
+    return fill != nullptr && fill->fillsItsPolygon() && fill->getTexture() != nullptr &&
+           fill->getTexture()->isOpaque() && fill->getBlendFunc().replacesWhenOpaque();
+}
+
+std::unique_ptr<GPCPolygon> BackgroundOutsideField::outlineOf(const Vector2dVector& corners) {
+    tern::PointArray* points = tern::PointArray::create(corners.size());
+    for (const Vector2d& p : corners) points->addControlPoint(tern::Vec2(p.x, p.y));
+    return std::make_unique<GPCPolygon>(points);
 }
 
 void BackgroundOutsideField::leaveOut(const GPCPolygonSet* covered) {

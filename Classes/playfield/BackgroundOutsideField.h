@@ -14,6 +14,7 @@
 #include "geometry/ClipLibrary.h"
 #include "tern.h"
 
+class GPCPolygon;
 class GPCPolygonSet;
 class PRFilledPolygon;
 
@@ -27,6 +28,12 @@ public:
     /// drawn after this node in the same frame, in the same coordinates. Null leaves out nothing.
     void leaveOut(const GPCPolygonSet* covered);
     void visit(tern::Renderer* renderer, const tern::Mat4& parentTransform, uint32_t parentFlags) override;
+
+    /// Whether the fill hides everything under its polygon: opaque, drawn without blending
+    /// anything through, and its triangles covering the whole polygon.
+    static bool hides(const PRFilledPolygon* fill);
+    /// The corners of a fill as a polygon to leave out (the caller owns it).
+    static std::unique_ptr<GPCPolygon> outlineOf(const Vector2dVector& corners);
 
     /// The fill drawn when not drawing for reference: the whole rectangle until something is
     /// left out.

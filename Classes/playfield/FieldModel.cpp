@@ -8,6 +8,7 @@
 #include "PRKit/PRFilledPolygon.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 
 tern::PointArray* FieldModel::bandCorners(tern::Vec2 a, tern::Vec2 b, float width) {
     const tern::Vec2 d = a - b;
@@ -71,7 +72,7 @@ bool FieldModel::rebuildFill(tern::Node* parent, tern::Array* fillNodes, const G
     if (!field) return true;
     // A single contour is the field whatever its winding (the starting frame runs clockwise);
     // among several, the clipping marks a hole in a piece as such.
-    bool hidesField = texture != nullptr && texture->isOpaque();
+    bool hidesField = true;
     for (int i = 0; i < field->count(); ++i) {
         const std::unique_ptr<GPCPolygon> contour(field->polygonAtIndex(i));
         if (field->count() > 1 && contour->isHole()) hidesField = false;
@@ -81,7 +82,7 @@ bool FieldModel::rebuildFill(tern::Node* parent, tern::Array* fillNodes, const G
             hidesField = false;
             continue;
         }
-        if (!fill->fillsItsPolygon() || !fill->getBlendFunc().replacesWhenOpaque()) hidesField = false;
+        if (!BackgroundOutsideField::hides(fill)) hidesField = false;
         parent->addChild(fill, z);
         fillNodes->addObject(fill);
     }

@@ -7,6 +7,9 @@
 #include "app/AdmobHelper.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
+#include "playfield/BackgroundOutsideField.h"
 #include "playfield/MainScene.h"
 #include "screens/VisibleLevelLayer.h"
 #include "screens/WelcomScene.h"
@@ -28,12 +31,15 @@ constexpr float kPageKeep = 200.f;   // a page key keeps this much of the last p
 constexpr float kTitleBand = 100.f;  // the band over the list's top
 constexpr float kFocusMargin = 10.f;
 const char* const kFont = "defaultfont.fnt";
+const char* const kPattern = "bg_pattern_1.png";
+
+Vector2dVector cornersOf(float left, float bottom, float right, float top) {
+    return {Vector2d(left, bottom), Vector2d(right, bottom), Vector2d(right, top), Vector2d(left, top)};
+}
 
 PRFilledPolygon* patternRect(float left, float bottom, float right, float top) {
-    Vector2dVector points = {Vector2d(left, bottom), Vector2d(right, bottom), Vector2d(right, top),
-                             Vector2d(left, top)};
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png");
-    return PRFilledPolygon::filledPolygonWithPointsAndTexture(points, texture);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(kPattern);
+    return PRFilledPolygon::filledPolygonWithPointsAndTexture(cornersOf(left, bottom, right, top), texture);
 }
 
 }  // namespace
@@ -76,9 +82,18 @@ void LevelScene::layOut() {
     const int W = static_cast<int>(visible.width);
     const int H = static_cast<int>(visible.height);
 
-    if (PRFilledPolygon* background = patternRect(0, 0, W, H)) addChild(background, 0);
-    // The band covers the top of the list so that the title stays readable over it.
-    if (PRFilledPolygon* band = patternRect(0, H - 100, W, H)) addChild(band, 1);
+    BackgroundOutsideField* background =
+        BackgroundOutsideField::create(Size(W, H), Director::getInstance()->getTextureCache()->addImage(kPattern));
+    if (background) addChild(background, 0);
+    // The band covers the top of the list so that the title stays readable over it; the
+    // background under it is left out.
+    if (PRFilledPolygon* band = patternRect(0, H - 100, W, H)) {
+        addChild(band, 1);
+        if (background && BackgroundOutsideField::hides(band)) {
+            const GPCPolygonSet covered(BackgroundOutsideField::outlineOf(cornersOf(0, H - 100, W, H)).get());
+            background->leaveOut(&covered);
+        }
+    }
 
     LabelBMFont* title = LabelBMFont::create("Select Level", kFont);
     title->setColor(Color3B(255, 255, 0));

@@ -52,11 +52,7 @@ bool WelcomScene::init() {
                                   Vector2d(32, 350)};
     if (auto* panel = PRFilledPolygon::filledPolygonWithPointsAndTexture(panelPoints, texture("fill_pattern1.png"))) {
         addChild(panel, 0);
-        if (panel->fillsItsPolygon() && panel->getTexture()->isOpaque() && panel->getBlendFunc().replacesWhenOpaque()) {
-            PointArray* outline = PointArray::create(panelPoints.size());
-            for (const Vector2d& p : panelPoints) outline->addControlPoint(Vec2(p.x, p.y));
-            panelOutline = std::make_unique<GPCPolygon>(outline);
-        }
+        if (BackgroundOutsideField::hides(panel)) panelOutline = BackgroundOutsideField::outlineOf(panelPoints);
     }
 
     if (Sprite* barrier = Sprite::create("img_barrier.png")) {
