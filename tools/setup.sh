@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ make pkg-config ccache clang-format clang-tidy
-  libsdl2-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libglu1-mesa-dev
   libchipmunk-dev libpolyclipping-dev libpugixml-dev libpng-dev libstb-dev

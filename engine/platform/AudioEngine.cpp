@@ -1,10 +1,10 @@
 #include "platform/AudioEngine.h"
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
+#include <cmath>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 
 #include "core/Log.h"
 #include "core/LogOnce.h"
@@ -16,52 +16,13 @@ namespace {
 
 AudioEngine* instance = nullptr;
 
-// Holds the device's lock, so that the callback never sees a playback half started.
-class DeviceLock {
-public:
-    explicit DeviceLock(unsigned device) : device_(device) {
-        if (device_) SDL_LockAudioDevice(device_);
-    }
-    ~DeviceLock() {
-        if (device_) SDL_UnlockAudioDevice(device_);
-    }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
+constexpr int FIRST_CHANNELS = 16;
+// Beyond this many simultaneous effects a new one is dropped rather than growing without end.
+constexpr int MAX_CHANNELS = 256;
 
-private:
-    unsigned device_;
-};
+Mix_Chunk* asChunk(void* chunk) { return static_cast<Mix_Chunk*>(chunk); }
 
-// The WAV file as 16-bit stereo at the mixing rate; empty when it cannot be read.
-EffectMixer::Samples loadWav(const std::string& path, std::string* problem) {
-    SDL_AudioSpec spec;
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
-        *problem = SDL_GetError();
-        return {};
-    }
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, AudioEngine::RATE) < 0) {
-        *problem = SDL_GetError();
-        SDL_FreeWAV(data);
-        return {};
-    }
-    std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(buffer.data(), data, length);
-    SDL_FreeWAV(data);
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-        *problem = SDL_GetError();
-        return {};
-    }
-    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-    EffectMixer::Samples samples(bytes / sizeof(int16_t));
-    std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
-    if (samples.size() < 2) *problem = "no sound in it";
-    return samples;
-}
+int mixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
 
@@ -76,92 +37,81 @@ void AudioEngine::end() {
 }
 
 AudioEngine::AudioEngine() {
-    // The audio drivers print their probing complaints (a machine with no sound device gets a
-    // screenful) to the terminal: they belong in the log.
+    // The sound library prints its probing complaints (a machine with no sound device gets
+    // a screenful) to the terminal: they belong in the log.
     OutputToLog quiet(2);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("No audio device (%s); sound effects are silent", SDL_GetError());
         return;
     }
-    SDL_AudioSpec want;
-    SDL_zero(want);
-    want.freq = RATE;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = &AudioEngine::fill;
-    want.userdata = this;
-    // Exactly this format: SDL converts to the device's own.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device_ == 0) {
-        log("No audio device (%s); sound effects are silent", SDL_GetError());
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("No audio device (%s); sound effects are silent", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    Mix_AllocateChannels(FIRST_CHANNELS);
+    available_ = true;
 }
 
 AudioEngine::~AudioEngine() {
-    if (!device_) return;
-    SDL_CloseAudioDevice(device_);
+    if (!available_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : chunks_) Mix_FreeChunk(asChunk(chunk));
+    chunks_.clear();
+    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioEngine::fill(void* engine, unsigned char* stream, int bytes) {
-    // SDL holds the device's lock while it asks for samples.
-    auto* self = static_cast<AudioEngine*>(engine);
-    self->mixer_.mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
-}
-
-std::shared_ptr<const EffectMixer::Samples> AudioEngine::soundFor(const std::string& file) {
-    auto it = sounds_.find(file);
-    if (it != sounds_.end()) return it->second;
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+void* AudioEngine::chunkFor(const std::string& file) {
+    auto it = chunks_.find(file);
+    if (it != chunks_.end()) return it->second;
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
         logOnce("Sound effect \"%s\" not found", file.c_str());
         return nullptr;
     }
-    std::string problem;
-    EffectMixer::Samples samples = loadWav(path, &problem);
-    if (!problem.empty()) {
-        logOnce("Sound effect \"%s\" could not be loaded: %s", path.c_str(), problem.c_str());
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        logOnce("Sound effect \"%s\" could not be loaded: %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
-    auto sound = std::make_shared<const EffectMixer::Samples>(std::move(samples));
-    sounds_[file] = sound;
-    return sound;
+    chunks_[file] = chunk;
+    return chunk;
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {
-    if (!device_) return;
-    soundFor(file);
+    if (!available_) return;
+    chunkFor(file);
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
     // Counted before anything can fail, so tests see what the game asked for even when silent.
     ++plays_[file];
-    if (!device_ || muted_) return 0;
-    std::shared_ptr<const EffectMixer::Samples> sound = soundFor(file);
-    if (!sound) return 0;
-    // Centred, both sides at full level; panned, the far side fades out. There is no pitch
-    // control: every effect plays at 1.0.
+    if (!available_ || muted_) return 0;
+    Mix_Chunk* chunk = asChunk(chunkFor(file));
+    if (!chunk) return 0;
+
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        int channels = Mix_AllocateChannels(-1);
+        if (channels >= MAX_CHANNELS) return 0;
+        Mix_AllocateChannels(std::min(MAX_CHANNELS, channels * 2));
+        channel = Mix_GroupAvailable(-1);
+        if (channel < 0) return 0;
+    }
+    // The volume and pan belong to the channel, set before it starts so no sample plays at
+    // the previous effect's level. SDL_mixer has no pitch control; every effect plays at 1.0.
+    Mix_Volume(channel, mixerVolume(volume_ * gain));
     pan = std::clamp(pan, -1.f, 1.f);
-    const float level = std::clamp(volume_ * gain, 0.f, 1.f);
-    DeviceLock lock(device_);
-    return mixer_.start(file, std::move(sound), loop, level * std::min(1.f, 1.f - pan),
-                        level * std::min(1.f, 1.f + pan));
+    Uint8 left = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f - pan)));
+    Uint8 right = static_cast<Uint8>(std::lround(255.f * std::min(1.f, 1.f + pan)));
+    Mix_SetPanning(channel, left, right);
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return 0;
+    return nextId_++;
 }
 
 void AudioEngine::stopAllEffects() {
-    if (!device_) return;
-    DeviceLock lock(device_);
-    mixer_.stopAll();
-}
-
-std::vector<EffectMixer::Playback> AudioEngine::playingEffects() const {
-    if (!device_) return {};
-    DeviceLock lock(device_);
-    return mixer_.playing();
+    if (available_) Mix_HaltChannel(-1);
 }
 
 void AudioEngine::setMuted(bool muted) {

@@ -1,20 +1,13 @@
-// Short sound effects, mixed by the engine (EffectMixer) into SDL's audio device. With no audio
-// device the engine stays silent after one log line; every call then does nothing.
+// Short sound effects (SDL_mixer). With no audio device the engine stays silent after one log
+// line; every call then does nothing.
 #pragma once
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include "platform/EffectMixer.h"
 
 namespace tern {
 
 class AudioEngine {
 public:
-    /// The rate and layout effects are mixed in; SDL converts to whatever the device wants.
-    static constexpr int RATE = 44100;
-
     static AudioEngine* getInstance();
     static void end();
 
@@ -28,26 +21,22 @@ public:
     /// Muted, new effects are counted but not heard, and playing ones stop.
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
-    bool isAvailable() const { return device_ != 0; }
-    bool isPreloaded(const std::string& file) const { return sounds_.count(file) != 0; }
+    bool isAvailable() const { return available_; }
+    bool isPreloaded(const std::string& file) const { return chunks_.count(file) != 0; }
     /// Playbacks started so far (tests use it to see what played).
     unsigned getPlayCount(const std::string& file) const;
     void resetPlayCounts() { plays_.clear(); }
-    /// The playbacks the device is mixing now, with their gains.
-    std::vector<EffectMixer::Playback> playingEffects() const;
 
 private:
     AudioEngine();
     ~AudioEngine();
-    std::shared_ptr<const EffectMixer::Samples> soundFor(const std::string& file);
-    static void fill(void* engine, unsigned char* stream, int bytes);
-
-    std::map<std::string, std::shared_ptr<const EffectMixer::Samples>> sounds_;
+    void* chunkFor(const std::string& file);
+    std::map<std::string, void*> chunks_;
     std::map<std::string, unsigned> plays_;
-    EffectMixer mixer_;  // used under the device's lock
-    unsigned device_ = 0;
     float volume_ = 1.0f;
+    bool available_ = false;
     bool muted_ = false;
+    unsigned nextId_ = 1;
 };
 
 }  // namespace tern
