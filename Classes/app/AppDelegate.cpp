@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
 
 AppDelegate::~AppDelegate() {
+    tern::Director::getInstance()->getScheduler()->unschedule(this, START_UP_KEY);
     if (globalKeys_) {
         tern::Director::getInstance()->getEventDispatcher()->removeEventListener(globalKeys_);
         globalKeys_->release();
@@ -68,46 +71,42 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->runWithScene(scene);
     director->warmUpFirstFrame();
-    // Every other picture is decoded behind the title, so that opening the level list, starting
-    // a level or ending one never waits for a file.
-    director->getTextureCache()->preload({"level_status_frame_sheet.png",
-                                          "btn_quit.png",
-                                          "defaultfont.png",
-                                          "bg_pattern_1.png",
-                                          "fill_pattern1.png",
-                                          "fill_pattern2.png",
-                                          "fill_pattern3.png",
-                                          "fill_pattern4.png",
-                                          "fill_pattern5.png",
-                                          "ball1.png",
-                                          "ball2.png",
-                                          "ball3.png",
-                                          "my_pointer_frame_sheet.png",
-                                          "img_center_flower_bg.png",
-                                          "btn_menu_text.png",
-                                          "img_point_to_guide.png",
-                                          "btn_quit_empty.png",
-                                          "item_particle.png",
-                                          "text_you_win.png",
-                                          "text_game_over.png",
-                                          "gameover_button_bg.png",
-                                          "btn_hight_score.png",
-                                          "btn_rate.png",
-                                          "btn_replay.png",
-                                          "btn_next.png",
-                                          "btn_next_disable.png",
-                                          "start.png",
-                                          "start_dim.png",
-                                          "start_small.png",
-                                          "start_small_dim.png"});
-    // The font of the labels made in play, at the sizes of a level's number and score and of the
-    // pause heading: opening it and shaping its glyphs would be most of what the frame that
-    // starts the first level, or pauses it, costs.
-    const float scale = director->getContentScaleFactor();
-    tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 44, scale, "0123456789.Score");
-    tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 64, scale,
-                                std::string(PauseLayer::PAUSED_HEADING) + PauseLayer::LEAVE_HEADING);
+    startAfterFirstFrame();
     return true;
+}
+
+void AppDelegate::startAfterFirstFrame() {
+    // Every other picture is decoded behind the title, so that opening the level list, starting
+    // a level or ending one never waits for a file. And the font of the labels made in play, at
+    // the sizes of a level's number and score and of the pause heading: opening it and shaping
+    // its glyphs would be most of what the frame that starts the first level, or pauses it,
+    // costs. None of it is on the title, so it waits until the title is on screen (a quicker
+    // start), then goes one step a frame, each a small part of one.
+    tern::Director* director = tern::Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    std::vector<std::function<void()>> steps = {
+        [director] { director->getTextureCache()->preload(LATER_PICTURES); },
+        [scale] { tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 44, scale, "0123456789.Score"); },
+        [scale] {
+            tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 64, scale,
+                                        std::string(PauseLayer::PAUSED_HEADING) + PauseLayer::LEAVE_HEADING);
+        },
+    };
+    const unsigned long launchFrame = director->getTotalFrames();
+    auto next = std::make_shared<size_t>(0);
+    tern::Scheduler* scheduler = director->getScheduler();
+    scheduler->unschedule(this, START_UP_KEY);
+    scheduler->schedule(
+        [this, steps, next, launchFrame, director](float) {
+            if (director->getTotalFrames() <= launchFrame) return;  // the first frame is not drawn yet
+            steps[*next]();
+            if (++*next == steps.size()) director->getScheduler()->unschedule(this, START_UP_KEY);
+        },
+        this, 0.f, -1, 0.f, START_UP_KEY);
+}
+
+bool AppDelegate::isStartedUp() const {
+    return !tern::Director::getInstance()->getScheduler()->isScheduled(const_cast<AppDelegate*>(this), START_UP_KEY);
 }
 
 tern::Color3B AppDelegate::averageColorOf(const std::string& file) {

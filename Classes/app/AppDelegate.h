@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tern.h"
 
@@ -46,10 +47,46 @@ public:
 
     /// The average colour of an image file (black when it cannot be read).
     static tern::Color3B averageColorOf(const std::string& file);
+    /// The pictures no title frame shows, decoded behind the title.
+    static inline const std::vector<std::string> LATER_PICTURES = {"level_status_frame_sheet.png",
+                                                                   "btn_quit.png",
+                                                                   "defaultfont.png",
+                                                                   "bg_pattern_1.png",
+                                                                   "fill_pattern1.png",
+                                                                   "fill_pattern2.png",
+                                                                   "fill_pattern3.png",
+                                                                   "fill_pattern4.png",
+                                                                   "fill_pattern5.png",
+                                                                   "ball1.png",
+                                                                   "ball2.png",
+                                                                   "ball3.png",
+                                                                   "my_pointer_frame_sheet.png",
+                                                                   "img_center_flower_bg.png",
+                                                                   "btn_menu_text.png",
+                                                                   "img_point_to_guide.png",
+                                                                   "btn_quit_empty.png",
+                                                                   "item_particle.png",
+                                                                   "text_you_win.png",
+                                                                   "text_game_over.png",
+                                                                   "gameover_button_bg.png",
+                                                                   "btn_hight_score.png",
+                                                                   "btn_rate.png",
+                                                                   "btn_replay.png",
+                                                                   "btn_next.png",
+                                                                   "btn_next_disable.png",
+                                                                   "start.png",
+                                                                   "start_dim.png",
+                                                                   "start_small.png",
+                                                                   "start_small_dim.png"};
+    /// False until what start-up leaves for after the first frame (the other pictures queued,
+    /// the play fonts) has been done, a step a frame from the second frame on.
+    bool isStartedUp() const;
 
 private:
     /// Tells the running game scene, if any, that the player went away.
     static void pauseRunningScene();
+    void startAfterFirstFrame();
+    static constexpr const char* START_UP_KEY = "start-up";
     SceneFactory firstScene_;
     tern::EventListenerKeyboard* globalKeys_ = nullptr;
 };

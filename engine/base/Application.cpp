@@ -115,8 +115,6 @@ int Application::run(const RunOptions& options) {
         log("SDL could not start: %s", SDL_GetError());
         return 1;
     }
-    // Controllers are optional: without the subsystem the keyboard and mouse still play.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("Gamepads are not available: %s", SDL_GetError());
 
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
@@ -157,6 +155,11 @@ int Application::run(const RunOptions& options) {
     std::vector<InputEvent> fed;
     while (!director->isEndRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
         frameNumber_ = frames;
+        // Controllers are optional: without the subsystem the keyboard and mouse still play.
+        // Looking for them (the input devices, udev) waits until the first frame is on screen;
+        // SDL then reports the ones already plugged in as arriving.
+        if (frames == 1 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            log("Gamepads are not available: %s", SDL_GetError());
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(&event);
         if (director->isEndRequested()) break;

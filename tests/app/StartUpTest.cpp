@@ -1,12 +1,14 @@
 // The launch sequence on screens of many shapes, and the pause while in the background.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "screens/WelcomScene.h"
 #include "tern.h"
 
 namespace {
@@ -62,6 +64,33 @@ TEST_F(StartUpTest, EveryWindowShapeGivesAVisibleWidthOf640AndScaleOne) {
         EXPECT_EQ(director->getSceneStackSize(), 1u);
         EXPECT_TRUE(tern::AudioEngine::getInstance()->isPreloaded("tap.wav")) << "the sound singleton exists";
     }
+}
+
+TEST_F(StartUpTest, TheTitleIsReadyBeforeItsFirstFrameAndTheRestFollowsAStepAFrame) {
+    tern::Director* director = tern::Director::getInstance();
+    tern::TextureCache* textures = director->getTextureCache();
+    textures->removeAllTextures();
+    AppDelegate app([] { return WelcomScene::create(); });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    // Everything the title shows is a texture before its first frame: that frame loads nothing.
+    const size_t titlePictures = textures->size();
+    EXPECT_GT(titlePictures, 5u);
+    EXPECT_EQ(textures->pendingPreloads(), 0u) << "nothing for later screens is queued before the title shows";
+    EXPECT_FALSE(app.isStartedUp());
+    tern::TestDriver::runFrames(1);
+    EXPECT_EQ(textures->size(), titlePictures) << "the first frame made no texture";
+    EXPECT_EQ(textures->pendingPreloads(), 0u) << "the first frame queued nothing";
+
+    // From the second frame on, one step a frame: the other pictures queued, then two fonts.
+    tern::TestDriver::runFrames(1);
+    EXPECT_GT(textures->pendingPreloads() + textures->size(), titlePictures) << "the other pictures are queued";
+    EXPECT_FALSE(app.isStartedUp());
+    tern::TestDriver::runFrames(2);
+    EXPECT_TRUE(app.isStartedUp());
+    // Decoded behind the title, every picture of the later screens becomes a texture.
+    for (int frame = 0; frame < 600 && textures->pendingPreloads() > 0; ++frame) tern::TestDriver::runFrames(1);
+    for (const std::string& picture : AppDelegate::LATER_PICTURES)
+        EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
 }
 
 TEST_F(StartUpTest, TallerScreensGiveATallerVisibleArea) {
