@@ -1,7 +1,9 @@
-// The renderer's shortcuts (opaque draws without blending, the field drawn before the background
-// it covers) must not change a single pixel. The same scripted frames of the title, level
-// selection, a transition and a level of every round are rendered with the shortcuts and with
-// the plain painter's order, and compared pixel for pixel. The frames are also checked against
+// The drawing shortcuts (opaque draws without blending, fades skipping what a curtain hides, the
+// background left out under the field, the title's panel and the list's band) must not change a
+// single pixel. The same scripted frames of the title, level selection, a transition and a level
+// of every round (one also cut, with pieces flying away, and paused) are rendered with the
+// shortcuts and with the plain painter's order, the background drawn whole, and compared pixel
+// for pixel. The frames are also checked against
 // digests recorded from the renderer before it had any shortcut (reference_pictures.txt beside
 // this file), as long as the GL driver is the one they were recorded with.
 //
