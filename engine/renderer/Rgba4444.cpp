@@ -149,18 +149,24 @@ std::vector<uint16_t> Rgba4444::pack(const unsigned char* rgba, int width, int h
         if (std::find(diffuse.begin(), diffuse.end(), 1) != diffuse.end()) {
             const bool forward = (y % 2) == 0;
             const int ahead = forward ? 1 : -1;
+            // The error passed along the row goes straight to the next pixel, so it is carried
+            // in a variable; a pixel that takes no part drops it.
+            int carry[3] = {0, 0, 0};
             for (int step = 0; step < width; ++step) {
                 const int x = forward ? step : width - 1 - step;
-                if (!diffuse[static_cast<size_t>(x)]) continue;
+                if (!diffuse[static_cast<size_t>(x)]) {
+                    carry[0] = carry[1] = carry[2] = 0;
+                    continue;
+                }
                 const unsigned char* p = line + static_cast<size_t>(x) * 4;
                 int c[3];
                 for (int k = 0; k < 3; ++k) {
                     const int slot = (x + 1) * 3 + k;
-                    const int v16 = std::clamp(p[k] * 16 + here[static_cast<size_t>(slot)], 0, 255 * 16);
+                    const int v16 = std::clamp(p[k] * 16 + here[static_cast<size_t>(slot)] + carry[k], 0, 255 * 16);
                     c[k] = (v16 + kStep16 / 2) / kStep16;
                     const int err = v16 - c[k] * kStep16;
                     const int e7 = err * 7 / 16, e3 = err * 3 / 16, e5 = err * 5 / 16, e1 = err - e7 - e3 - e5;
-                    here[static_cast<size_t>(slot + ahead * 3)] += e7;
+                    carry[k] = e7;
                     below[static_cast<size_t>(slot - ahead * 3)] += e3;
                     below[static_cast<size_t>(slot)] += e5;
                     below[static_cast<size_t>(slot + ahead * 3)] += e1;
@@ -175,10 +181,6 @@ std::vector<uint16_t> Rgba4444::pack(const unsigned char* rgba, int width, int h
         std::swap(hereDirty, belowDirty);
     }
     return out;
-}
-
-void Rgba4444::unpack(uint16_t texel, unsigned char out[4]) {
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>(((texel >> (12 - 4 * k)) & 15) * 17);
 }
 
 }  // namespace tern

@@ -17,7 +17,13 @@ public:
     static std::vector<uint16_t> pack(const unsigned char* rgba, int width, int height, bool premultiplied);
 
     /// The 8-bit RGBA value the GPU reads back from one packed word (each nibble times 17).
-    static void unpack(uint16_t texel, unsigned char out[4]);
+    /// Inline: textures stored 32 bits a texel expand every packed word with it.
+    static void unpack(uint16_t texel, unsigned char out[4]) {
+        out[0] = static_cast<unsigned char>(((texel >> 12) & 15) * 17);
+        out[1] = static_cast<unsigned char>(((texel >> 8) & 15) * 17);
+        out[2] = static_cast<unsigned char>(((texel >> 4) & 15) * 17);
+        out[3] = static_cast<unsigned char>((texel & 15) * 17);
+    }
 
     /// One flag per pixel: set where the whole 5 x 5 neighbourhood (clipped at the picture's
     /// edges) has exactly the pixel's RGBA, which is where no dither is wanted, unless a pixel
