@@ -105,6 +105,11 @@ void TextureCache::work() {
         job->done = true;
         inWork_.clear();
         finished_.notify_all();
+        // One picture at a time: on a core it shares with the frames, the worker hands the core
+        // back after each one instead of decoding on through the slice the scheduler gave it.
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
     }
 }
 
