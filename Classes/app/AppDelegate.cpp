@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,24 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
+std::vector<std::string> AppDelegate::glyphChunks(const std::string& text, size_t glyphs) {
+    std::vector<std::string> chunks;
+    glyphs = std::max<size_t>(glyphs, 1);
+    size_t begin = 0, count = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        // A glyph starts at every byte that does not continue a UTF-8 sequence.
+        const bool starts = i == text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80;
+        if (!starts) continue;
+        if (count == glyphs || (i == text.size() && i > begin)) {
+            chunks.push_back(text.substr(begin, i - begin));
+            begin = i;
+            count = 0;
+        }
+        ++count;
+    }
+    return chunks;
+}
+
 void AppDelegate::startAfterFirstFrame() {
     // Every other picture is decoded behind the title, so that opening the level list, starting
     // a level or ending one never waits for a file. And the font of the labels made in play, at
@@ -84,14 +103,18 @@ void AppDelegate::startAfterFirstFrame() {
     // start), then goes one step a frame, each a small part of one.
     tern::Director* director = tern::Director::getInstance();
     const float scale = director->getContentScaleFactor();
-    std::vector<std::function<void()>> steps = {
-        [director] { director->getTextureCache()->preload(LATER_PICTURES); },
-        [scale] { tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 44, scale, "0123456789.Score"); },
-        [scale] {
-            tern::LabelTTF::preloadFont("OptimaExtraBlack.ttf", 64, scale,
-                                        std::string(PauseLayer::PAUSED_HEADING) + PauseLayer::LEAVE_HEADING);
-        },
+    std::vector<std::function<void()>> steps = {[director] { director->getTextureCache()->preload(LATER_PICTURES); }};
+    // A few glyphs a step: shaping one costs about a tenth of a millisecond.
+    const std::pair<float, std::string> fonts[] = {
+        {44.f, "0123456789.Score"},
+        {64.f, std::string(PauseLayer::PAUSED_HEADING) + PauseLayer::LEAVE_HEADING},
     };
+    for (const auto& [size, glyphs] : fonts) {
+        // Opening the font at a size is a step of its own, the first glyphs the next.
+        steps.push_back([size = size, scale] { tern::LabelTTF::preloadFont(PLAY_FONT, size, scale, ""); });
+        for (const std::string& part : glyphChunks(glyphs, GLYPHS_A_STEP))
+            steps.push_back([size = size, part, scale] { tern::LabelTTF::preloadFont(PLAY_FONT, size, scale, part); });
+    }
     const unsigned long launchFrame = director->getTotalFrames();
     auto next = std::make_shared<size_t>(0);
     tern::Scheduler* scheduler = director->getScheduler();

@@ -81,6 +81,11 @@ public:
     /// False until what start-up leaves for after the first frame (the other pictures queued,
     /// the play fonts) has been done, a step a frame from the second frame on.
     bool isStartedUp() const;
+    /// text cut into pieces of at most glyphs characters (UTF-8 sequences kept whole).
+    static std::vector<std::string> glyphChunks(const std::string& text, size_t glyphs);
+    /// The font of the labels made in play.
+    static constexpr const char* PLAY_FONT = "OptimaExtraBlack.ttf";
+    static constexpr size_t GLYPHS_A_STEP = 5;
 
 private:
     /// Tells the running game scene, if any, that the player went away.

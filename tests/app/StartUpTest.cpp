@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,16 +82,39 @@ TEST_F(StartUpTest, TheTitleIsReadyBeforeItsFirstFrameAndTheRestFollowsAStepAFra
     EXPECT_EQ(textures->size(), titlePictures) << "the first frame made no texture";
     EXPECT_EQ(textures->pendingPreloads(), 0u) << "the first frame queued nothing";
 
-    // From the second frame on, one step a frame: the other pictures queued, then two fonts.
+    // From the second frame on, one step a frame: the other pictures queued, then the play
+    // fonts' glyphs a few at a time.
     tern::TestDriver::runFrames(1);
     EXPECT_GT(textures->pendingPreloads() + textures->size(), titlePictures) << "the other pictures are queued";
     EXPECT_FALSE(app.isStartedUp());
-    tern::TestDriver::runFrames(2);
+    int frames = 0;
+    while (!app.isStartedUp() && frames < 30) {
+        tern::TestDriver::runFrames(1);
+        ++frames;
+    }
     EXPECT_TRUE(app.isStartedUp());
+    EXPECT_GT(frames, 2) << "the fonts are spread over frames";
     // Decoded behind the title, every picture of the later screens becomes a texture.
     for (int frame = 0; frame < 600 && textures->pendingPreloads() > 0; ++frame) tern::TestDriver::runFrames(1);
     for (const std::string& picture : AppDelegate::LATER_PICTURES)
         EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
+}
+
+TEST(StartUpSteps, GlyphsAreShapedAFewAtATimeWithCharactersKeptWhole) {
+    struct Case {
+        std::string text;
+        size_t glyphs;
+        std::vector<std::string> chunks;
+    };
+    const Case cases[] = {
+        {"0123456789.Score", 5, {"01234", "56789", ".Scor", "e"}},
+        {"abcd", 2, {"ab", "cd"}},
+        {"h\xc3\xa9llo", 2, {"h\xc3\xa9", "ll", "o"}},  // an accented letter is one glyph of two bytes
+        {"abc", 0, {"a", "b", "c"}},
+        {"", 5, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::glyphChunks(c.text, c.glyphs), c.chunks) << c.text << " by " << c.glyphs;
 }
 
 TEST_F(StartUpTest, TallerScreensGiveATallerVisibleArea) {
