@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,9 +31,14 @@ std::string keyFor(const std::string& filename) {
 
 // Reading and decoding only: no GL, no log, nothing shared, so that it may run on the worker.
 bool decode(const std::string& path, Texture2D::PixelFormat format, Texture2D::Prepared* out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file (a character at a time through the stream is ten times slower).
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::string contents(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(contents.data(), size)) return false;
     Image image;
     if (!image.initWithImageData(reinterpret_cast<const unsigned char*>(contents.data()), contents.size()))
         return false;
