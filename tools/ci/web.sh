@@ -40,8 +40,8 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "ci/web: installing ${need[*]}"
     SUDO=""
     [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq || true
-    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq || true
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need[@]}"
 fi
 
 stage "libraries for the web" "$deps_limit" bash tools/web/deps.sh

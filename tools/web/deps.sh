@@ -36,8 +36,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     say "installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get update -qq || true
-    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -qq || true
+    as_root apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
 # --- source entries: deb-src for the Debian suites the machine already uses ----------------
@@ -96,7 +96,7 @@ PY
     say "adding $SRC_LIST"
     as_root install -m 644 "$tmp" "$SRC_LIST"
     rm -f "$tmp"
-    as_root apt-get update -qq >&2 || true
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -qq >&2 || true
     have_sources || { say "apt still knows no source packages; see $SRC_LIST"; exit 1; }
 fi
 
