@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the asset generator need.
+# Installs the Debian packages the game needs to build and run.
+#   setup.sh           what building and playing the game needs (tools/run.sh)
+#   setup.sh --tests   that, and what the tests, benchmarks, lint, asset generator and the install
+#                      checks need (tools/test.sh)
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config ccache clang-format clang-tidy
+  cmake g++ make pkg-config ccache
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libglu1-mesa-dev
-  libchipmunk-dev libpolyclipping-dev libpugixml-dev libpng-dev libstb-dev
+  libchipmunk-dev libpolyclipping-dev libpugixml-dev libpng-dev
+)
+TEST_PACKAGES=(
+  clang-format clang-tidy
   libboost-dev
   default-jdk-headless
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox python3
   desktop-file-utils appstream
 )
+
+case "${1:-}" in
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  "") ;;
+  *) echo "usage: setup.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

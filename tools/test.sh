@@ -3,10 +3,10 @@
 #   QUILLANE_SANITIZE=1  builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
+bash tools/setup.sh --tests
 
 build=build
-flags=()
+flags=(-DQUILLANE_TESTS=ON -DQUILLANE_BENCH=ON -DQUILLANE_JNI=ON)
 if [ "${QUILLANE_SANITIZE:-0}" = "1" ]; then
   build=build-asan
   flags+=(-DQUILLANE_SANITIZE=ON -DQUILLANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)

@@ -26,6 +26,11 @@ done
 grep -q "^Icon=$id$" "$prefix/share/applications/$id.desktop" || fail "the desktop entry names another icon"
 grep -q "<release version=" "$prefix/share/metainfo/$id.metainfo.xml" || fail "no release in the metainfo"
 grep -q "title.png</image>" "$prefix/share/metainfo/$id.metainfo.xml" || fail "no screenshot in the metainfo"
+grep -q "<project_license>MIT AND CC-BY-4.0" "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metainfo names no free licence"
+grep -q '<url type="homepage">' "$prefix/share/metainfo/$id.metainfo.xml" || fail "no home page in the metainfo"
+for f in LICENSE CREDITS; do
+  [ -s "$prefix/share/doc/quillane/$f" ] || fail "missing share/doc/quillane/$f"
+done
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate refused the entry"
