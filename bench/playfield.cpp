@@ -56,21 +56,21 @@ void placeRunner(MainGameLayer* layer, tern::Vec2 p) {
 // Level 60 with its balls held still far from the path, and a cut of `legs` legs in progress: a
 // serpentine of long horizontal legs 45 apart, so the live leg overlaps only the one before it,
 // as in most real cuts. Returns the direction of the live leg; the runner is at `p`.
-int startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turnAllocations) {
-    layer->cutDirection = 4;
+Direction startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turnAllocations) {
+    layer->cutDirection = Direction::Up;
     layer->cutStartPoint = tern::Vec2(100, 14);
     p = tern::Vec2(100, 40);
     placeRunner(layer, p);
     layer->beginClipingRect();
-    const int turns[4] = {1, 4, 2, 4};
-    int direction = 4;
+    const Direction turns[4] = {Direction::Right, Direction::Up, Direction::Left, Direction::Up};
+    Direction direction = Direction::Up;
     long counted = 0;
     const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
     for (int leg = 1; leg < legs; ++leg) {
-        if (direction == 4)
+        if (direction == Direction::Up)
             p.y += 45;
         else
-            p.x += direction == 1 ? 400 : -400;
+            p.x += direction == Direction::Right ? 400 : -400;
         placeRunner(layer, p);
         direction = turns[(leg - 1) % 4];
         {
@@ -85,7 +85,7 @@ int startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turn
     return direction;
 }
 
-tern::Vec2 ahead(tern::Vec2 p, int direction, float d) {
+tern::Vec2 ahead(tern::Vec2 p, Direction direction, float d) {
     return MainGameLayer::validateAddPaddingPoint(p, direction, d);
 }
 
@@ -96,7 +96,7 @@ void BM_FrameUpdateDuringCut(benchmark::State& state) {
     MainGameLayer* layer = startLevel(60, true);
     tern::Vec2 p;
     long turnAllocations = 0;
-    const int direction = startSerpentineCut(layer, legs, p, &turnAllocations);
+    const Direction direction = startSerpentineCut(layer, legs, p, &turnAllocations);
     const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
     long frames = 0, inUpdate = 0;
     for (auto _ : state) {
@@ -258,7 +258,7 @@ void BM_QuietFramesOffTheField(benchmark::State& state) {
         // Below the field, heading along the bottom wall.
         placeRunner(layer, tern::Vec2(200, 14));
         MallocCount count;
-        layer->didSwipe(frames % 2 == 0 ? 1 : 2);
+        layer->didSwipe(frames % 2 == 0 ? Direction::Right : Direction::Left);
         layer->update(dt);
         layer->processCuttingRect(nullptr);
         const long here = count.sinceStart();

@@ -190,13 +190,13 @@ public:
     void playRandomly(int level) {
         MainGameLayer* layer = startLevel(level);
         ++levels;
-        const int directions[] = {Direction::Right, Direction::Left, Direction::Up, Direction::Down};
+        const Direction directions[] = {Direction::Right, Direction::Left, Direction::Up, Direction::Down};
         for (int f = 0; f < options_.framesPerLevel && !layer->gameStopped() && !done(); ++f) {
             // A swipe one frame in swipeEvery on average, in any direction: turns, cuts begun, cuts finished.
             if (lrand48() % options_.swipeEvery == 0) {
                 // During a cut, half the swipes head for the nearest wall, as a player closing
                 // the cut would; the rest, and every swipe off a cut, go anywhere.
-                int code = directions[lrand48() % 4];
+                Direction code = directions[lrand48() % 4];
                 if (layer->pathPoints->count() > 0 && lrand48() % 2 == 0) {
                     const tern::Vec2 r = layer->runner->getPosition();
                     const float toWall[4] = {visible_.width - r.x, r.x, visible_.height - r.y, r.y};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/SaveNotice.h"
+#include "field/Rules.h"
 #include "tern.h"
 
 namespace {
@@ -110,8 +111,8 @@ void GameManager::recordClearedShareForCurrentLevel(float clearedPercent) {
 
 int GameManager::makeStartFromCompleteRate(float leftPercent) {
     int stars = 1;
-    if (leftPercent <= 16.0f) ++stars;
-    if (leftPercent <= 12.0f) ++stars;
+    if (leftPercent <= rules::kTwoStarShare) ++stars;
+    if (leftPercent <= rules::kThreeStarShare) ++stars;
     return stars;
 }
 

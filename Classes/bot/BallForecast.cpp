@@ -5,22 +5,28 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include "field/BodyKind.h"
+#include "field/Rules.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
 
-int kindOf(const cpBody* body) { return static_cast<int>(reinterpret_cast<intptr_t>(cpBodyGetUserData(body))); }
+BodyKind kindOf(const cpBody* body) {
+    return static_cast<BodyKind>(reinterpret_cast<intptr_t>(cpBodyGetUserData(body)));
+}
 
 cpBool filterByKind(cpArbiter* arbiter, cpSpace*, cpDataPointer) {
     cpBody* a = nullptr;
     cpBody* b = nullptr;
     cpArbiterGetBodies(arbiter, &a, &b);
-    return MainGameLayer::kindsRespond(kindOf(a), kindOf(b));
+    return kindsRespond(kindOf(a), kindOf(b));
 }
 
-void setKind(cpBody* body, int kind) { cpBodySetUserData(body, reinterpret_cast<void*>(static_cast<intptr_t>(kind))); }
+void setKind(cpBody* body, BodyKind kind) {
+    cpBodySetUserData(body, reinterpret_cast<void*>(static_cast<intptr_t>(kind)));
+}
 
 }  // namespace
 
@@ -107,7 +113,7 @@ void BallForecast::run(const MainGameLayer* layer, int frames) {
             cpBodySetAngle(body, cpBodyGetAngle(original));
             cpBodySetAngularVelocity(body, cpBodyGetAngularVelocity(original));
             setKind(body, MainGameLayer::bodyKind(original));
-            cpShape* circle = world.add(cpCircleShapeNew(body, 24, cpvzero));
+            cpShape* circle = world.add(cpCircleShapeNew(body, rules::kBallRadius, cpvzero));
             cpShapeSetElasticity(circle, 1);
             cpShapeSetFriction(circle, 1);
             copies.push_back(body);

@@ -57,9 +57,9 @@ MainGameLayer* Bot::activeLayer() {
     return scene ? scene->getGameLayer() : nullptr;
 }
 
-void Bot::swipe(int direction, std::vector<tern::InputEvent>* out) {
+void Bot::swipe(Direction direction, std::vector<tern::InputEvent>* out) {
     using Kind = tern::InputEvent::Kind;
-    touchAt_ = kSwipeFrom + CutPlanner::unit(direction) * kSwipeLength;
+    touchAt_ = kSwipeFrom + unit(direction) * kSwipeLength;
     out->push_back(tern::InputEvent::touch(Kind::TouchBegan, 0, kSwipeFrom));
     out->push_back(tern::InputEvent::touch(Kind::TouchMoved, 0, touchAt_));
     touchDown_ = true;

@@ -55,7 +55,7 @@ private:
     /// During a cut: forecasts the balls again and, when the path would be touched, takes the
     /// way out that leaves the most room.
     void recheck(long frame, MainGameLayer* layer);
-    void swipe(int direction, std::vector<tern::InputEvent>* out);
+    void swipe(Direction direction, std::vector<tern::InputEvent>* out);
     void tap(tern::Vec2 at, std::vector<tern::InputEvent>* out);
     void finish(long frame, long linger);
 

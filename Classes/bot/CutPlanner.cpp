@@ -1,33 +1,20 @@
 #include "bot/CutPlanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
 #include "bot/BallForecast.h"
+#include "field/CutSteps.h"
+#include "field/Direction.h"
+#include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
-
-// The playfield's steering rules, as MainGameLayerUpdate plays them.
-constexpr float kRunnerSpeed = 500.f;
-constexpr float kEdgeMargin = 16.f;
-constexpr float kCutStartDistance = 24.f;
-constexpr float kCutLapseDistance = 28.f;
-constexpr float kProbeOffset = 14.f;
-constexpr float kRunnerPullBack = 15.f;
-constexpr float kRunnerRadius = 1.f;
-constexpr float kBallRadius = 24.f;
-constexpr float kPathRadius = 1.2f;
-constexpr float kFirstSegmentOffset = 30.f;
-constexpr int kDirections[4] = {1, 2, 4, 8};
-
-bool isHorizontal(int code) { return code == 1 || code == 2; }
-bool isVertical(int code) { return code == 4 || code == 8; }
-int opposite(int code) { return code == 1 ? 2 : code == 2 ? 1 : code == 4 ? 8 : 4; }
 
 float distanceToSegment(tern::Vec2 p, tern::Vec2 a, tern::Vec2 b) {
     const tern::Vec2 ab = b - a;
@@ -51,26 +38,11 @@ struct CutPlanner::Outcome {
     int stopFrame = 0;
     tern::Vec2 stop;
     std::vector<tern::Vec2> points;  // the path as the game completes it
-    std::vector<int> directions;
+    std::vector<Direction> directions;
     tern::Vec2 turnPoint;  // where a run turned off its fence (runs with a turn)
     float slack = 1e9f;    // smallest clearance beyond what was required
     float clearance = 1e9f;
 };
-
-tern::Vec2 CutPlanner::unit(int direction) {
-    switch (direction) {
-        case 1:
-            return tern::Vec2(1, 0);
-        case 2:
-            return tern::Vec2(-1, 0);
-        case 4:
-            return tern::Vec2(0, 1);
-        case 8:
-            return tern::Vec2(0, -1);
-        default:
-            return tern::Vec2(0, 0);
-    }
-}
 
 void CutPlanner::load(const MainGameLayer* layer) {
     layer_ = layer;
@@ -78,11 +50,11 @@ void CutPlanner::load(const MainGameLayer* layer) {
     for (cpShape* wall : layer->frameWalls)
         if (wall)
             fences_.push_back({segmentEnd(wall, false), segmentEnd(wall, true),
-                               static_cast<float>(cpSegmentShapeGetRadius(wall)) + kRunnerRadius, false});
+                               static_cast<float>(cpSegmentShapeGetRadius(wall)) + rules::kRunnerRadius, false});
     for (tern::Ref* ref : *layer->borderLines)
         if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape)
             fences_.push_back({segmentEnd(shape, false), segmentEnd(shape, true),
-                               static_cast<float>(cpSegmentShapeGetRadius(shape)) + kRunnerRadius, false});
+                               static_cast<float>(cpSegmentShapeGetRadius(shape)) + rules::kRunnerRadius, false});
     contours_.clear();
     for (int i = 0; i < layer->fieldSet->count(); ++i) contours_.emplace_back(layer->fieldSet->polygonAtIndex(i));
     fieldArea_ = layer->fieldSet->area();
@@ -91,13 +63,8 @@ void CutPlanner::load(const MainGameLayer* layer) {
     height_ = visible.height;
 }
 
-bool CutPlanner::inside(tern::Vec2 p, int direction, bool probes) const {
-    tern::Vec2 points[2] = {p, p};
-    if (probes) {
-        const tern::Vec2 side = isVertical(direction) ? tern::Vec2(kProbeOffset, 0) : tern::Vec2(0, kProbeOffset);
-        points[0] = p - side;
-        points[1] = p + side;
-    }
+bool CutPlanner::inside(tern::Vec2 p, Direction direction, bool probes) const {
+    const std::array<tern::Vec2, 2> points = probes ? cutsteps::sideProbes(p, direction) : std::array{p, p};
     for (const auto& contour : contours_)
         for (int k = 0; k < (probes ? 2 : 1); ++k)
             if (contour->containtPosition(points[k])) return true;
@@ -111,9 +78,9 @@ bool CutPlanner::simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipe
     return simulateFrom(start, swipes, startFrame, forecast, options, out);
 }
 
-tern::Vec2 CutPlanner::legStart(const std::vector<tern::Vec2>& points, const std::vector<int>& directions, size_t i) {
-    // The first leg's segment begins 30 units into the cut (the game lays it so).
-    return i == 0 ? points[0] + unit(directions[0]) * kFirstSegmentOffset : points[i];
+tern::Vec2 CutPlanner::legStart(const std::vector<tern::Vec2>& points, const std::vector<Direction>& directions,
+                                size_t i) {
+    return cutsteps::legStart(points[i], directions[0], i == 0);
 }
 
 bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
@@ -134,7 +101,7 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
     std::vector<char> touchingOwn;
     tern::Vec2 turnPoint;
     tern::Vec2 start;
-    int cutDirection = from.directions.empty() ? 0 : from.directions.front();
+    Direction cutDirection = from.directions.empty() ? Direction::None : from.directions.front();
     size_t next = 0;
     const int last = forecast.frames() - startFrame;
     for (int k = 1; k <= last; ++k) {
@@ -156,7 +123,7 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
                 touchingOwn.resize(old, 0);
                 for (size_t i = 0; i < old; ++i) {
                     const bool now = distanceToSegment(pos, legStart(out->points, out->directions, i),
-                                                       out->points[i + 1]) < kRunnerRadius + kPathRadius;
+                                                       out->points[i + 1]) < rules::kRunnerRadius + rules::kPathRadius;
                     if (now && !touchingOwn[i]) return false;
                     touchingOwn[i] = now;
                 }
@@ -167,21 +134,16 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
             out->stop = pos;
             if (cutting) {
                 out->cuts = true;
-                out->points.push_back(pos - unit(out->directions.back()) * kRunnerPullBack);
+                out->points.push_back(cutsteps::lastPoint(pos, out->directions.back()));
             }
             return next == swipes.size();
         }
         // The frame update: the swipe recognised this frame, then the cut's start.
         if (next < swipes.size() && swipes[next].frame == k) {
-            const int code = swipes[next++].direction;
-            const int lastDirection = out->directions.empty() ? 0 : out->directions.back();
-            if (isHorizontal(code) && (isHorizontal(lastDirection) || (code == 2 && pos.x < kEdgeMargin) ||
-                                       (code == 1 && pos.x > width_ - kEdgeMargin)))
-                return false;
-            if (isVertical(code) && (isVertical(lastDirection) || (code == 8 && pos.y < kEdgeMargin) ||
-                                     (code == 4 && pos.y > height_ - kEdgeMargin)))
-                return false;
-            velocity = unit(code) * kRunnerSpeed;
+            const Direction code = swipes[next++].direction;
+            const Direction lastDirection = out->directions.empty() ? Direction::None : out->directions.back();
+            if (!cutsteps::mayTurn(code, lastDirection, pos, tern::Size(width_, height_))) return false;
+            velocity = cutsteps::runnerVelocity(code);
             if (next > 1 && out->points.empty()) {
                 turned = true;
                 turnPoint = out->turnPoint = pos;
@@ -202,28 +164,31 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
                     const size_t known = touchingOwn.size();
                     touchingOwn.resize(old, 0);
                     for (size_t i = known; i < old; ++i)
-                        touchingOwn[i] = distanceToSegment(pos, legStart(out->points, out->directions, i),
-                                                           out->points[i + 1]) < kRunnerRadius + kPathRadius;
+                        touchingOwn[i] =
+                            distanceToSegment(pos, legStart(out->points, out->directions, i), out->points[i + 1]) <
+                            rules::kRunnerRadius + rules::kPathRadius;
                 }
             }
         }
         if (pending) {
-            const float d = pos.distance(start);
-            if (d >= kCutStartDistance) {
-                if (inside(pos, cutDirection, true)) {
-                    out->points.push_back(start - unit(cutDirection));
+            switch (cutsteps::advanceArmedCut(start, pos, [&] { return inside(pos, cutDirection, true); })) {
+                case cutsteps::ArmedCut::Begins:
+                    out->points.push_back(cutsteps::firstPoint(start, cutDirection));
                     out->directions.push_back(cutDirection);
                     out->beginFrame = k;
                     cutting = true;
                     pending = false;
-                } else if (d >= kCutLapseDistance) {
+                    break;
+                case cutsteps::ArmedCut::Lapses:
                     pending = false;
-                }
+                    break;
+                case cutsteps::ArmedCut::Waiting:
+                    break;
             }
             continue;
         }
         const int f = startFrame + k;
-        const float required = kBallRadius + kPathRadius + options.margin + options.marginPerFrame * f;
+        const float required = rules::kBallRadius + rules::kPathRadius + options.margin + options.marginPerFrame * f;
         if (!cutting) {
             // A run that turned off a fence is held to the same distance from its turn on: where
             // the model and the game disagree by a hair, the game may have started a cut.
@@ -239,7 +204,7 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
             for (size_t i = 0; i < out->points.size(); ++i) {
                 const tern::Vec2 to = i + 1 < out->points.size() ? out->points[i + 1] : pos;
                 const float d = distanceToSegment(ball, out->points[i], to);
-                out->clearance = std::min(out->clearance, d - kBallRadius - kPathRadius);
+                out->clearance = std::min(out->clearance, d - rules::kBallRadius - rules::kPathRadius);
                 out->slack = std::min(out->slack, d - required);
                 if (d < required && !options.measureOnly) return false;
             }
@@ -254,7 +219,7 @@ float CutPlanner::keptArea(const Outcome& outcome, const BallForecast& forecast,
     tern::PointArray* points = tern::PointArray::create(outcome.points.size());
     for (const tern::Vec2& v : outcome.points) points->addControlPoint(v);
     tern::Array* directions = tern::Array::createWithCapacity(outcome.directions.size());
-    for (int code : outcome.directions) directions->addObject(tern::Integer::create(code));
+    for (Direction d : outcome.directions) directions->addObject(tern::Integer::create(code(d)));
     const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(points, directions));
     if (!band) return fieldArea_;
     const std::unique_ptr<GPCPolygonSet> cut(layer_->fieldSet->differenceWithPolygonSet(band.get()));
@@ -279,7 +244,7 @@ void CutPlanner::consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan
     const float gain = fieldArea_ - keptArea(outcome, forecast, outcome.stopFrame);
     float score = gain / static_cast<float>(outcome.stopFrame + 30);
     // What is left at the end decides the level: a cut that wins it beats any other.
-    if ((fieldArea_ - gain) * 100.f <= 20.f * layer_->initialFieldArea) score += 1e6f - outcome.stopFrame;
+    if (rules::wins(rules::leftPercent(fieldArea_ - gain, layer_->initialFieldArea))) score += 1e6f - outcome.stopFrame;
     if (score <= best->score) return;
     best->valid = true;
     best->swipes = swipes;
@@ -292,7 +257,7 @@ void CutPlanner::consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan
 
 bool CutPlanner::reachableFrom(tern::Vec2 p) const {
     Outcome outcome;
-    for (int d : kDirections)
+    for (Direction d : kDirections)
         if (simulate(p, {{1, d}}, 0, *dryForecast_, dryOptions(), &outcome) && outcome.cuts) return true;
     return false;
 }
@@ -307,7 +272,7 @@ CutPlanner::Options CutPlanner::dryOptions() {
 float CutPlanner::bestFrom(tern::Vec2 p, int startFrame, int depth, const BallForecast& forecast,
                            const Options& options, bool* reachable) const {
     float best = 0.f;
-    for (int d : kDirections) {
+    for (Direction d : kDirections) {
         Outcome straight;
         if (!simulate(p, {{1, d}}, startFrame, forecast, dryOptions(), &straight)) continue;
         const int stopAt = startFrame + straight.stopFrame;
@@ -335,7 +300,7 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
     using Swipes = std::vector<CutPlan::Swipe>;
     std::vector<std::pair<Swipes, Outcome>> runs;      // straight moves that only take the runner elsewhere
     std::vector<std::pair<Swipes, Outcome>> turnRuns;  // the same with a turn on the way
-    for (int d1 : kDirections) {
+    for (Direction d1 : kDirections) {
         Outcome straight;
         if (!simulate(p0, {{1, d1}}, 0, forecast, dry, &straight)) continue;
         if (!straight.cuts) {
@@ -343,7 +308,7 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
             runs.emplace_back(Swipes{{1, d1}}, straight);
             // Sliding along a fence, then turning off it: the cut starts where the turn is made.
             for (int ks = 2; ks < straight.stopFrame; ks += 3) {
-                for (int d2 : kDirections) {
+                for (Direction d2 : kDirections) {
                     if (isHorizontal(d2) == isHorizontal(d1)) continue;
                     Outcome slide;
                     if (!simulate(p0, {{1, d1}, {ks, d2}}, 0, forecast, dry, &slide)) continue;
@@ -355,7 +320,7 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
                     }
                     consider(&best, p0, {{1, d1}, {ks, d2}}, forecast, options, &evaluations);
                     for (int kt = slide.beginFrame + 3; kt < slide.stopFrame - 1; kt += 6)
-                        for (int d3 : kDirections)
+                        for (Direction d3 : kDirections)
                             if (isHorizontal(d3) != isHorizontal(d2))
                                 consider(&best, p0, {{1, d1}, {ks, d2}, {kt, d3}}, forecast, options, &evaluations);
                 }
@@ -365,7 +330,7 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
         consider(&best, p0, {{1, d1}}, forecast, options, &evaluations);
         // One turn, and two turns coming back the way it went in.
         for (int kt = straight.beginFrame + 2; kt < straight.stopFrame - 1; kt += 3) {
-            for (int d2 : kDirections) {
+            for (Direction d2 : kDirections) {
                 if (isHorizontal(d2) == isHorizontal(d1)) continue;
                 consider(&best, p0, {{1, d1}, {kt, d2}}, forecast, options, &evaluations);
                 for (int kt2 = kt + 5; kt2 <= kt + 60; kt2 += 5)
@@ -421,7 +386,7 @@ CutPlanner::Start CutPlanner::liveStart(const MainGameLayer* layer) {
     for (size_t i = 0; i < layer->pathPoints->count(); ++i)
         start.points.push_back(layer->pathPoints->getControlPointAtIndex(i));
     for (tern::Ref* ref : *layer->pathDirections)
-        start.directions.push_back(static_cast<tern::Integer*>(ref)->getValue());
+        start.directions.push_back(directionFromCode(static_cast<tern::Integer*>(ref)->getValue()));
     return start;
 }
 
@@ -444,7 +409,7 @@ CutPlan CutPlanner::escape(const MainGameLayer* layer, const BallForecast& forec
     load(layer);
     const Start start = liveStart(layer);
     if (start.points.empty() || start.directions.empty()) return CutPlan();
-    const int heading = start.directions.back();
+    const Direction heading = start.directions.back();
     // Every way out is played to its end; the room it leaves is what is compared.
     Options open = options;
     open.measureOnly = true;
@@ -468,7 +433,7 @@ CutPlan CutPlanner::escape(const MainGameLayer* layer, const BallForecast& forec
     consider(current, 1.f);
     consider({}, 0.f);
     for (int k = 1; k <= 40; k += k < 8 ? 1 : 2) {
-        for (int d : kDirections) {
+        for (Direction d : kDirections) {
             if (isHorizontal(d) == isHorizontal(heading)) continue;
             consider({{k, d}}, 0.f);
             // Back the way the cut came in, towards the fence it left.

@@ -2,9 +2,9 @@
 // with one or two quarter turns, or a run to another place on the fences to cut from there.
 //
 // Every candidate is played out frame by frame on a model of the runner that follows the
-// playfield's own rules (half-frame physics steps at the runner's speed, a stop at the first
-// fence it comes to touch, a cut that begins 24 units out when the runner is then inside the
-// field, the swipe checks near the screen's edges). The balls come from a forecast on a copy
+// playfield's own rules and steps (field/Rules.h, field/CutSteps.h: half-frame physics steps at
+// the runner's speed, a stop at the first fence it comes to touch, the armed cut beginning or
+// lapsing, the turn rule near the screen's edges). The balls come from a forecast on a copy
 // of the physics. A candidate is kept only when every ball stays clear of the path for as long
 // as the path is open; of those, the one taking the most field per frame wins. The field a cut
 // takes is worked out with the playfield's own band and clipping code.
@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "field/Direction.h"
 #include "geometry/GPCPolygon.h"
 #include "tern.h"
 
@@ -20,11 +21,11 @@ class MainGameLayer;
 
 struct CutPlan {
     bool valid = false;
-    /// Swipes: the frame (counted from the plan, 1 for the coming frame) and direction code
-    /// (1 right, 2 left, 4 up, 8 down). The first starts from rest; the others are turns.
+    /// Swipes: the frame (counted from the plan, 1 for the coming frame) and direction. The
+    /// first starts from rest; the others are turns.
     struct Swipe {
         int frame = 0;
-        int direction = 0;
+        Direction direction = Direction::None;
     };
     std::vector<Swipe> swipes;
     bool cuts = false;      // false: the move only takes the runner elsewhere
@@ -62,8 +63,6 @@ public:
 
     static constexpr float REFUSED = -1e9f;
     static constexpr int FORECAST_FRAMES = 300;
-    /// Direction code to a unit vector.
-    static tern::Vec2 unit(int direction);
 
 private:
     struct Fence {
@@ -77,19 +76,20 @@ private:
         tern::Vec2 position;
         tern::Vec2 velocity;
         std::vector<tern::Vec2> points;  // the open cut's points so far (empty: no cut)
-        std::vector<int> directions;
+        std::vector<Direction> directions;
     };
 
     void load(const MainGameLayer* layer);
     static Start liveStart(const MainGameLayer* layer);
-    bool inside(tern::Vec2 p, int direction, bool probes) const;
+    bool inside(tern::Vec2 p, Direction direction, bool probes) const;
     /// Plays the swipes out from p at rest; false when a swipe is refused or the runner dies.
     bool simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame, const BallForecast& forecast,
                   const Options& options, Outcome* out) const;
     /// The same from any start; false also when the forecast ends first (out->unfinished).
     bool simulateFrom(const Start& from, const std::vector<CutPlan::Swipe>& swipes, int startFrame,
                       const BallForecast& forecast, const Options& options, Outcome* out) const;
-    static tern::Vec2 legStart(const std::vector<tern::Vec2>& points, const std::vector<int>& directions, size_t i);
+    static tern::Vec2 legStart(const std::vector<tern::Vec2>& points, const std::vector<Direction>& directions,
+                               size_t i);
     /// Field left after the cut, with the balls where the forecast has them on `frame`.
     float keptArea(const Outcome& outcome, const BallForecast& forecast, int frame) const;
     /// Score of the best safe straight cut from p (at rest from startFrame on), or through up

@@ -1,25 +1,18 @@
 // The shared rules of a field being cut (see FieldModel.h).
 #include "playfield/FieldModel.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "field/CutSteps.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/BackgroundOutsideField.h"
 
 tern::PointArray* FieldModel::bandCorners(tern::Vec2 a, tern::Vec2 b, float width) {
-    const tern::Vec2 d = a - b;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    const float ox = length > 0 ? width * d.y / length / 2 : 0;
-    const float oy = length > 0 ? width * d.x / length / 2 : 0;
     tern::PointArray* corners = tern::PointArray::create(4);
-    corners->addControlPoint(tern::Vec2(a.x - ox, a.y + oy));
-    corners->addControlPoint(tern::Vec2(a.x + ox, a.y - oy));
-    corners->addControlPoint(tern::Vec2(b.x + ox, b.y - oy));
-    corners->addControlPoint(tern::Vec2(b.x - ox, b.y + oy));
+    for (const tern::Vec2& corner : cutsteps::legCorners(a, b, width).corner) corners->addControlPoint(corner);
     return corners;
 }
 

@@ -79,13 +79,13 @@ PlayfieldBody* MainGameLayer::bodyRecord(cpBody* body) {
     return record;
 }
 
-void MainGameLayer::setBodyKind(cpBody* body, int kind, MainGameLayer* owner) {
+void MainGameLayer::setBodyKind(cpBody* body, BodyKind kind, MainGameLayer* owner) {
     PlayfieldBody* record = bodyRecord(body);
-    record->kind = static_cast<uint8_t>(kind);
+    record->kind = kind;
     record->layer = owner;
 }
 
-int MainGameLayer::bodyKind(const cpBody* body) {
+BodyKind MainGameLayer::bodyKind(const cpBody* body) {
     const auto* record = static_cast<const PlayfieldBody*>(cpBodyGetUserData(body));
-    return record ? record->kind : 0;
+    return record ? record->kind : BodyKind::Unset;
 }

@@ -12,6 +12,8 @@
 
 #include "PRKit/Vector2d.h"
 #include "app/BaseLayer.h"
+#include "field/BodyKind.h"
+#include "field/Direction.h"
 #include "geometry/BandBuilder.h"
 #include "playfield/SegmentShapePool.h"
 #include "tern.h"
@@ -27,7 +29,7 @@ class SegmentContainer;
 /// space's static body) and its kind, which decides what it bounces off.
 struct PlayfieldBody {
     class MainGameLayer* layer = nullptr;
-    uint8_t kind = 0;
+    BodyKind kind = BodyKind::Unset;
 };
 
 /// Contact call-backs (begin phase) and the post-step call-backs they schedule.
@@ -50,29 +52,29 @@ public:
     void onTouchEnded(tern::Touch* touch, tern::Event* event) override;
     void onTouchCancelled(tern::Touch* touch, tern::Event* event) override;
     /// Turns the finger's travel into a direction code (none below the threshold).
-    static int recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float threshold);
+    static Direction recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float threshold);
     void gestureDetectRunLoop();
     /// A swipe in one direction, whatever made it (a finger, a key, a replay): the runner
     /// turns if it may, and the turn arms, or extends, the cut.
-    void didSwipe(int code);
+    void didSwipe(Direction code);
     /// Turns the runner's travel to the direction; false when the turn is refused (not a
     /// quarter turn while cutting, or towards an edge the runner is about to reach).
-    bool steerRunner(int code);
+    bool steerRunner(Direction code);
     /// Records a turn the runner has just made: off the field it arms a cut, during a cut it
     /// lays the finished leg.
-    void extendCut(int code);
+    void extendCut(Direction code);
     bool gameStopped() const { return gameOver; }
 
     // Cut path and cues.
-    static tern::Vec2 validateAddPaddingPoint(tern::Vec2 p, int code, float d);
-    static tern::Vec2 validateSubPaddingPoint(tern::Vec2 p, int code, float d);
+    static tern::Vec2 validateAddPaddingPoint(tern::Vec2 p, Direction code, float d);
+    static tern::Vec2 validateSubPaddingPoint(tern::Vec2 p, Direction code, float d);
     static tern::PointArray* makeRectFromStartPoint(tern::Vec2 a, tern::Vec2 b);
     static tern::PointArray* makeRectFromTwoPointWithDelta(tern::Vec2 a, tern::Vec2 b, float width);
     /// A new set owned by the caller, or null for fewer than two points.
     static GPCPolygonSet* makePoligonsetFromPointArray(tern::PointArray* points, tern::Array* directions);
     bool myPointInsidePolygon();
     /// The boxed direction code kept in pathDirections, shared for the codes 0 to 8.
-    static tern::Integer* directionObject(int code);
+    static tern::Integer* directionObject(Direction code);
     void beginClipingRect();
     void endClipingRect(bool removedSomething);
     void hideCurrentPathIndicator();
@@ -95,10 +97,8 @@ public:
     void initPhysics();
     void addHandleCollisionDection();
     /// Sets the body's kind (and, for the playfield's own bodies, the layer beside it).
-    void setBodyKind(cpBody* body, int kind, MainGameLayer* owner);
-    static int bodyKind(const cpBody* body);
-    /// Whether bodies of these kinds push each other apart (the contact is detected either way).
-    static bool kindsRespond(int kindA, int kindB);
+    void setBodyKind(cpBody* body, BodyKind kind, MainGameLayer* owner);
+    static BodyKind bodyKind(const cpBody* body);
 
     // Score, end of level and menu.
     void setupGamelabelInfo();
@@ -127,7 +127,7 @@ public:
     bool hasCutAnything() const;
     void onKeyPressed(tern::KeyCode code, tern::Event* event) override;
     /// The swipe a key stands for (arrows and WASD), 0 for other keys.
-    static int swipeForKey(tern::KeyCode code);
+    static Direction swipeForKey(tern::KeyCode code);
 
     // Drawing.
     void createMainFrameBorder();
@@ -142,7 +142,7 @@ public:
     // Level set-up and reset.
     void initMyLocation();
     tern::PhysicsSprite* addNormalObjectToPos(tern::Vec2 p);
-    tern::PhysicsSprite* addMonsterObject(int kind, tern::Vec2 p);
+    tern::PhysicsSprite* addMonsterObject(BodyKind kind, tern::Vec2 p);
     cpVect makeRandomVeclocity();
     void resetCurrentLevel();
 
@@ -164,7 +164,7 @@ public:
     tern::Color4F removalColor{0.f, 0.f, 0.f, 0.f};
     tern::CustomCommand drawCommand;
     bool cutStartPending = false;
-    int cutDirection = 0;
+    Direction cutDirection = Direction::None;
     tern::Vec2 cutStartPoint;
     cpShape* livePathSegment = nullptr;
     cpBody* lineBody = nullptr;
@@ -203,7 +203,7 @@ private:
     void resetPath();
     /// The band of the path so far and of the live leg to the runner, on the path node.
     void showPathBand(tern::Vec2 runnerAt);
-    tern::PhysicsSprite* addBall(int kind, tern::Vec2 p);
+    tern::PhysicsSprite* addBall(BodyKind kind, tern::Vec2 p);
     void removeBorderLines();
     void stepSpaceOneFrame();
     // The layer owns the space and everything in it. Every shape it lets go of, a border line,

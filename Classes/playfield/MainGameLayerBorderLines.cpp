@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr float kShortEdge = 2.f;
 constexpr float kSideWidth = 5.f;
-constexpr float kBorderOffset = 20.f;
-constexpr float kBorderRadius = 1.2f;
+using rules::kBorderOffset;
+using rules::kBorderRadius;
 
 tern::Vec2 midpoint(const tern::Vec2& a, const tern::Vec2& b) { return tern::Vec2((a.x + b.x) / 2, (a.y + b.y) / 2); }
 

@@ -2,13 +2,13 @@
 // the score, fill and border follow the new field.
 #include <memory>
 
+#include "field/CutSteps.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 
 namespace {
 
-constexpr float kRunnerPullBack = 15.f;
 // A piece whose centre lies in none of the former contours fades where it is.
 const tern::Vec2 kFallbackRemoval(0, 0);
 
@@ -20,9 +20,10 @@ void MainGameLayer::processCuttingRect(cpShape*) {
     const size_t n = pathPoints->count();
     if (n > 0) {
         const tern::Vec2 p = runner->getPosition();
-        const int lastDirection = static_cast<tern::Integer*>(pathDirections->lastObject())->getValue();
-        // With the band's forward extension of 20 it ends 5 beyond the runner.
-        pathPoints->addControlPoint(validateSubPaddingPoint(p, lastDirection, kRunnerPullBack));
+        const Direction lastDirection =
+            directionFromCode(static_cast<tern::Integer*>(pathDirections->lastObject())->getValue());
+        // With the band's forward extension it ends a little beyond the runner.
+        pathPoints->addControlPoint(cutsteps::lastPoint(p, lastDirection));
         const std::unique_ptr<GPCPolygonSet> band(makePoligonsetFromPointArray(pathPoints, pathDirections));
         const bool removedSomething =
             FieldModel::cutBand(fieldSet.get(), band.get(), balls, removedSet.get(), &removalColor, kFallbackRemoval);

@@ -1,9 +1,10 @@
 // The path side of a cut: the band a path cuts, the inside test that starts a cut, and the
 // cues at the start and end of a cut.
-#include <cmath>
+#include <array>
 #include <memory>
 
 #include "app/SoundManager.h"
+#include "field/CutSteps.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/FieldModel.h"
@@ -12,59 +13,21 @@
 
 namespace {
 
-constexpr float kPathWidth = 40.f;
-constexpr float kLegExtension = 20.f;
-constexpr float kProbeOffset = 14.f;
-
-int directionAt(tern::Array* directions, size_t index) {
+Direction directionAt(tern::Array* directions, size_t index) {
     auto* code = static_cast<tern::Integer*>(directions ? directions->objectAtIndex(index) : nullptr);
-    return code ? code->getValue() : Direction::None;
+    return code ? directionFromCode(code->getValue()) : Direction::None;
 }
 
 }  // namespace
 
-tern::Vec2 MainGameLayer::validateAddPaddingPoint(tern::Vec2 p, int code, float d) {
-    switch (code) {
-        case Direction::Right:
-            p.x += d;
-            break;
-        case Direction::Left:
-            p.x -= d;
-            break;
-        case Direction::Up:
-            p.y += d;
-            break;
-        case Direction::Down:
-            p.y -= d;
-            break;
-        default:
-            break;
-    }
-    return p;
-}
+tern::Vec2 MainGameLayer::validateAddPaddingPoint(tern::Vec2 p, Direction code, float d) { return along(p, code, d); }
 
-tern::Vec2 MainGameLayer::validateSubPaddingPoint(tern::Vec2 p, int code, float d) {
-    switch (code) {
-        case Direction::Right:
-            p.x -= d;
-            break;
-        case Direction::Left:
-            p.x += d;
-            break;
-        case Direction::Up:
-            p.y -= d;
-            break;
-        case Direction::Down:
-            p.y += d;
-            break;
-        default:
-            break;
-    }
-    return p;
+tern::Vec2 MainGameLayer::validateSubPaddingPoint(tern::Vec2 p, Direction code, float d) {
+    return along(p, opposite(code), d);
 }
 
 tern::PointArray* MainGameLayer::makeRectFromStartPoint(tern::Vec2 a, tern::Vec2 b) {
-    return makeRectFromTwoPointWithDelta(a, b, kPathWidth);
+    return makeRectFromTwoPointWithDelta(a, b, rules::kBandWidth);
 }
 
 tern::PointArray* MainGameLayer::makeRectFromTwoPointWithDelta(tern::Vec2 a, tern::Vec2 b, float width) {
@@ -76,10 +39,9 @@ GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* poi
     if (n < 2) return nullptr;
     auto band = std::make_unique<GPCPolygonSet>();
     for (size_t i = 1; i < n; ++i) {
-        // Each leg's end reaches 20 past its point, which fills the corner square at a turn.
+        // Each leg's band reaches past its end point, which fills the corner square at a turn.
         const tern::Vec2 start = points->getControlPointAtIndex(i - 1);
-        const tern::Vec2 end =
-            validateAddPaddingPoint(points->getControlPointAtIndex(i), directionAt(directions, i - 1), kLegExtension);
+        const tern::Vec2 end = cutsteps::bandEnd(points->getControlPointAtIndex(i), directionAt(directions, i - 1));
         // A leg of no length has no direction and covers nothing.
         if (start == end) continue;
         const GPCPolygon leg(makeRectFromStartPoint(end, start));
@@ -90,10 +52,11 @@ GPCPolygonSet* MainGameLayer::makePoligonsetFromPointArray(tern::PointArray* poi
     return band.release();
 }
 
-tern::Integer* MainGameLayer::directionObject(int code) {
+tern::Integer* MainGameLayer::directionObject(Direction direction) {
     // One shared box per code, held for the whole run: recording a turn allocates nothing.
-    static tern::Integer* boxes[Direction::Down + 1] = {};
-    if (code < 0 || code > Direction::Down) return tern::Integer::create(code);
+    const int code = ::code(direction);
+    static tern::Integer* boxes[::code(Direction::Down) + 1] = {};
+    if (code < 0 || code > ::code(Direction::Down)) return tern::Integer::create(code);
     if (boxes[code] == nullptr) {
         boxes[code] = tern::Integer::create(code);
         boxes[code]->retain();
@@ -109,13 +72,9 @@ bool MainGameLayer::myPointInsidePolygon() {
         // Probes to the sides, across the direction of travel: a runner sliding along a border
         // line 20 outside the field keeps both of them out.
         probeCount = 2;
-        if (Direction::isVertical(cutDirection)) {
-            probes[0] = p - tern::Vec2(kProbeOffset, 0);
-            probes[1] = p + tern::Vec2(kProbeOffset, 0);
-        } else {
-            probes[0] = p - tern::Vec2(0, kProbeOffset);
-            probes[1] = p + tern::Vec2(0, kProbeOffset);
-        }
+        const std::array<tern::Vec2, 2> sides = cutsteps::sideProbes(p, cutDirection);
+        probes[0] = sides[0];
+        probes[1] = sides[1];
     }
     const int contours = fieldSet->count();
     for (int i = 0; i < contours; ++i)
@@ -127,7 +86,7 @@ bool MainGameLayer::myPointInsidePolygon() {
 void MainGameLayer::beginClipingRect() {
     cutParticles->setVisible(true);
     cutParticles->resetSystem();
-    cutStartPoint = validateSubPaddingPoint(cutStartPoint, cutDirection, 1);
+    cutStartPoint = cutsteps::firstPoint(cutStartPoint, cutDirection);
     pathPoints->addControlPoint(cutStartPoint);
     pathDirections->addObject(directionObject(cutDirection));
     SoundManager::getInstance()->swipeSound();

@@ -6,6 +6,7 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/GameManager.h"
+#include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/BackgroundOutsideField.h"
@@ -13,11 +14,7 @@
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 
-namespace {
-
-constexpr float kFieldMargin = 32.f;
-
-}  // namespace
+using rules::kFieldMargin;
 
 void MainGameLayer::createMainFrameBorder() {
     const float h = std::trunc(visibleHeight);

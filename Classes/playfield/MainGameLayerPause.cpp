@@ -49,7 +49,7 @@ void MainGameLayer::resumeGame() {
     resumeTree();
 }
 
-int MainGameLayer::swipeForKey(tern::KeyCode code) {
+Direction MainGameLayer::swipeForKey(tern::KeyCode code) {
     switch (code) {
         case tern::KeyCode::KEY_RIGHT_ARROW:
         case tern::KeyCode::KEY_D:
@@ -64,7 +64,7 @@ int MainGameLayer::swipeForKey(tern::KeyCode code) {
         case tern::KeyCode::KEY_S:
             return Direction::Down;
         default:
-            return 0;
+            return Direction::None;
     }
 }
 
@@ -87,5 +87,5 @@ void MainGameLayer::onKeyPressed(tern::KeyCode code, tern::Event*) {
     }
     if (paused || gameOver) return;
     // One swipe per press: a held key does not repeat.
-    if (const int swipe = swipeForKey(code)) didSwipe(swipe);
+    if (const Direction swipe = swipeForKey(code); swipe != Direction::None) didSwipe(swipe);
 }

@@ -1,8 +1,8 @@
 // The physics world: space, frame walls, the line body, the contact call-backs, the body-kind
 // filter and the post-step call-backs through which contacts reach the game.
 #include <cmath>
-#include <utility>
 
+#include "field/Rules.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 
@@ -19,7 +19,7 @@ cpBool kindFilter(cpArbiter* arbiter, cpSpace*, cpDataPointer) {
     cpBody* a = nullptr;
     cpBody* b = nullptr;
     cpArbiterGetBodies(arbiter, &a, &b);
-    return MainGameLayer::kindsRespond(MainGameLayer::bodyKind(a), MainGameLayer::bodyKind(b));
+    return kindsRespond(MainGameLayer::bodyKind(a), MainGameLayer::bodyKind(b));
 }
 
 }  // namespace
@@ -62,19 +62,6 @@ cpBool handleCollisionDead(cpArbiter* arbiter, cpSpace* space, cpDataPointer) {
     return cpTrue;
 }
 
-bool MainGameLayer::kindsRespond(int kindA, int kindB) {
-    if (kindA == kindB) return kindA == BodyKind::HeavyBall;
-    // A ghost ball is held by the frame walls alone (and by a body never given a kind).
-    if (kindB == BodyKind::GhostBall) std::swap(kindA, kindB);
-    if (kindA == BodyKind::GhostBall) return kindB == BodyKind::Frame || kindB == BodyKind::Unset;
-    // The runner passes through the balls and through the lines it cuts; the frame holds it.
-    if (kindB == BodyKind::Runner) std::swap(kindA, kindB);
-    if (kindA == BodyKind::Runner) {
-        return kindB != BodyKind::Ball && kindB != BodyKind::HeavyBall && kindB != BodyKind::LineBody;
-    }
-    return true;
-}
-
 void MainGameLayer::initPhysics() {
     {
         // Chipmunk's debug build prints a banner for every new space.
@@ -111,7 +98,7 @@ void MainGameLayer::initPhysics() {
     cpSpaceAddBody(space, lineBody);
     setBodyKind(lineBody, BodyKind::LineBody, nullptr);
 
-    livePathSegment = cpSegmentShapeNew(lineBody, cpvzero, cpvzero, 1);
+    livePathSegment = cpSegmentShapeNew(lineBody, cpvzero, cpvzero, rules::kLiveLegRadius);
     cpShapeSetElasticity(livePathSegment, 1);
     cpShapeSetFriction(livePathSegment, 1);
     cpShapeSetCollisionType(livePathSegment, CollisionType::NewPath);

@@ -5,6 +5,7 @@
 #include "app/AdmobHelper.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "field/Rules.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kWinShare = 20.f;
 const char* const kHudFont = "OptimaExtraBlack.ttf";
 constexpr float kHudFontSize = 44.f;
 
@@ -54,9 +54,7 @@ void MainGameLayer::setupMenu() {
     addChild(menu, PlayfieldZ::Hud);
 }
 
-float MainGameLayer::leftPercent() const {
-    return static_cast<float>(static_cast<double>(fieldSet->area()) * 100.0 / static_cast<double>(initialFieldArea));
-}
+float MainGameLayer::leftPercent() const { return rules::leftPercent(fieldSet->area(), initialFieldArea); }
 
 void MainGameLayer::updateScore() {
     auto* label = static_cast<tern::LabelTTF*>(getChildByTag(PlayfieldTag::ScoreLabel));
@@ -64,7 +62,7 @@ void MainGameLayer::updateScore() {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", 100 - left);
     if (label) label->setString(text);
-    if (left <= kWinShare) {
+    if (rules::wins(left)) {
         levelWon = true;
         processStopGame(nullptr);
     }

@@ -6,6 +6,7 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/GameManager.h"
+#include "field/Rules.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/BackgroundOutsideField.h"
 #include "playfield/MainGameLayer.h"
@@ -13,11 +14,6 @@
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
-
-constexpr float kBallRadius = 24.f;
-constexpr float kRunnerStartY = 100.f;
-// The runner starts a hair right of the centre line.
-constexpr float kRunnerStartOffset = 0.73337f;
 
 // An integer in -200..199 drawn from lrand48.
 int scatter() {
@@ -27,7 +23,7 @@ int scatter() {
 
 struct Monster {
     float dx, y;
-    int kind;
+    BodyKind kind;
 };
 
 struct MonsterRow {
@@ -166,12 +162,12 @@ void MainGameLayer::initMyLocation() {
     else
         addChild(sheet, PlayfieldZ::RunnerSheet);
 
-    const tern::Vec2 start(centerX + kRunnerStartOffset, kRunnerStartY);
+    const tern::Vec2 start(centerX + rules::kRunnerStartOffset, rules::kRunnerStartY);
     cpBody* body = cpBodyNew(1, 1);
     cpSpaceAddBody(space, body);
     cpBodySetPosition(body, cpv(start.x, start.y));
     setBodyKind(body, BodyKind::Runner, this);
-    cpShape* shape = cpCircleShapeNew(body, 1, cpvzero);
+    cpShape* shape = cpCircleShapeNew(body, rules::kRunnerRadius, cpvzero);
     cpShapeSetCollisionType(shape, CollisionType::Runner);
     cpShapeSetElasticity(shape, 1);
     cpSpaceAddShape(space, shape);
@@ -183,7 +179,7 @@ void MainGameLayer::initMyLocation() {
     runner->setCPBody(body);
     runner->setScale(0.5f);
     runner->setPosition(start);
-    cpBodySetVelocity(body, cpv(0, -500));
+    cpBodySetVelocity(body, cpv(0, -rules::kRunnerSpeed));
     cpShapeSetUserData(shape, runner);
     if (sheet) sheet->addChild(runner);
 }
@@ -194,29 +190,26 @@ tern::PhysicsSprite* MainGameLayer::addNormalObjectToPos(tern::Vec2 p) {
     return ball;
 }
 
-tern::PhysicsSprite* MainGameLayer::addMonsterObject(int kind, tern::Vec2 p) {
+tern::PhysicsSprite* MainGameLayer::addMonsterObject(BodyKind kind, tern::Vec2 p) {
     tern::PhysicsSprite* monster = addBall(kind, p);
-    // A ghost ball holds no field: it never saves a closed-off piece.
-    if (kind != BodyKind::GhostBall) balls->addObject(monster);
+    // A ball that holds no field never saves a closed-off piece.
+    if (bodyKindRow(kind).holdsField) balls->addObject(monster);
     monsters->addObject(monster);
     return monster;
 }
 
-tern::PhysicsSprite* MainGameLayer::addBall(int kind, tern::Vec2 p) {
+tern::PhysicsSprite* MainGameLayer::addBall(BodyKind kind, tern::Vec2 p) {
     cpBody* body = cpBodyNew(1, 1);
     cpSpaceAddBody(space, body);
     cpBodySetPosition(body, cpv(p.x, p.y));
     setBodyKind(body, kind, this);
-    cpShape* shape = cpCircleShapeNew(body, kBallRadius, cpvzero);
+    cpShape* shape = cpCircleShapeNew(body, rules::kBallRadius, cpvzero);
     cpShapeSetCollisionType(shape, CollisionType::Ball);
     cpShapeSetElasticity(shape, 1);
     cpShapeSetFriction(shape, 1);
     cpSpaceAddShape(space, shape);
 
-    const char* image = kind == BodyKind::GhostBall   ? "ball3.png"
-                        : kind == BodyKind::HeavyBall ? "ball2.png"
-                                                      : "ball1.png";
-    tern::PhysicsSprite* sprite = tern::PhysicsSprite::create(image);
+    tern::PhysicsSprite* sprite = tern::PhysicsSprite::create(bodyKindRow(kind).picture);
     if (!sprite) sprite = tern::PhysicsSprite::createWithTexture(nullptr);
     sprite->setCPBody(body);
     cpShapeSetUserData(shape, sprite);
@@ -264,8 +257,8 @@ void MainGameLayer::resetCurrentLevel() {
         if (monster->getParent()) monster->getParent()->reorderChild(monster, PlayfieldZ::Ball);
     }
 
-    runner->setPosition(tern::Vec2(centerX + kRunnerStartOffset, kRunnerStartY));
-    cpBodySetVelocity(runner->getCPBody(), cpv(0, -500));
+    runner->setPosition(tern::Vec2(centerX + rules::kRunnerStartOffset, rules::kRunnerStartY));
+    cpBodySetVelocity(runner->getCPBody(), cpv(0, -rules::kRunnerSpeed));
     runner->setScale(0.5f);
     runner->setRotation(0);
     cutParticles->setVisible(false);

@@ -5,6 +5,7 @@
 #include "PRKit/PRFilledPolygon.h"
 #include "PRKit/Triangulate.h"
 #include "app/SoundManager.h"
+#include "field/CutSteps.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/FieldModel.h"
@@ -13,38 +14,19 @@
 
 namespace {
 
-constexpr float kRunnerSpeed = 500.f;
-constexpr float kEdgeMargin = 16.f;
-constexpr float kSwipeShare = 0.05f;
-constexpr float kCutStartDistance = 24.f;
-constexpr float kCutLapseDistance = 28.f;
-constexpr float kFirstSegmentOffset = 30.f;
-constexpr float kPathRadius = 1.2f;
-constexpr float kPathWidth = 40.f;
-constexpr float kLegExtension = 20.f;
-
-// The corners of a leg's rectangle, 40 wide from b to a, as makeRectFromStartPoint(a, b) makes
-// them; false for a leg of no length (or with coordinates that are not numbers), which covers
-// nothing.
+// The corners of a leg's band from b to a, as makeRectFromStartPoint(a, b) makes them; false
+// for a leg that covers nothing.
 bool legCorners(tern::Vec2 a, tern::Vec2 b, ClipVertex out[4]) {
-    const tern::Vec2 d = a - b;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    if (!(length > 0.f) || !std::isfinite(length)) return false;
-    const float ox = kPathWidth * d.y / length / 2, oy = kPathWidth * d.x / length / 2;
-    out[0] = {a.x - ox, a.y + oy};
-    out[1] = {a.x + ox, a.y - oy};
-    out[2] = {b.x + ox, b.y - oy};
-    out[3] = {b.x - ox, b.y + oy};
+    const cutsteps::LegCorners leg = cutsteps::legCorners(a, b);
+    if (!leg.covers) return false;
+    for (int k = 0; k < 4; ++k) out[k] = {leg.corner[k].x, leg.corner[k].y};
     return true;
 }
 
-int directionAt(tern::Array* directions, size_t index) {
+Direction directionAt(tern::Array* directions, size_t index) {
     auto* code = static_cast<tern::Integer*>(directions->objectAtIndex(index));
-    return code ? code->getValue() : Direction::None;
+    return code ? directionFromCode(code->getValue()) : Direction::None;
 }
-
-using Direction::isHorizontal;
-using Direction::isVertical;
 
 }  // namespace
 
@@ -73,7 +55,7 @@ void MainGameLayer::onTouchEnded(tern::Touch*, tern::Event*) { touchActive = fal
 
 void MainGameLayer::onTouchCancelled(tern::Touch* touch, tern::Event* event) { onTouchEnded(touch, event); }
 
-int MainGameLayer::recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float threshold) {
+Direction MainGameLayer::recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float threshold) {
     const double dx = static_cast<double>(start.x) - current.x;
     const double dy = static_cast<double>(start.y) - current.y;
     // Horizontal first: a diagonal past both thresholds is a horizontal swipe.
@@ -86,14 +68,14 @@ int MainGameLayer::recogniseSwipe(tern::Vec2 start, tern::Vec2 current, float th
 
 void MainGameLayer::gestureDetectRunLoop() {
     if (!touchActive) return;
-    const int code = recogniseSwipe(touchStart, touchCurrent, kSwipeShare * gestureArea.width);
+    const Direction code = recogniseSwipe(touchStart, touchCurrent, rules::kSwipeShare * gestureArea.width);
     if (code == Direction::None) return;
     // One swipe per touch: the finger must come up before the next one.
     touchActive = false;
     didSwipe(code);
 }
 
-void MainGameLayer::didSwipe(int code) {
+void MainGameLayer::didSwipe(Direction code) {
     if (gameStopped()) return;
     fadeFirstRunGuide();
     if (!steerRunner(code)) return;
@@ -106,44 +88,20 @@ void MainGameLayer::fadeFirstRunGuide() {
     if (tern::Node* guide = getChildByTag(PlayfieldTag::FirstRunGuide)) guide->runAction(tern::FadeOut::create(0.3f));
 }
 
-bool MainGameLayer::steerRunner(int code) {
+bool MainGameLayer::steerRunner(Direction code) {
     const tern::Vec2 p = runner->getPosition();
-    const int lastDirection = pathDirections->count()
-                                  ? static_cast<tern::Integer*>(pathDirections->lastObject())->getValue()
-                                  : Direction::None;
-    // While cutting, only quarter turns; and never into an edge the runner is about to reach.
-    cpVect velocity = cpvzero;
-    float rotation = 0.f;
-    switch (code) {
-        case Direction::Left:
-            if (isHorizontal(lastDirection) || p.x < kEdgeMargin) return false;
-            velocity = cpv(-kRunnerSpeed, 0);
-            rotation = -90.f;
-            break;
-        case Direction::Right:
-            if (isHorizontal(lastDirection) || p.x > visibleWidth - kEdgeMargin) return false;
-            velocity = cpv(kRunnerSpeed, 0);
-            rotation = 90.f;
-            break;
-        case Direction::Up:
-            if (isVertical(lastDirection) || p.y > visibleHeight - kEdgeMargin) return false;
-            velocity = cpv(0, kRunnerSpeed);
-            rotation = 0.f;
-            break;
-        case Direction::Down:
-            if (isVertical(lastDirection) || p.y < kEdgeMargin) return false;
-            velocity = cpv(0, -kRunnerSpeed);
-            rotation = 180.f;
-            break;
-        default:
-            return false;
-    }
-    cpBodySetVelocity(runner->getCPBody(), velocity);
-    runner->setRotation(rotation);
+    const Direction lastDirection =
+        pathDirections->count()
+            ? directionFromCode(static_cast<tern::Integer*>(pathDirections->lastObject())->getValue())
+            : Direction::None;
+    if (!cutsteps::mayTurn(code, lastDirection, p, tern::Size(visibleWidth, visibleHeight))) return false;
+    const tern::Vec2 velocity = cutsteps::runnerVelocity(code);
+    cpBodySetVelocity(runner->getCPBody(), cpv(velocity.x, velocity.y));
+    runner->setRotation(facing(code));
     return true;
 }
 
-void MainGameLayer::extendCut(int code) {
+void MainGameLayer::extendCut(Direction code) {
     const tern::Vec2 p = runner->getPosition();
     if (pathPoints->count() == 0) {
         // Only a swipe made off the field can start a cut; inside it only steers.
@@ -162,8 +120,8 @@ void MainGameLayer::extendCut(int code) {
     const size_t n = pathPoints->count();
     tern::Vec2 a = pathPoints->getControlPointAtIndex(n - 2);
     const tern::Vec2 b = pathPoints->getControlPointAtIndex(n - 1);
-    if (n == 2) a = validateAddPaddingPoint(a, cutDirection, kFirstSegmentOffset);
-    cpShape* segment = pathSegmentPool.make(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kPathRadius);
+    a = cutsteps::legStart(a, cutDirection, n == 2);
+    cpShape* segment = pathSegmentPool.make(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), rules::kPathRadius);
     cpShapeSetElasticity(segment, 1);
     cpShapeSetFriction(segment, 1);
     cpShapeSetCollisionType(segment, CollisionType::NewPath);
@@ -191,13 +149,17 @@ void MainGameLayer::update(float) {
     cutParticles->setPosition(p);
 
     if (cutStartPending) {
-        const float d = p.distance(cutStartPoint);
-        if (d >= kCutStartDistance) {
-            if (pathPoints->count() == 0 && myPointInsidePolygon()) {
+        switch (cutsteps::advanceArmedCut(cutStartPoint, p,
+                                          [this] { return pathPoints->count() == 0 && myPointInsidePolygon(); })) {
+            case cutsteps::ArmedCut::Begins:
                 beginClipingRect();
                 cutStartPending = false;
-            }
-            if (cutStartPending && d >= kCutLapseDistance) cutStartPending = false;
+                break;
+            case cutsteps::ArmedCut::Lapses:
+                cutStartPending = false;
+                break;
+            case cutsteps::ArmedCut::Waiting:
+                break;
         }
         return;
     }
@@ -210,8 +172,7 @@ void MainGameLayer::update(float) {
     }
 
     if (!pathFillNode->isVisible()) pathFillNode->setVisible(true);
-    tern::Vec2 a = pathPoints->getControlPointAtIndex(n - 1);
-    if (n == 1) a = validateAddPaddingPoint(pathPoints->getControlPointAtIndex(0), cutDirection, kFirstSegmentOffset);
+    const tern::Vec2 a = cutsteps::legStart(pathPoints->getControlPointAtIndex(n - 1), cutDirection, n == 1);
     cpSegmentShapeSetEndpoints(livePathSegment, cpv(a.x, a.y), cpv(p.x, p.y));
 
     showPathBand(p);
@@ -230,8 +191,8 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
                                 finishedBandEnd == pathPoints->getControlPointAtIndex(n - 2);
         if (!oneMoreLeg) finishedBand.clear();
         for (size_t i = oneMoreLeg ? n - 1 : 1; i < n; ++i) {
-            const tern::Vec2 end = validateAddPaddingPoint(pathPoints->getControlPointAtIndex(i),
-                                                           directionAt(pathDirections, i - 1), kLegExtension);
+            const tern::Vec2 end =
+                cutsteps::bandEnd(pathPoints->getControlPointAtIndex(i), directionAt(pathDirections, i - 1));
             ClipVertex corners[4];
             if (legCorners(end, pathPoints->getControlPointAtIndex(i - 1), corners)) finishedBand.add(corners);
         }
@@ -267,7 +228,7 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
     // The live leg, from the last turn point to 20 past the runner, drawn over the finished band
     // where they overlap: the pattern is opaque, so the overlap shows as the union would.
     ClipVertex c[4];
-    if (legCorners(validateAddPaddingPoint(runnerAt, directionAt(pathDirections, n - 1), kLegExtension), last, c)) {
+    if (legCorners(cutsteps::bandEnd(runnerAt, directionAt(pathDirections, n - 1)), last, c)) {
         for (int k : {0, 1, 2, 0, 2, 3})
             pathTriangles.emplace_back(static_cast<float>(c[k].x), static_cast<float>(c[k].y));
     }

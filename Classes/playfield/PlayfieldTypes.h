@@ -1,21 +1,12 @@
-// The numbers the playfield gives a meaning to, each named once: the runner's direction codes,
-// the collision types of its shapes, the kinds of its bodies, and the tags and drawing orders
-// of the layer's children. Free of the layer itself, so screens and tests can include it.
+// The numbers the playfield gives a meaning to, each named once: the collision types of its
+// shapes, the orientation codes of its border work, and the tags and drawing orders of the
+// layer's children (the direction codes and body kinds are in field/, shared with the bot).
+// Free of the layer itself, so screens and tests can include it.
 #pragma once
 #include <chipmunk/chipmunk.h>
 
-/// Direction codes of the runner and of the legs of a path. Each is one bit, so no two
-/// directions share a code; any other value is no direction.
-namespace Direction {
-constexpr int None = 0;
-constexpr int Right = 1;  // +x
-constexpr int Left = 2;   // -x
-constexpr int Up = 4;     // +y
-constexpr int Down = 8;   // -y
-
-constexpr bool isHorizontal(int code) { return code == Right || code == Left; }
-constexpr bool isVertical(int code) { return code == Up || code == Down; }
-}  // namespace Direction
+#include "field/BodyKind.h"
+#include "field/Direction.h"
 
 /// Which way a field edge runs while the border lines are worked out (not a direction code).
 namespace SegmentOrientation {
@@ -39,18 +30,6 @@ constexpr cpCollisionType OldPath = 4;  // every finished leg of the cut but the
 constexpr cpCollisionType Ball = 5;
 constexpr cpCollisionType NewPath = 6;  // the newest finished leg and the live segment
 }  // namespace CollisionType
-
-/// The kind every playfield body carries; it decides what the body bounces off. Ball kinds
-/// double as body kinds. Unset is what a body without a record reads as.
-namespace BodyKind {
-constexpr int Unset = 0;
-constexpr int Runner = 1;
-constexpr int Ball = 2;        // normal balls and kind-2 monsters
-constexpr int HeavyBall = 4;   // bounces off its own kind
-constexpr int LineBody = 8;    // carries the border lines and the path segments
-constexpr int Frame = 16;      // the space's static body, carrying the frame walls
-constexpr int GhostBall = 32;  // passes through everything but the frame walls and holds no field
-}  // namespace BodyKind
 
 /// Tags by which the playfield finds its children again.
 namespace PlayfieldTag {

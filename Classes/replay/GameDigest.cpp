@@ -96,7 +96,7 @@ void hashPlayfield(Hasher* h, const MainGameLayer* layer) {
         h->i32(static_cast<tern::Integer*>(layer->pathDirections->objectAtIndex(i))->getValue());
     h->i32(layer->pathSegmentCount);
     h->i32(layer->cutStartPending);
-    h->i32(layer->cutDirection);
+    h->i32(code(layer->cutDirection));
     h->point(layer->cutStartPoint);
 
     // A finger still down may yet make a swipe.

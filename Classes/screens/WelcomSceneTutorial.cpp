@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "field/Direction.h"
+#include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/FieldModel.h"
@@ -15,7 +17,6 @@ using namespace tern;
 
 namespace {
 
-constexpr float kBandWidth = 40;
 constexpr float kRunnerPointsPerHalfSecond = 200;
 constexpr float kWaitAfterLoad = 0.5f;
 constexpr float kWaitAfterStep = 0.2f;
@@ -148,17 +149,12 @@ void WelcomScene::startRunGuideLayer() {
 
     guideStepCount += 1;
     const Vec2 v = guideSteps->getControlPointAtIndex(0);
-    float length = 0;
-    Vec2 hint;
-    if (v.x != 0) {
-        length = std::fabs(v.x);
-        guideRunner->setRotation(v.x < 0 ? -90 : 90);
-        hint = Vec2(v.x < 0 ? -kHintDistance : kHintDistance, 0);
-    } else {
-        length = std::fabs(v.y);
-        guideRunner->setRotation(v.y > 0 ? 0 : 180);
-        hint = Vec2(0, v.y > 0 ? kHintDistance : -kHintDistance);
-    }
+    // Every step runs along one axis, as the runner does in play.
+    const Direction heading =
+        v.x != 0 ? (v.x < 0 ? Direction::Left : Direction::Right) : (v.y > 0 ? Direction::Up : Direction::Down);
+    const float length = isHorizontal(heading) ? std::fabs(v.x) : std::fabs(v.y);
+    guideRunner->setRotation(facing(heading));
+    const Vec2 hint = unit(heading) * kHintDistance;
     // Only the first and third step of a map show the swipe.
     if (guideStepCount % 2 == 1 && guideStepCount <= 3) {
         guideHand->setPosition(guideRunner->getPosition());
@@ -186,4 +182,6 @@ void WelcomScene::stopGuideStep() {
                                nullptr));
 }
 
-PointArray* WelcomScene::makeRectFromStartPoint(Vec2 a, Vec2 b) { return FieldModel::bandCorners(a, b, kBandWidth); }
+PointArray* WelcomScene::makeRectFromStartPoint(Vec2 a, Vec2 b) {
+    return FieldModel::bandCorners(a, b, rules::kBandWidth);
+}

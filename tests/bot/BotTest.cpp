@@ -8,6 +8,7 @@
 #include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "bot/Bot.h"
+#include "field/Rules.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "tern.h"
@@ -57,7 +58,7 @@ TEST_P(BotLevelTest, WinsTheLevelWellWithinTheFrameLimit) {
     const Bot::Result& result = bot.results()[0];
     EXPECT_TRUE(result.won) << result.line();
     EXPECT_EQ(result.level, level);
-    EXPECT_GE(result.cleared, 80.f) << result.line();
+    EXPECT_GE(result.cleared, 100.f - rules::kWinShare) << result.line();
     EXPECT_GE(result.stars, 1);
     EXPECT_GE(result.cuts, 1);
     EXPECT_LT(result.frames, kLimit) << result.line();

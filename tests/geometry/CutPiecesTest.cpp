@@ -54,7 +54,8 @@ std::vector<Box> legBoxes(const Path& path) {
     std::vector<Box> boxes;
     for (size_t i = 1; i < path.points.size(); ++i) {
         const Vec2 a = path.points[i - 1];
-        const Vec2 e = MainGameLayer::validateAddPaddingPoint(path.points[i], path.directions[i - 1], kExtension);
+        const Vec2 e = MainGameLayer::validateAddPaddingPoint(path.points[i], directionFromCode(path.directions[i - 1]),
+                                                              kExtension);
         if (a == e) continue;
         if (a.y == e.y)
             boxes.push_back({std::min(a.x, e.x), a.y - kHalfWidth, std::max(a.x, e.x), a.y + kHalfWidth});

@@ -143,7 +143,7 @@ TEST_F(PlayfieldTest, CutReachingTheBorderAfterTheLevelWasLostLeavesThePath) {
 TEST_F(PlayfieldTest, PiecesSeparatedAlongANotchAreKeptOrRemovedEachOnItsOwn) {
     struct Step {
         tern::Vec2 start;
-        int direction;
+        Direction direction;
         tern::Vec2 runnerAt;  // the path's last point is 15 back from it
     };
     const struct {
@@ -158,8 +158,8 @@ TEST_F(PlayfieldTest, PiecesSeparatedAlongANotchAreKeptOrRemovedEachOnItsOwn) {
         // lies on that floor. Above the band are two pieces, and only the left one has a ball.
         {"bridge along a notch floor",
          {{86, 131}, {454, 131}, {454, 731}, {86, 731}},
-         {{140, 731}, 8, {140, 695.5f}},
-         {{633, 670.5f}, 2, {-33, 670.5f}},
+         {{140, 731}, Direction::Down, {140, 695.5f}},
+         {{633, 670.5f}, Direction::Left, {-33, 670.5f}},
          {{300, 300}, {100, 720}},
          {368.f * 519.5f, 34.f * 40.5f},
          {294.f * 40.5f}},
@@ -167,8 +167,8 @@ TEST_F(PlayfieldTest, PiecesSeparatedAlongANotchAreKeptOrRemovedEachOnItsOwn) {
         // far side. The piece above the band has no ball and goes as a plain rectangle.
         {"band ending at a notch's far side",
          {{0, 0}, {200, 0}, {200, 200}, {0, 200}},
-         {{120, 220}, 8, {120, 125}},
-         {{-20, 100}, 1, {135, 100}},
+         {{120, 220}, Direction::Down, {120, 125}},
+         {{-20, 100}, Direction::Right, {135, 100}},
          {{170, 40}},
          {200.f * 200.f - 100.f * 80.f - 40.f * 80.f - 140.f * 40.f},
          {100.f * 80.f}},

@@ -9,9 +9,9 @@ tern::PointArray* points(std::initializer_list<tern::Vec2> list) {
     return out;
 }
 
-tern::Array* codes(std::initializer_list<int> list) {
+tern::Array* codes(std::initializer_list<Direction> list) {
     tern::Array* out = tern::Array::create();
-    for (int c : list) out->addObject(tern::Integer::create(c));
+    for (Direction d : list) out->addObject(tern::Integer::create(code(d)));
     return out;
 }
 
@@ -19,19 +19,17 @@ tern::Array* codes(std::initializer_list<int> list) {
 
 TEST(CutPathGeometry, PaddingHelpersMoveAlongOneAxis) {
     struct Case {
-        int code;
+        Direction code;
         tern::Vec2 added, subtracted;
     };
     const Case cases[] = {
-        {Direction::Right, {25, 5}, {-15, 5}},
-        {Direction::Left, {-15, 5}, {25, 5}},
-        {Direction::Up, {5, 25}, {5, -15}},
-        {Direction::Down, {5, -15}, {5, 25}},
-        {Direction::Right | Direction::Left, {5, 5}, {5, 5}},  // not a direction: no move
+        {Direction::Right, {25, 5}, {-15, 5}},       {Direction::Left, {-15, 5}, {25, 5}},
+        {Direction::Up, {5, 25}, {5, -15}},          {Direction::Down, {5, -15}, {5, 25}},
+        {static_cast<Direction>(3), {5, 5}, {5, 5}},  // not a direction: no move
         {Direction::None, {5, 5}, {5, 5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(code(c.code));
         EXPECT_EQ(MainGameLayer::validateAddPaddingPoint({5, 5}, c.code, 20), c.added);
         EXPECT_EQ(MainGameLayer::validateSubPaddingPoint({5, 5}, c.code, 20), c.subtracted);
     }
@@ -69,7 +67,7 @@ TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
     EXPECT_TRUE(contour->containtPosition({110, 110}));
     EXPECT_FALSE(contour->containtPosition({50, 50}));
 
-    EXPECT_EQ(MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}}), codes({1})), nullptr);
+    EXPECT_EQ(MainGameLayer::makePoligonsetFromPointArray(points({{0, 0}}), codes({Direction::Right})), nullptr);
 }
 
 // Whether the runner is inside the field decides two things: a swipe made outside it arms a
@@ -77,7 +75,7 @@ TEST(CutPathGeometry, PathBandIsOneLShapedContour) {
 TEST_F(PlayfieldTest, InsideTestWithAndWithoutSideProbes) {
     struct Case {
         const char* name;
-        int armedToward;  // None: the runner is idle and swipes where it is
+        Direction armedToward;  // None: the runner is idle and swipes where it is
         tern::Vec2 runner;
         bool inside;
     };
@@ -145,7 +143,7 @@ TEST_F(PlayfieldTest, CutOfFortyTurnsGrowsTheLegTableAndFreesIt) {
     parkBalls(tern::Vec2(560, 1000));
     beginCutAt(100);
     // A staircase up and to the right: up, right, up, right...
-    std::vector<std::pair<tern::Vec2, int>> turns;
+    std::vector<std::pair<tern::Vec2, Direction>> turns;
     tern::Vec2 p(100, 40);
     for (int turn = 0; turn < 40; ++turn) {
         if (turn % 2 == 0)

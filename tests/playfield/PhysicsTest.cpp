@@ -31,7 +31,7 @@ protected:
     }
 
     /// A free body of the given kind: a ball's circle, or the runner's small one for the runner's kind.
-    cpBody* addBody(int kind, cpVect at, cpVect velocity) {
+    cpBody* addBody(BodyKind kind, cpVect at, cpVect velocity) {
         cpBody* body = cpSpaceAddBody(layer->space, cpBodyNew(1, 1));
         cpBodySetPosition(body, at);
         cpBodySetVelocity(body, velocity);
@@ -65,7 +65,7 @@ private:
 
 TEST_F(KindFilterTest, BodiesBounceOrPassByKind) {
     struct Case {
-        int mover, still;
+        BodyKind mover, still;
         bool bounce;
     };
     const Case cases[] = {
@@ -97,7 +97,7 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
     // A border line across the test area, and the left frame wall (its face at x 11).
     cpShape* line = layer->makeSegmentFromTwoPoints(tern::Vec2(300, 400), tern::Vec2(300, 800));
     struct Case {
-        int kind;
+        BodyKind kind;
         cpVect from, velocity;
         bool bounce;
     };

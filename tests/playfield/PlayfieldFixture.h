@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@
 #include "playfield/SegmentShapeContainer.h"
 #include "screens/GameOverLayer.h"
 #include "tern.h"
+
+inline std::ostream& operator<<(std::ostream& out, Direction d) { return out << "direction " << code(d); }
+inline std::ostream& operator<<(std::ostream& out, BodyKind k) { return out << "kind " << static_cast<int>(k); }
 
 class PlayfieldTest : public ::testing::Test {
 protected:
@@ -88,11 +92,11 @@ protected:
 
     /// Lays a cut in progress as the frame update and the swipes would have: the points, the
     /// direction of each leg, and the runner where it is now, moving at `velocity`.
-    void layPath(std::initializer_list<std::pair<tern::Vec2, int>> legs, tern::Vec2 runnerAt,
+    void layPath(std::initializer_list<std::pair<tern::Vec2, Direction>> legs, tern::Vec2 runnerAt,
                  cpVect velocity = cpvzero) {
         for (const auto& [point, code] : legs) {
             layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(tern::Integer::create(code));
+            layer->pathDirections->addObject(tern::Integer::create(::code(code)));
         }
         placeRunner(runnerAt, velocity);
     }
@@ -107,10 +111,10 @@ protected:
     }
 
     /// The runner, cutting, reaches each point in turn and turns there.
-    void cutAlong(std::initializer_list<std::pair<tern::Vec2, int>> turns) {
-        cutAlong(std::vector<std::pair<tern::Vec2, int>>(turns));
+    void cutAlong(std::initializer_list<std::pair<tern::Vec2, Direction>> turns) {
+        cutAlong(std::vector<std::pair<tern::Vec2, Direction>>(turns));
     }
-    void cutAlong(const std::vector<std::pair<tern::Vec2, int>>& turns) {
+    void cutAlong(const std::vector<std::pair<tern::Vec2, Direction>>& turns) {
         for (const auto& [point, code] : turns) {
             placeRunner(point);
             layer->didSwipe(code);
@@ -122,11 +126,11 @@ protected:
     void reachBorder() { layer->processCuttingRect(nullptr); }
 
     /// The nth ball (normal or monster, in the order the level made them) of a body kind.
-    tern::PhysicsSprite* ballOfKind(int kind, int nth = 0) const {
+    tern::PhysicsSprite* ballOfKind(BodyKind kind, int nth = 0) const {
         int seen = 0;
         for (tern::PhysicsSprite* ball : allBalls())
             if (MainGameLayer::bodyKind(ball->getCPBody()) == kind && seen++ == nth) return ball;
-        ADD_FAILURE() << "no ball " << nth << " of kind " << kind << " (" << seen << " in all)";
+        ADD_FAILURE() << "no ball " << nth << " of kind " << static_cast<int>(kind) << " (" << seen << " in all)";
         return nullptr;
     }
 
@@ -140,7 +144,7 @@ protected:
     }
 
     /// A finger swipe of 40 (past the threshold of 32) toward a direction code.
-    void swipeToward(int code) {
+    void swipeToward(Direction code) {
         switch (code) {
             case Direction::Right:
                 swipe(tern::Vec2(40, 0));
@@ -155,7 +159,7 @@ protected:
                 swipe(tern::Vec2(0, -40));
                 break;
             default:
-                ADD_FAILURE() << "no finger swipe makes code " << code;
+                ADD_FAILURE() << "no finger swipe makes code " << ::code(code);
         }
     }
 

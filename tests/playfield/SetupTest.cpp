@@ -7,7 +7,7 @@ namespace {
 
 struct MonsterAt {
     float dx, y;
-    int kind;
+    BodyKind kind;
 };
 
 struct LevelCase {

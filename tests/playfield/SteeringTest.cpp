@@ -69,7 +69,7 @@ TEST_F(PlayfieldTest, EdgeMarginRefusesTurnsTowardANearEdge) {
     struct Case {
         const char* name;
         tern::Vec2 at;
-        int code;
+        Direction code;
         cpVect velocity;  // kDrift: refused
         float heading;
     };
@@ -95,7 +95,7 @@ TEST_F(PlayfieldTest, EdgeMarginRefusesTurnsTowardANearEdge) {
     }
     // A code that is no direction (a key or a replay could send one) is ignored.
     placeRunner(tern::Vec2(300, 500), kDrift);
-    layer->didSwipe(Direction::Right | Direction::Left);
+    layer->didSwipe(static_cast<Direction>(3));
     EXPECT_EQ(runnerVelocity().x, kDrift.x);
     EXPECT_EQ(runnerVelocity().y, kDrift.y);
 }

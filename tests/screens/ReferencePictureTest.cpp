@@ -189,10 +189,10 @@ protected:
 
     /// A cut the runner has laid along the legs (each a turn point and the direction from it),
     /// ended where the runner now is, on a border line or a wall.
-    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, int>> legs, Vec2 runnerAt) {
-        for (const auto& [point, code] : legs) {
+    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, Direction>> legs, Vec2 runnerAt) {
+        for (const auto& [point, direction] : legs) {
             layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(Integer::create(code));
+            layer->pathDirections->addObject(Integer::create(code(direction)));
         }
         layer->runner->setPosition(runnerAt);
         cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
