@@ -390,6 +390,23 @@ CutPlanner::Start CutPlanner::liveStart(const MainGameLayer* layer) {
     return start;
 }
 
+Playout CutPlanner::playOut(const MainGameLayer* layer, const BallForecast& forecast,
+                            const std::vector<CutPlan::Swipe>& swipes) {
+    load(layer);
+    Outcome outcome;
+    Playout out;
+    out.played = simulateFrom(liveStart(layer), swipes, 0, forecast, dryOptions(), &outcome);
+    out.cuts = outcome.cuts;
+    out.beginFrame = outcome.beginFrame;
+    out.stopFrame = outcome.stopFrame;
+    out.stop = outcome.stop;
+    out.points = outcome.points;
+    out.directions = outcome.directions;
+    out.fieldLeft = outcome.cuts ? keptArea(outcome, forecast, outcome.stopFrame) : fieldArea_;
+    contours_.clear();
+    return out;
+}
+
 float CutPlanner::check(const MainGameLayer* layer, const BallForecast& forecast,
                         const std::vector<CutPlan::Swipe>& swipes, const Options& options) {
     load(layer);

@@ -35,6 +35,20 @@ struct CutPlan {
     float score = 0.f;
 };
 
+/// What the planner's model makes of a list of swipes: whether it played them to a stop, on
+/// which frames (counted as the swipes' are) the cut began and the runner stopped, where it
+/// stopped, the path as the game completes it, and the field left afterwards.
+struct Playout {
+    bool played = false;  // every swipe taken and the runner stopped on a fence within the forecast
+    bool cuts = false;
+    int beginFrame = 0;
+    int stopFrame = 0;
+    tern::Vec2 stop;
+    std::vector<tern::Vec2> points;
+    std::vector<Direction> directions;
+    float fieldLeft = 0.f;
+};
+
 class CutPlanner {
 public:
     struct Options {
@@ -60,6 +74,11 @@ public:
     /// swipes still planned. Invalid only when no move closes the cut within the forecast.
     CutPlan escape(const MainGameLayer* layer, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& current,
                    const Options& options);
+
+    /// Plays the swipes on the model from the layer's current state, with no margin kept from
+    /// the balls (a test compares it with the game playing the same swipes).
+    Playout playOut(const MainGameLayer* layer, const BallForecast& forecast,
+                    const std::vector<CutPlan::Swipe>& swipes);
 
     static constexpr float REFUSED = -1e9f;
     static constexpr int FORECAST_FRAMES = 300;
