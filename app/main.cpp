@@ -34,6 +34,7 @@ struct Options {
     int level = 0;        // 0: not given
     int fullscreen = -1;  // -1: as saved, 0: windowed, 1: fullscreen
     bool mute = false;
+    std::string language;  // empty: the system's
     bool verbose = false;
     bool help = false;
     bool version = false;
@@ -113,6 +114,12 @@ const std::vector<OptionSpec>& optionTable() {
         {"--windowed", 0, nullptr, "start in a window", flag([](Options& o) { o.fullscreen = 0; })},
         {"--mute", 0, nullptr, "no sound for this run (M toggles sound and keeps it)",
          flag([](Options& o) { o.mute = true; })},
+        {"--language", 0, "LANG", "show the texts in LANG (en, de or fr; default: the system's language)",
+         [](const std::string& value, Options& o) -> std::string {
+             if (value.empty()) return "--language needs a language, such as en, de or fr";
+             o.language = value;
+             return "";
+         }},
         {"--verbose", 0, nullptr, "also write the log to the terminal", flag([](Options& o) { o.verbose = true; })},
         {"--headless", 0, nullptr, "run without a window (offscreen video, no sound device)",
          flag([](Options& o) { o.headless = true; })},
@@ -335,6 +342,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     setUpFiles(argv[0], dataDir);
+    const std::vector<std::string> languages =
+        options.language.empty() ? tern::MessageCatalogue::environmentPreferences() : std::vector{options.language};
+    tern::log("Texts in %s", tern::MessageCatalogue::getInstance()->chooseLanguage(languages).c_str());
     // The leaderboard button shows the best results kept on this machine.
     DesktopHost::setHandler("showLeaderBoard", [] { BestResultsScene::show(); });
     if (options.mute) SoundManager::getInstance()->muteForThisRun();

@@ -56,6 +56,7 @@
 #include "text/BMFontConfiguration.h"
 #include "text/LabelBMFont.h"
 #include "text/LabelTTF.h"
+#include "text/MessageCatalogue.h"
 #include "text/TextAlignment.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"

@@ -129,11 +129,35 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     return std::fclose(f) == 0;
 }
 
+/// The code points past ASCII that a UTF-8 text uses, in code order, each once.
+std::vector<Uint32> extraCodePoints(const std::string& path) {
+    std::vector<Uint32> found;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return found;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const size_t width = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        Uint32 cp = width == 1 ? lead : lead & (0xFF >> (width + 1));
+        for (size_t k = 1; k < width && at + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+        at += width;
+        if (cp > 126) found.push_back(cp);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s FONT.ttf PIXEL_SIZE OUT_DIR NAME\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s FONT.ttf PIXEL_SIZE OUT_DIR NAME [TEXTS]\n", argv[0]);
+        std::fprintf(stderr, "  TEXTS: a UTF-8 file whose letters past ASCII the font also gets\n");
         return 2;
     }
     const std::string fontPath = argv[1], outDir = argv[3], name = argv[4];
@@ -151,8 +175,13 @@ int main(int argc, char** argv) {
     const int ascent = TTF_FontAscent(font) + kOutline;
     const int lineHeight = TTF_FontLineSkip(font) + 2 * kOutline;
 
+    // ASCII first, then the translations' letters: the ASCII glyphs keep their places on the page.
+    std::vector<Uint32> codePoints;
+    for (Uint32 ch = 32; ch < 127; ++ch) codePoints.push_back(ch);
+    if (argc == 6)
+        for (Uint32 ch : extraCodePoints(argv[5])) codePoints.push_back(ch);
     std::vector<Glyph> glyphs;
-    for (Uint32 ch = 32; ch < 127; ++ch) {
+    for (Uint32 ch : codePoints) {
         Glyph g;
         if (!TTF_GlyphIsProvided32(font, ch) || !buildGlyph(font, ch, ascent, &g)) {
             std::fprintf(stderr, "fontgen: no glyph for %u\n", ch);

@@ -19,7 +19,7 @@ TEST_PACKAGES=(
   default-jdk-headless
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox python3
-  desktop-file-utils appstream
+  desktop-file-utils appstream gettext
 )
 
 case "${1:-}" in

@@ -107,7 +107,7 @@ void AppDelegate::startAfterFirstFrame() {
     // A few glyphs a step: shaping one costs about a tenth of a millisecond.
     const std::pair<float, std::string> fonts[] = {
         {44.f, "0123456789.Score"},
-        {64.f, std::string(PauseLayer::PAUSED_HEADING) + PauseLayer::LEAVE_HEADING},
+        {64.f, tern::tr(PauseLayer::PAUSED_HEADING) + tern::tr(PauseLayer::LEAVE_HEADING)},
     };
     for (const auto& [size, glyphs] : fonts) {
         // Opening the font at a size is a step of its own, the first glyphs the next.

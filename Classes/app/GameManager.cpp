@@ -153,5 +153,5 @@ std::string GameManager::takeSaveNotice() {
     const std::string& problem = tern::UserDefault::getInstance()->getSaveProblem();
     if (problem.empty()) return "";
     saveNoticeGiven = true;
-    return "Progress cannot be saved: " + problem;
+    return tern::trFormat("Progress cannot be saved: {0}", {problem});
 }

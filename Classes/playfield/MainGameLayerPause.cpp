@@ -36,7 +36,7 @@ void MainGameLayer::pauseGame(bool askingToLeave) {
     };
     actions.leave = [this] { leaveLevel(); };
     PauseLayer* overlay =
-        PauseLayer::create(askingToLeave ? PauseLayer::LEAVE_HEADING : PauseLayer::PAUSED_HEADING, std::move(actions));
+        PauseLayer::create(tern::tr(askingToLeave ? PauseLayer::LEAVE_HEADING : PauseLayer::PAUSED_HEADING), std::move(actions));
     if (!overlay) return;
     overlay->setTag(PlayfieldTag::PauseOverlay);
     addChild(overlay, PlayfieldZ::PauseOverlay);

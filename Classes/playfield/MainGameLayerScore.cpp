@@ -30,9 +30,10 @@ void MainGameLayer::setupGamelabelInfo() {
         float x;
         int tag;
     };
+    const std::string scoreText = tern::tr("Score");
     const Spec labels[] = {
         {text, tern::TextHAlignment::LEFT, 0.53f, PlayfieldTag::LevelLabel},
-        {"Score", tern::TextHAlignment::RIGHT, 0.47f, PlayfieldTag::ScoreLabel},
+        {scoreText.c_str(), tern::TextHAlignment::RIGHT, 0.47f, PlayfieldTag::ScoreLabel},
     };
     for (const Spec& spec : labels) {
         tern::LabelTTF* label =

@@ -95,7 +95,7 @@ void LevelScene::layOut() {
         }
     }
 
-    LabelBMFont* title = LabelBMFont::create("Select Level", kFont);
+    LabelBMFont* title = LabelBMFont::create(tr("Select Level"), kFont);
     title->setColor(Color3B(255, 255, 0));
     title->setPosition(W / 2, H - 50);
     addChild(title, 1);
@@ -232,25 +232,25 @@ void LevelScene::reloadLevelList() {
 std::string LevelScene::roundNameForIndex(int round) {
     switch (round) {
         case 1:
-            return "Start";
+            return tern::tr("Start");
         case 2:
-            return "Move";
+            return tern::tr("Move");
         case 3:
-            return "Run";
+            return tern::tr("Run");
         case 4:
-            return "Challenge";
+            return tern::tr("Challenge");
         case 5:
-            return "Enhanced";
+            return tern::tr("Enhanced");
         case 6:
-            return "Extention";
+            return tern::tr("Extention");
         case 7:
-            return "Keep going";
+            return tern::tr("Keep going");
         case 8:
-            return "Speed Up";
+            return tern::tr("Speed Up");
         case 9:
-            return "Enhanced Speed";
+            return tern::tr("Enhanced Speed");
         default:
-            return "Most of there";
+            return tern::tr("Most of there");
     }
 }
 

@@ -31,8 +31,8 @@ public:
     tern::MenuItem* getLeaveButton() const { return leave_; }
     const std::string& getHeading() const { return heading_; }
 
-    static constexpr const char* PAUSED_HEADING = "Paused";
-    static constexpr const char* LEAVE_HEADING = "Leave this level?";
+    static constexpr const char* PAUSED_HEADING = tern::trLater("Paused");
+    static constexpr const char* LEAVE_HEADING = tern::trLater("Leave this level?");
     /// How dark the field is behind the overlay (alpha of black).
     static constexpr float DIM_ALPHA = 0.55f;
 

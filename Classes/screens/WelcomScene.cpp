@@ -75,7 +75,7 @@ bool WelcomScene::init() {
     indicatorAnchor = Vec2(280, splashAt.y + 216);
 
     LabelTTF* comeIn =
-        LabelTTF::create("Come in...", kTitleFont, 40, Size(w2, 20), TextHAlignment::RIGHT, TextVAlignment::CENTER);
+        LabelTTF::create(tr("Come in..."), kTitleFont, 40, Size(w2, 20), TextHAlignment::RIGHT, TextVAlignment::CENTER);
     comeIn->setPosition(indicatorAnchor + Vec2(0, bandHeight / 2 - 10));
     addChild(comeIn, 2, TitleTag::ComeInCaption);
     comeIn->setColor(Color3B(156, 69, 69));

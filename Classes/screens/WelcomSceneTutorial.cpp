@@ -54,7 +54,7 @@ void WelcomScene::setupGuideLayer() {
     runAction(Sequence::create(DelayTime::create(kWaitAfterLoad), CallFunc::create([this] { startRunGuideLayer(); }),
                                nullptr));
 
-    LabelBMFont* caption = LabelBMFont::create("SWIPE TO RUN", "defaultfont.fnt");
+    LabelBMFont* caption = LabelBMFont::create(tr("SWIPE TO RUN"), "defaultfont.fnt");
     caption->setPosition(Director::getInstance()->getVisibleSize().width / 2, 50);
     caption->setScale(0.8f);
     addChild(caption, 2000);

@@ -3,6 +3,7 @@
 // the browser test) where the game is, as one line of JSON.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ namespace {
 // Where the file package puts the assets, and where the saved progress lives.
 constexpr const char* kAssetDirectory = "/assets";
 constexpr const char* kDataDirectory = "/quillane";
+
+// The page's ?lang= first, then the browser's languages, most wanted first, as one
+// colon-separated list (the form the catalogue reads LANGUAGE in).
+EM_JS(char*, quillane_browser_languages, (), {
+    var wanted = [];
+    var asked = new URLSearchParams(window.location.search).get("lang");
+    if (asked) wanted.push(asked);
+    var listed = navigator.languages || [navigator.language || ""];
+    for (var i = 0; i < listed.length; i++) wanted.push(listed[i]);
+    return allocateUTF8(wanted.join(":"));
+});
 
 void appendPoint(std::string& out, const char* name, tern::Vec2 p) {
     char text[96];
@@ -125,6 +137,9 @@ int main() {
     files->addSearchPath(kAssetDirectory);
     files->setWritablePath(kDataDirectory);
     tern::BrowserStorage::mount(kDataDirectory);
+    char* languages = quillane_browser_languages();
+    tern::log("Texts in %s", tern::MessageCatalogue::getInstance()->chooseLanguage({languages}).c_str());
+    free(languages);
 
     // The loop outlives main, which hands the thread back to the browser.
     static AppDelegate app([]() -> tern::Scene* { return WelcomScene::create(); });

@@ -5,6 +5,7 @@
 #   sheet.py        packs frame pictures into a sprite sheet image and its property list
 #   ../fontgen.cpp  renders the bitmap font from the TrueType file
 #   icon/, icons.sh the program's icon at every desktop size (assets/icons/)
+#   messages.sh     the message catalogues (po/ -> assets/locale/*.mo)
 #   sounds.sh       synthesises the sound effects with sox, each at its own loudness (loudness.py)
 # The results are committed, so building the game never needs this script.
 set -euo pipefail
@@ -39,7 +40,10 @@ cp /usr/share/doc/fonts-dejavu-core/copyright "$out/OptimaExtraBlack-LICENSE.txt
 
 g++ -std=c++20 -O2 -Wall -Wextra "$root/tools/fontgen.cpp" -o "$work/fontgen" \
   $(pkg-config --cflags --libs sdl2 SDL2_ttf libpng)
-"$work/fontgen" "$out/OptimaExtraBlack.ttf" 40 "$out" defaultfont
+# The bitmap font also gets every letter the translations use.
+bash "$here/messages.sh" "$out"
+sed -n 's/^msgstr "\(.*\)"$/\1/p' "$root"/po/*.po >"$work/translated.txt"
+"$work/fontgen" "$out/OptimaExtraBlack.ttf" 40 "$out" defaultfont "$work/translated.txt"
 
 bash "$here/sounds.sh" "$out"
 bash "$here/icons.sh" "$out"
