@@ -29,7 +29,8 @@ void DesktopHost::request(const std::string& method) {
         return;
     }
     if (method == "confirmQuitApp") {
-        if (tern::Dialog::confirm("Quillane", tern::tr("Do you want to quit Quillane?"))) tern::Director::getInstance()->end();
+        if (tern::Dialog::confirm("Quillane", tern::tr("Do you want to quit Quillane?")))
+            tern::Director::getInstance()->end();
         return;
     }
     tern::log("Host request: %s", method.c_str());

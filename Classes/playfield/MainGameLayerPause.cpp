@@ -35,8 +35,8 @@ void MainGameLayer::pauseGame(bool askingToLeave) {
         replayCurrentLevel();
     };
     actions.leave = [this] { leaveLevel(); };
-    PauseLayer* overlay =
-        PauseLayer::create(tern::tr(askingToLeave ? PauseLayer::LEAVE_HEADING : PauseLayer::PAUSED_HEADING), std::move(actions));
+    PauseLayer* overlay = PauseLayer::create(
+        tern::tr(askingToLeave ? PauseLayer::LEAVE_HEADING : PauseLayer::PAUSED_HEADING), std::move(actions));
     if (!overlay) return;
     overlay->setTag(PlayfieldTag::PauseOverlay);
     addChild(overlay, PlayfieldZ::PauseOverlay);

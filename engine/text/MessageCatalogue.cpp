@@ -165,7 +165,8 @@ std::string substitute(const std::string& text, const std::vector<std::string>& 
         if (text[i] == '{') {
             size_t j = i + 1;
             size_t index = 0;
-            while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - i < 4) index = index * 10 + size_t(text[j++] - '0');
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - i < 4)
+                index = index * 10 + size_t(text[j++] - '0');
             if (j > i + 1 && j < text.size() && text[j] == '}' && index < values.size()) {
                 out += values[index];
                 i = j;

@@ -62,11 +62,11 @@ TEST_F(LanguageTest, APreferencePicksTheFirstLanguageThatHasACatalogue) {
         {{"de_DE.UTF-8"}, "de"},
         {{"fr-CH"}, "fr"},
         {{"fr_FR@euro"}, "fr"},
-        {{"xx:pt_BR:fr:de"}, "fr"},        // a LANGUAGE list, read in order past unknown languages
-        {{"", "de_AT"}, "de"},             // an empty variable is skipped
-        {{"en_GB:de"}, "en"},              // English first means English
-        {{"C.UTF-8", "de_DE"}, "en"},      // so does the C locale
-        {{"../../../etc/passwd"}, "en"},   // only plain names reach the file system
+        {{"xx:pt_BR:fr:de"}, "fr"},       // a LANGUAGE list, read in order past unknown languages
+        {{"", "de_AT"}, "de"},            // an empty variable is skipped
+        {{"en_GB:de"}, "en"},             // English first means English
+        {{"C.UTF-8", "de_DE"}, "en"},     // so does the C locale
+        {{"../../../etc/passwd"}, "en"},  // only plain names reach the file system
         {{"xx"}, "en"},
         {{}, "en"},
     };
@@ -104,8 +104,8 @@ TEST_F(LanguageTest, ABrokenCatalogueIsRefusedAndAMistranslatedValueFallsBackToE
     noNul.back() = 'x';
     std::string hugeCount = good;
     std::memcpy(&hugeCount[8], &far, 4);
-    for (const std::string& bad : {std::string(), std::string("not a catalogue at all, just words"),
-                                   good.substr(0, 27), good.substr(0, good.size() / 2), pastTheEnd, noNul, hugeCount}) {
+    for (const std::string& bad : {std::string(), std::string("not a catalogue at all, just words"), good.substr(0, 27),
+                                   good.substr(0, good.size() / 2), pastTheEnd, noNul, hugeCount}) {
         EXPECT_FALSE(catalogue->loadFromData(bad, "yy")) << bad.size() << " bytes";
         EXPECT_EQ(tr("Score"), "Punkte");
     }
