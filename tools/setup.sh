@@ -17,8 +17,8 @@ TEST_PACKAGES=(
   clang-format clang-tidy
   libboost-dev
   default-jdk-headless
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core librsvg2-bin sox python3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  fonts-dejavu-core fonts-comfortaa librsvg2-bin sox vorbis-tools python3 python3-numpy
   desktop-file-utils appstream gettext
 )
 
