@@ -39,6 +39,7 @@ tern::RunOptions AppDelegate::runOptions() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     SoundManager::getInstance()->applySavedMute();
+    SoundManager::getInstance()->applySavedMusic();
 
     tern::Director* director = tern::Director::getInstance();
     tern::GLView* view = director->getOpenGLView();
@@ -165,6 +166,9 @@ void AppDelegate::onGlobalKey(tern::KeyCode code) {
     if (code == tern::KeyCode::KEY_M) {
         SoundManager::getInstance()->toggleMute();
         tern::log("Sound %s", SoundManager::getInstance()->isMuted() ? "off" : "on");
+    } else if (code == tern::KeyCode::KEY_N) {
+        SoundManager::getInstance()->toggleMusic();
+        tern::log("Music %s", SoundManager::getInstance()->isMusicOn() ? "on" : "off");
     } else if (code == tern::KeyCode::KEY_F11) {
         toggleFullscreen();
     }

@@ -10,6 +10,11 @@ BaseScene::BaseScene() : scaleFactor(GameManager::getInstance()->getScaleFactor(
 
 bool BaseScene::init() { return tern::Scene::init(); }
 
+void BaseScene::onEnter() {
+    tern::Scene::onEnter();
+    SoundManager::getInstance()->playMusic(music());
+}
+
 void BaseScene::moveToNewScene(tern::Scene* scene) {
     if (!scene) return;
     tern::Director::getInstance()->pushScene(tern::TransitionFade::create(FADE_SECONDS, scene));

@@ -1,6 +1,7 @@
 // The base of every scene of the game: the screen scale factor, and the two ways the game
 // changes scene (push and replace), both through a half-second fade.
 #pragma once
+#include "app/SoundManager.h"
 #include "tern.h"
 
 class BaseScene : public tern::Scene {
@@ -14,12 +15,17 @@ public:
 
     float getScaleFactor() const { return scaleFactor; }
 
+    /// Starts the scene's music loop as it comes on screen.
+    void onEnter() override;
+
     /// The player went away (another window took the focus, the window was minimised): a
     /// scene with something running pauses it. Nothing by default.
     virtual void pauseForAbsence() {}
 
 protected:
     BaseScene();
+    /// The loop the scene plays: the menus' one, unless the scene is play.
+    virtual SoundManager::Music music() const { return SoundManager::Music::Menus; }
 
     float scaleFactor;
 };

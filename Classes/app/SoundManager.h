@@ -1,5 +1,6 @@
-// The game's five sound effects, preloaded once and played on request over the engine's
-// effect player.
+// The game's sound: its effects, preloaded once and played on request over the engine's effect
+// player, and its two music loops (one for the menus, one for play), with the player's sound
+// and music switches kept in the settings.
 #pragma once
 
 namespace tern {
@@ -19,6 +20,20 @@ public:
     void failSound();
     /// A cut begins, and every turn during a cut.
     void swipeSound();
+    /// The chime of a star of the result overlay as it lands: 0, 1, 2 from left to right,
+    /// rising.
+    void starSound(int index);
+
+    enum class Music { Menus, Play };
+    /// The loop a screen plays; kept through a music switch-off, to come back with it.
+    void playMusic(Music music);
+    /// The music lowered under the pause overlay, and back.
+    void duckMusic(bool ducked);
+    /// The player's music key: music off or on, saved; the effects are left as they are.
+    void toggleMusic();
+    bool isMusicOn() const { return musicOn; }
+    /// The music setting as saved (read at start-up).
+    void applySavedMusic();
 
     /// Sound off or on as the player last chose it (the saved setting), plus any one-run mute.
     void applySavedMute();
@@ -29,7 +44,15 @@ public:
     bool isMuted() const;
 
     static constexpr float EFFECTS_VOLUME = 0.8f;
+    /// The loops are made at about -23 LUFS; played at this volume they sit some 8 LU under
+    /// the softest effect (swipe2, -22 LUFS at the effects' 0.8).
+    static constexpr float MUSIC_VOLUME = 0.45f;
+    /// Under the pause overlay, this share of the music volume.
+    static constexpr float DUCKED_SHARE = 0.35f;
     static constexpr const char* MUTED_KEY = "muted";
+    static constexpr const char* MUSIC_KEY = "music";
+    static constexpr const char* MENU_MUSIC = "music_menu.ogg";
+    static constexpr const char* PLAY_MUSIC = "music_play.ogg";
 
 private:
     SoundManager();
@@ -38,6 +61,11 @@ private:
     void play(const char* file);
 
     tern::AudioEngine* audioEngine;
+    void startWantedMusic();
+
     bool savedMute = false;
     bool runMute = false;
+    bool musicOn = true;
+    bool musicWanted = false;
+    Music wantedMusic = Music::Menus;
 };

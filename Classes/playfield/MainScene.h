@@ -13,6 +13,9 @@ public:
     /// Pauses the level, overlay and all.
     void pauseForAbsence() override;
 
+protected:
+    SoundManager::Music music() const override { return SoundManager::Music::Play; }
+
 private:
     MainGameLayer* gameLayer_ = nullptr;
 };

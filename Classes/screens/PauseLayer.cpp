@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/SoundManager.h"
+
 using namespace tern;
 
 namespace {
@@ -57,9 +59,11 @@ void PauseLayer::onEnter() {
     BaseLayer::onEnter();
     // Over the field: nothing under the overlay hears a touch.
     listenToTouches(true);
+    SoundManager::getInstance()->duckMusic(true);
 }
 
 void PauseLayer::onExit() {
+    SoundManager::getInstance()->duckMusic(false);
     stopListeningToTouches();
     BaseLayer::onExit();
 }

@@ -58,6 +58,8 @@ KeyCode keyCodeFor(SDL_Keycode key, Uint16 modifiers) {
             return KeyCode::KEY_D;
         case SDLK_m:
             return KeyCode::KEY_M;
+        case SDLK_n:
+            return KeyCode::KEY_N;
         case SDLK_p:
             return KeyCode::KEY_P;
         case SDLK_r:

@@ -22,6 +22,7 @@ enum class KeyCode : int {
     KEY_A = 124,
     KEY_D = 127,
     KEY_M = 136,
+    KEY_N = 137,
     KEY_P = 139,
     KEY_R = 141,
     KEY_S = 142,

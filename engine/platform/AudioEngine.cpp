@@ -55,6 +55,8 @@ AudioEngine::AudioEngine() {
 
 AudioEngine::~AudioEngine() {
     if (!available_) return;
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
     Mix_HaltChannel(-1);
     for (auto& [file, chunk] : chunks_) Mix_FreeChunk(asChunk(chunk));
     chunks_.clear();
@@ -117,6 +119,48 @@ void AudioEngine::stopAllEffects() {
 void AudioEngine::setMuted(bool muted) {
     muted_ = muted;
     if (muted) stopAllEffects();
+    applyMusicVolume();
+}
+
+void AudioEngine::playMusic(const std::string& file, float fadeSeconds) {
+    if (file == musicFile_) return;
+    stopMusic();
+    musicFile_ = file;
+    if (!available_ || file.empty()) return;
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) {
+        logOnce("Music \"%s\" not found", file.c_str());
+        return;
+    }
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) {
+        logOnce("Music \"%s\" could not be loaded: %s", path.c_str(), Mix_GetError());
+        return;
+    }
+    music_ = music;
+    applyMusicVolume();
+    const int ms = static_cast<int>(std::lround(std::max(0.f, fadeSeconds) * 1000));
+    if ((ms > 0 ? Mix_FadeInMusic(music, -1, ms) : Mix_PlayMusic(music, -1)) != 0)
+        logOnce("Music \"%s\" could not be played: %s", file.c_str(), Mix_GetError());
+}
+
+void AudioEngine::stopMusic() {
+    musicFile_.clear();
+    if (!available_ || !music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+    music_ = nullptr;
+}
+
+void AudioEngine::setMusicVolume(float volume) {
+    musicVolume_ = std::clamp(volume, 0.f, 1.f);
+    applyMusicVolume();
+}
+
+float AudioEngine::getMusicMixerLevel() const { return muted_ ? 0.f : musicVolume_; }
+
+void AudioEngine::applyMusicVolume() {
+    if (available_) Mix_VolumeMusic(mixerVolume(getMusicMixerLevel()));
 }
 
 void AudioEngine::setEffectsVolume(float volume) { volume_ = std::clamp(volume, 0.f, 1.f); }

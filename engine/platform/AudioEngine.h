@@ -1,5 +1,6 @@
-// Short sound effects (SDL_mixer). With no audio device the engine stays silent after one log
-// line; every call then does nothing.
+// Short sound effects and one looped music track at a time (SDL_mixer; the music streams from
+// its file). With no audio device the engine stays silent after one log line; every call then
+// does nothing.
 #pragma once
 #include <map>
 #include <string>
@@ -18,7 +19,19 @@ public:
     void stopAllEffects();
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return volume_; }
-    /// Muted, new effects are counted but not heard, and playing ones stop.
+    /// Starts a music file looping forever, fading in over fadeSeconds, in place of the one
+    /// playing. The file already playing is left as it is. A missing file is one log line.
+    void playMusic(const std::string& file, float fadeSeconds = 0.5f);
+    /// Stops the music at once.
+    void stopMusic();
+    /// The file the music plays ("" when none), as asked, even when silent.
+    const std::string& getMusic() const { return musicFile_; }
+    void setMusicVolume(float volume);
+    float getMusicVolume() const { return musicVolume_; }
+    /// The level the mixer plays the music at now (0 to 1): its volume, or 0 when muted.
+    float getMusicMixerLevel() const;
+    /// Muted, new effects are counted but not heard, playing ones stop, and the music goes on
+    /// unheard (so that it is in step when the sound comes back).
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
     bool isAvailable() const { return available_; }
@@ -31,8 +44,12 @@ private:
     AudioEngine();
     ~AudioEngine();
     void* chunkFor(const std::string& file);
+    void applyMusicVolume();
     std::map<std::string, void*> chunks_;
     std::map<std::string, unsigned> plays_;
+    void* music_ = nullptr;
+    std::string musicFile_;
+    float musicVolume_ = 1.0f;
     float volume_ = 1.0f;
     bool available_ = false;
     bool muted_ = false;

@@ -22,11 +22,12 @@ std::vector<int> playingChannels() {
 
 }  // namespace
 
-TEST(SoundManager, PreloadsTheFiveEffectsAtEightTenthsVolume) {
+TEST(SoundManager, PreloadsTheEffectsAtEightTenthsVolume) {
     SoundManager::getInstance();
     tern::AudioEngine* audio = tern::AudioEngine::getInstance();
     ASSERT_TRUE(audio->isAvailable()) << "the test audio driver should open";
-    for (const char* file : {"slide.wav", "fail.wav", "win.wav", "swipe2.wav", "tap.wav"})
+    for (const char* file :
+         {"slide.wav", "fail.wav", "win.wav", "swipe2.wav", "tap.wav", "star1.wav", "star2.wav", "star3.wav"})
         EXPECT_TRUE(audio->isPreloaded(file)) << file;
     EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.8f);
 }

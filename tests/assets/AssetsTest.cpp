@@ -1,6 +1,6 @@
 // Every picture, sheet, font and sound the game names loads through the engine, and the ones
-// with shape rules keep them: balls fill 96 x 96, tiles repeat without seams, sounds are short
-// mono 16-bit 44.1 kHz WAV.
+// with shape rules keep them: balls fill 96 x 96, tiles repeat without seams, effects are short
+// mono 16-bit 44.1 kHz WAV, the music loops are long, seamless and quiet Ogg Vorbis.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,8 +13,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <stb/stb_vorbis.h>
 
 #include "app/PictureFiles.h"
+#include "app/SoundManager.h"
 #include "tern.h"
 
 namespace {
@@ -519,8 +521,10 @@ TEST_F(AssetsTest, SoundsAreShortCleanMonoWav) {
         double maxSeconds;
     };
     // swipe2 plays at every turn of a cut, so it must be over almost at once.
+    // win holds on while the stars fly in and land, 1.5 s after it starts.
     const Sound sounds[] = {
-        {"slide.wav", 1.0}, {"fail.wav", 1.5}, {"win.wav", 1.5}, {"swipe2.wav", 0.12}, {"tap.wav", 0.2},
+        {"slide.wav", 1.0}, {"fail.wav", 1.5},  {"win.wav", 2.5},   {"swipe2.wav", 0.12},
+        {"tap.wav", 0.2},   {"star1.wav", 0.8}, {"star2.wav", 0.8}, {"star3.wav", 0.8},
     };
     auto* audio = tern::AudioEngine::getInstance();
     for (const Sound& s : sounds) {
@@ -544,9 +548,9 @@ TEST_F(AssetsTest, SoundsAreShortCleanMonoWav) {
 }
 
 // Loudness as the generator measures it: K-weighted mean power in LUFS, over 100 ms blocks with
-// 75 % overlap (one block for a shorter sound), leaving out blocks below -70 LUFS and blocks more
-// than 10 LU under the mean of the rest.
-double loudnessLufs(const std::vector<double>& x, int rate) {
+// 75 % overlap (one block for a shorter sound; music 400 ms, as broadcast meters do), leaving out
+// blocks below -70 LUFS and blocks more than 10 LU under the mean of the rest.
+double loudnessLufs(const std::vector<double>& x, int rate, double blockSeconds = 0.1) {
     struct Biquad {
         double b0, b1, b2, a1, a2;
         std::vector<double> run(const std::vector<double>& in) const {
@@ -570,7 +574,7 @@ double loudnessLufs(const std::vector<double>& x, int rate) {
     const Biquad highPass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
     const std::vector<double> y = highPass.run(shelf.run(x));
 
-    const size_t block = std::min(y.size(), static_cast<size_t>(std::lround(0.1 * rate)));
+    const size_t block = std::min(y.size(), static_cast<size_t>(std::lround(blockSeconds * rate)));
     const size_t step = std::max<size_t>(1, static_cast<size_t>(std::lround(block * 0.25)));
     auto lufs = [](double power) { return power > 0 ? -0.691 + 10 * std::log10(power) : -HUGE_VAL; };
     std::vector<double> powers;
@@ -608,7 +612,9 @@ TEST_F(AssetsTest, SoundsAreBalancedByLoudnessAndFadeInAndOut) {
     const struct {
         const char* name;
         double lufs;
-    } sounds[] = {{"win.wav", -15}, {"fail.wav", -18}, {"slide.wav", -19}, {"tap.wav", -21}, {"swipe2.wav", -22}};
+    } sounds[] = {{"win.wav", -15},   {"fail.wav", -18},  {"slide.wav", -19}, {"star1.wav", -20},
+                  {"star2.wav", -20}, {"star3.wav", -20}, {"tap.wav", -21},   {"swipe2.wav", -22}};
+    constexpr size_t kSwipe = std::size(sounds) - 1;
     double measured[std::size(sounds)];
     for (size_t i = 0; i < std::size(sounds); ++i) {
         SCOPED_TRACE(sounds[i].name);
@@ -641,8 +647,91 @@ TEST_F(AssetsTest, SoundsAreBalancedByLoudnessAndFadeInAndOut) {
         return n / wav.seconds;
     };
     EXPECT_GT(crossingsPerSecond(readWav(fullPath("win.wav"))), 2 * crossingsPerSecond(readWav(fullPath("fail.wav"))));
-    for (size_t i = 0; i + 1 < std::size(sounds); ++i) EXPECT_GT(measured[i], measured[4]) << "swipe2 is the softest";
-    EXPECT_GT(measured[4], -26.0) << "swipe2 must stay audible";
+    for (size_t i = 0; i < kSwipe; ++i) EXPECT_GT(measured[i], measured[kSwipe]) << "swipe2 is the softest";
+    EXPECT_GT(measured[kSwipe], -26.0) << "swipe2 must stay audible";
+
+    // The reward is not silent when it lands: win still sounds while the stars come down (1.3
+    // to 1.5 s after it starts), no more than 20 dB under its loudest tenth of a second.
+    const WavInfo win = readWav(fullPath("win.wav"));
+    auto rmsDb = [&](double from, double to) {
+        double sum = 0;
+        const size_t a = static_cast<size_t>(from * win.rate), b = std::min(win.samples.size(), size_t(to * win.rate));
+        for (size_t i = a; i < b; ++i) sum += win.samples[i] * win.samples[i];
+        return b > a ? 10 * std::log10(sum / static_cast<double>(b - a) + 1e-12) : -HUGE_VAL;
+    };
+    double loudest = -HUGE_VAL;
+    for (double at = 0; at + 0.1 <= win.seconds; at += 0.05) loudest = std::max(loudest, rmsDb(at, at + 0.1));
+    EXPECT_GT(rmsDb(1.3, 1.6), loudest - 20) << "win has died away before the stars land";
+}
+
+// A music file decoded to mono samples in [-1, 1).
+struct Music {
+    bool ok = false;
+    int rate = 0;
+    std::vector<double> samples;
+};
+
+Music decodeMusic(const std::string& name) {
+    Music m;
+    std::string bytes;
+    if (!FileUtils::getInstance()->getContents(fullPath(name), &bytes)) return m;
+    int channels = 0;
+    short* decoded = nullptr;
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &channels, &m.rate, &decoded);
+    if (frames <= 0 || channels <= 0 || !decoded) return m;
+    for (int i = 0; i < frames; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) sum += decoded[static_cast<size_t>(i) * channels + c];
+        m.samples.push_back(sum / channels / 32768.0);
+    }
+    std::free(decoded);
+    m.ok = true;
+    return m;
+}
+
+TEST_F(AssetsTest, MusicLoopsAreLongSeamlessQuietAndUnderTheEffects) {
+    const double swipe = loudnessLufs(readWav(fullPath("swipe2.wav")).samples, 44100);
+    for (const char* name : {SoundManager::MENU_MUSIC, SoundManager::PLAY_MUSIC}) {
+        SCOPED_TRACE(name);
+        const Music m = decodeMusic(name);
+        ASSERT_TRUE(m.ok) << "not Ogg Vorbis";
+        const double seconds = static_cast<double>(m.samples.size()) / m.rate;
+        EXPECT_GE(seconds, 30.0);
+        EXPECT_LE(seconds, 90.0);
+        const double lufs = loudnessLufs(m.samples, m.rate, 0.4);
+        double peak = 0;
+        for (double v : m.samples) peak = std::max(peak, std::abs(v));
+        std::printf("%-15s %5.1f s %6.1f LUFS  peak %5.1f dBFS\n", name, seconds, lufs, 20 * std::log10(peak));
+        EXPECT_NEAR(lufs, -23.0, 1.0);
+        EXPECT_LT(peak, 0.891) << "peaks above -1 dBFS";
+        // Played at the game's volumes, well under the softest effect.
+        EXPECT_LT(lufs + 20 * std::log10(SoundManager::MUSIC_VOLUME),
+                  swipe + 20 * std::log10(SoundManager::EFFECTS_VOLUME) - 6.0);
+
+        // Seamless: the step from the last sample back to the first is no bigger than the
+        // wave's own steps nearly always are, and the level runs on across the loop point (no
+        // fade or gap there).
+        std::vector<double> steps;
+        for (size_t i = 1; i < m.samples.size(); ++i) steps.push_back(std::abs(m.samples[i] - m.samples[i - 1]));
+        std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 99 / 100), steps.end());
+        EXPECT_LE(std::abs(m.samples.front() - m.samples.back()), steps[steps.size() * 99 / 100]);
+        const size_t tenth = static_cast<size_t>(m.rate / 10);
+        auto rms = [&](size_t from) {
+            double sum = 0;
+            for (size_t i = from; i < from + tenth; ++i) sum += m.samples[i] * m.samples[i];
+            return 10 * std::log10(sum / static_cast<double>(tenth) + 1e-12);
+        };
+        // A loop starts on a downbeat and ends on the last beat's tail, so its ends differ as
+        // the two sides of any bar line do; the jump across the loop point must be no bigger
+        // than the biggest between neighbouring tenths of a second inside the loop.
+        double inner = 0;
+        for (size_t at = 0; at + 2 * tenth <= m.samples.size(); at += tenth / 2)
+            inner = std::max(inner, std::abs(rms(at) - rms(at + tenth)));
+        const double head = rms(0), tail = rms(m.samples.size() - tenth);
+        EXPECT_LE(std::abs(head - tail), inner) << "the level jumps at the loop point";
+        EXPECT_GT(std::min(head, tail), 20 * std::log10(peak) - 30) << "the loop fades out or in at its ends";
+    }
 }
 
 }  // namespace

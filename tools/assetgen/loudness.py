@@ -6,10 +6,13 @@ instead of 400 ms, and a sound shorter than one block is one block. Blocks quiet
 or more than 10 LU below the mean of the rest, are left out, so a ringing tail does not pull the
 figure down. The asset tests compute the same figure from the committed files.
 
-  loudness.py report [--max-peak DBFS] WAV...
+Music is measured as broadcast meters do, over 400 ms blocks (--music).
+
+  loudness.py report [--music] [--max-peak DBFS] WAV...
                                      prints loudness, peak and length of each file; with
                                      --max-peak, fails (status 1) if a peak is above it
-  loudness.py gain WAV TARGET_LUFS   prints the gain in dB that brings WAV to the target
+  loudness.py gain [--music] WAV TARGET_LUFS
+                                     prints the gain in dB that brings WAV to the target
 """
 import math
 import struct
@@ -17,6 +20,7 @@ import sys
 import wave
 
 BLOCK_SECONDS = 0.1
+MUSIC_BLOCK_SECONDS = 0.4
 BLOCK_STEP = 0.25  # of a block
 ABSOLUTE_GATE = -70.0
 RELATIVE_GATE = -10.0
@@ -67,10 +71,10 @@ def lufs(power):
     return -0.691 + 10 * math.log10(power) if power > 0 else float('-inf')
 
 
-def loudness(samples, rate):
+def loudness(samples, rate, block_seconds=BLOCK_SECONDS):
     (b, a), (hb, ha) = k_weighting(rate)
     y = biquad(biquad(samples, b, a), hb, ha)
-    block = min(len(y), int(round(BLOCK_SECONDS * rate)))
+    block = min(len(y), int(round(block_seconds * rate)))
     step = max(1, int(round(block * BLOCK_STEP)))
     powers = []
     for start in range(0, len(y) - block + 1, step):
@@ -89,6 +93,10 @@ def peak_db(samples):
 
 
 def main(argv):
+    block = BLOCK_SECONDS
+    if len(argv) >= 2 and argv[1] == '--music':
+        block = MUSIC_BLOCK_SECONDS
+        argv = argv[:1] + argv[2:]
     if len(argv) >= 2 and argv[0] == 'report':
         paths, max_peak = argv[1:], None
         if paths[0] == '--max-peak' and len(paths) >= 3:
@@ -99,7 +107,7 @@ def main(argv):
             s, rate = read_mono(path)
             name = path.rsplit('/', 1)[-1]
             peak = peak_db(s)
-            print(f'{name:<14}{loudness(s, rate):>7.1f} LUFS{peak:>6.1f} dBFS{len(s) / rate:>7.3f} s')
+            print(f'{name:<14}{loudness(s, rate, block):>7.1f} LUFS{peak:>6.1f} dBFS{len(s) / rate:>7.3f} s')
             if max_peak is not None and peak > max_peak:
                 too_loud.append(name)
         for name in too_loud:
@@ -107,7 +115,7 @@ def main(argv):
         return 1 if too_loud else 0
     if len(argv) == 3 and argv[0] == 'gain':
         s, rate = read_mono(argv[1])
-        print(f'{float(argv[2]) - loudness(s, rate):.2f}')
+        print(f'{float(argv[2]) - loudness(s, rate, block):.2f}')
         return 0
     print(__doc__.strip(), file=sys.stderr)
     return 2

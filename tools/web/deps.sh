@@ -233,11 +233,11 @@ build_sdl2() {
 }
 
 build_mixer() {
-    # WAV is all the game plays.
+    # WAV for the effects, Ogg Vorbis (SDL_mixer's own stb_vorbis) for the music.
     fetch libsdl2-mixer-dev
     cmake_lib SDL2_mixer "$SRCDIR" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
         -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-        -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_DEPS_SHARED=OFF
+        -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_DEPS_SHARED=OFF
 }
 
 build_ttf() {
@@ -291,7 +291,7 @@ step zlib build_zlib
 step libpng build_png
 step freetype build_freetype
 step SDL2 build_sdl2
-step SDL2_mixer build_mixer
+step SDL2_mixer-vorbis build_mixer
 step SDL2_ttf build_ttf
 step chipmunk build_chipmunk
 step polyclipping build_clipper
