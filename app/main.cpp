@@ -192,6 +192,7 @@ void printUsage(FILE* out) {
         "  Esc                    pause menu in a level (twice: leave it); back on other screens\n"
         "  R                      restart the level\n"
         "  M                      sound off and on\n"
+        "  N                      music off and on\n"
         "  F11 or Alt+Enter       fullscreen and back\n"
         "  arrows, Enter, Space   move between buttons and press the highlighted one\n"
         "  mouse wheel, Page Up and Page Down\n"
