@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/BaseScene.h"
 #include "app/GameManager.h"
 
 namespace {
@@ -21,6 +22,13 @@ BaseLayer::BaseLayer() {
     centerY = visibleHeight / 2;
     centerX = visibleWidth / 2;
     scaleFactor = GameManager::getInstance()->getScaleFactor();
+}
+
+void BaseLayer::replaceScene(tern::Scene* next) const {
+    if (sceneReplacer)
+        sceneReplacer(next);
+    else
+        BaseScene::replaceWithFade(next);
 }
 
 bool BaseLayer::init() {

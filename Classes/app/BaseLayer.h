@@ -1,6 +1,9 @@
 // The base of every full-screen layer of the game: the visible size and its centre, the scale
 // factor, and the device's back key turned into one virtual call, onBackmenuButton().
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "tern.h"
 
 class BaseLayer : public tern::Layer {
@@ -12,12 +15,22 @@ public:
     /// What the back key does on this screen; nothing by default.
     virtual void onBackmenuButton();
 
+    /// How the layer replaces the scene it is shown in: the scene hands this over as it adds the
+    /// layer, so that the layer never casts its parent to find out.
+    void setReplaceScene(std::function<void(tern::Scene*)> replace) { sceneReplacer = std::move(replace); }
+
 protected:
     BaseLayer();
+    /// Replaces the scene the layer is shown in with `next`, through what the scene handed
+    /// over, or through the plain half-second fade when it handed nothing.
+    void replaceScene(tern::Scene* next) const;
 
     float visibleHeight;
     float visibleWidth;
     float centerY;
     float centerX;
     float scaleFactor;
+
+private:
+    std::function<void(tern::Scene*)> sceneReplacer;
 };

@@ -20,7 +20,9 @@ void BaseScene::moveToNewScene(tern::Scene* scene) {
     tern::Director::getInstance()->pushScene(tern::TransitionFade::create(FADE_SECONDS, scene));
 }
 
-void BaseScene::replaceToNewScene(tern::Scene* scene) {
+void BaseScene::replaceToNewScene(tern::Scene* scene) { replaceWithFade(scene); }
+
+void BaseScene::replaceWithFade(tern::Scene* scene) {
     if (!scene) return;
     tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(FADE_SECONDS, scene));
 }

@@ -12,6 +12,8 @@ public:
     void moveToNewScene(tern::Scene* scene);
     /// Replaces the running scene with scene through a 0.5 s fade.
     void replaceToNewScene(tern::Scene* scene);
+    /// The same for whatever scene is running.
+    static void replaceWithFade(tern::Scene* scene);
 
     float getScaleFactor() const { return scaleFactor; }
 

@@ -8,8 +8,7 @@
 #include "field/BodyKind.h"
 #include "field/Rules.h"
 #include "playfield/MainGameLayer.h"
-#include "playfield/PlayfieldTypes.h"
-#include "playfield/SegmentShapeContainer.h"
+#include "playfield/PlayfieldView.h"
 
 namespace {
 
@@ -83,24 +82,22 @@ cpShape* copySegment(BallForecast::World* world, cpBody* body, const cpShape* or
 BallForecast::BallForecast() = default;
 BallForecast::~BallForecast() = default;
 
-void BallForecast::run(const MainGameLayer* layer, int frames) {
+void BallForecast::run(const PlayfieldView& view, int frames) {
     balls_.clear();
     frames_ = std::max(1, frames);
     if (!world_) world_ = std::make_unique<World>();
     World& world = *world_;
     world.clear();
     cpSpace* space = world.space;
-    for (cpShape* wall : layer->frameWalls)
-        if (wall) copySegment(&world, cpSpaceGetStaticBody(space), wall);
+    for (const cpShape* wall : view.frameWalls()) copySegment(&world, cpSpaceGetStaticBody(space), wall);
 
     cpBody* lines = world.add(cpBodyNewKinematic());
     setKind(lines, BodyKind::LineBody);
-    for (tern::Ref* ref : *layer->borderLines)
-        if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape) copySegment(&world, lines, shape);
+    for (const cpShape* shape : view.borderLines()) copySegment(&world, lines, shape);
 
     std::vector<const tern::PhysicsSprite*> sprites;
     std::vector<cpBody*> copies;
-    for (tern::Array* list : {layer->balls, layer->monsters}) {
+    for (const tern::Array* list : {&view.fieldBalls(), &view.monsters()}) {
         for (tern::Ref* ref : *list) {
             const auto* sprite = static_cast<const tern::PhysicsSprite*>(ref);
             if (std::find(sprites.begin(), sprites.end(), sprite) != sprites.end()) continue;
@@ -118,7 +115,7 @@ void BallForecast::run(const MainGameLayer* layer, int frames) {
             cpShapeSetFriction(circle, 1);
             copies.push_back(body);
             Ball ball;
-            ball.holdsField = layer->balls->containsObject(const_cast<tern::PhysicsSprite*>(sprite));
+            ball.holdsField = view.fieldBalls().containsObject(const_cast<tern::PhysicsSprite*>(sprite));
             ball.path.reserve(static_cast<size_t>(frames_) + 1);
             const cpVect p = cpBodyGetPosition(body);
             ball.path.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));

@@ -7,7 +7,7 @@
 
 #include "tern.h"
 
-class MainGameLayer;
+class PlayfieldView;
 
 class BallForecast {
 public:
@@ -22,8 +22,8 @@ public:
         std::vector<tern::Vec2> path;  // path[k]: position after k frames (path[0] is now)
     };
 
-    /// Forecasts `frames` frames ahead of the layer's current state.
-    void run(const MainGameLayer* layer, int frames);
+    /// Forecasts `frames` frames ahead of the level's current state.
+    void run(const PlayfieldView& view, int frames);
     int frames() const { return frames_; }
     const std::vector<Ball>& balls() const { return balls_; }
     /// Position of ball i after k frames; k past the forecast gives its last position.

@@ -9,8 +9,8 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
-#include "playfield/PlayfieldTypes.h"
-#include "playfield/SegmentShapeContainer.h"
+#include "playfield/PlayfieldView.h"
+#include "screens/GameOverLayer.h"
 
 namespace {
 
@@ -30,12 +30,12 @@ constexpr long kCheckSlackFrames = 30;
 constexpr float kCheckMargin = 4.f;
 constexpr float kCheckMarginPerFrame = 0.05f;
 
-bool atRest(const MainGameLayer* layer) {
-    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+bool atRest(const PlayfieldView& view) {
+    const cpVect v = view.runnerVelocity();
     // A runner stopped against a frame wall can be left creeping by the contact (the wall
     // pushes it out by a hair each step): anything this slow has stopped. A cut armed by a run
     // too short to reach the field stays armed; the next swipe clears it.
-    return cpvlength(v) < 1.0 && layer->pathPoints->count() == 0;
+    return cpvlength(v) < 1.0 && !view.cutting();
 }
 
 }  // namespace
@@ -94,15 +94,11 @@ void Bot::eventsForFrame(long frame, std::vector<tern::InputEvent>* out) {
             return;
         case State::Advancing:
             if (frame < tapAt_) return;
-            if (!layer || !layer->getChildByTag(PlayfieldTag::ResultOverlay)) {
+            if (!layer || !layer->view().resultOverlay()) {
                 finish(frame, 0);
                 return;
             }
-            {
-                // The next button, as the overlay lays it out.
-                const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
-                tap(tern::Vec2(visible.width / 2 + 140, visible.height - 600), out);
-            }
+            tap(layer->view().resultOverlay()->nextButtonPlace(), out);
             state_ = State::WaitingForLevel;
             waitUntil_ = frame + kLevelArrivalFrames;
             return;
@@ -141,7 +137,7 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         Result result;
         result.level = GameManager::getInstance()->getLevel();
         result.outOfTime = true;
-        result.cleared = 100.f - layer->leftPercent();
+        result.cleared = 100.f - layer->view().leftPercent();
         result.cuts = cuts_;
         result.frames = frame - levelStart_;
         result.planningSeconds = planningSeconds_;
@@ -152,7 +148,7 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         return;
     }
 
-    const bool cutting = layer->pathPoints->count() > 0;
+    const bool cutting = layer->view().cutting();
     if (cutting && !cutting_) ++cuts_;
     cutting_ = cutting;
 
@@ -167,7 +163,7 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
         if (frame == planFrame_ + plan_.swipes[nextSwipe_].frame - 1) swipe(plan_.swipes[nextSwipe_++].direction, out);
         return;
     }
-    if (!atRest(layer)) {
+    if (!atRest(layer->view())) {
         restingSince_ = -1;
         return;
     }
@@ -183,8 +179,8 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
     else if (waited > 90)
         options.margin = 6.f;
     const auto started = std::chrono::steady_clock::now();
-    forecast_.run(layer, CutPlanner::FORECAST_FRAMES);
-    plan_ = planner_.plan(layer, forecast_, options);
+    forecast_.run(layer->view(), CutPlanner::FORECAST_FRAMES);
+    plan_ = planner_.plan(layer->view(), forecast_, options);
     planningSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!plan_.valid) {
         nextPlan_ = frame + kReplanFrames;
@@ -207,13 +203,14 @@ void Bot::recheck(long frame, MainGameLayer* layer) {
     if (plan_.valid && plan_.cuts)
         horizon = static_cast<int>(std::clamp(planFrame_ + plan_.frames - frame + kCheckSlackFrames,
                                               kCheckSlackFrames * 2, static_cast<long>(kCheckForecastFrames)));
-    forecast_.run(layer, horizon);
+    const PlayfieldView view = layer->view();
+    forecast_.run(view, horizon);
     CutPlanner::Options options;
     options.margin = kCheckMargin;
     options.marginPerFrame = kCheckMarginPerFrame;
-    if (planner_.check(layer, forecast_, rest, options) < 0.f) {
-        if (horizon < kCheckForecastFrames) forecast_.run(layer, kCheckForecastFrames);
-        const CutPlan way = planner_.escape(layer, forecast_, rest, options);
+    if (planner_.check(view, forecast_, rest, options) < 0.f) {
+        if (horizon < kCheckForecastFrames) forecast_.run(view, kCheckForecastFrames);
+        const CutPlan way = planner_.escape(view, forecast_, rest, options);
         if (way.valid) {
             plan_ = way;
             planFrame_ = frame;
@@ -228,8 +225,8 @@ void Bot::levelEnded(long frame, MainGameLayer* layer) {
     GameManager* game = GameManager::getInstance();
     Result result;
     result.level = game->getLevel();
-    result.won = layer->levelWon;
-    const float left = layer->leftPercent();
+    result.won = layer->view().won();
+    const float left = layer->view().leftPercent();
     result.cleared = 100.f - left;
     result.stars = result.won ? game->makeStartFromCompleteRate(left) : 0;
     result.cuts = cuts_;

@@ -12,7 +12,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
-#include "playfield/SegmentShapeContainer.h"
+#include "playfield/PlayfieldView.h"
 
 namespace {
 
@@ -44,20 +44,17 @@ struct CutPlanner::Outcome {
     float clearance = 1e9f;
 };
 
-void CutPlanner::load(const MainGameLayer* layer) {
-    layer_ = layer;
+void CutPlanner::load(const PlayfieldView& view) {
+    field_ = &view.field();
+    startingArea_ = view.startingArea();
     fences_.clear();
-    for (cpShape* wall : layer->frameWalls)
-        if (wall)
-            fences_.push_back({segmentEnd(wall, false), segmentEnd(wall, true),
-                               static_cast<float>(cpSegmentShapeGetRadius(wall)) + rules::kRunnerRadius, false});
-    for (tern::Ref* ref : *layer->borderLines)
-        if (cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape)
+    for (const std::vector<const cpShape*>& fences : {view.frameWalls(), view.borderLines()})
+        for (const cpShape* shape : fences)
             fences_.push_back({segmentEnd(shape, false), segmentEnd(shape, true),
                                static_cast<float>(cpSegmentShapeGetRadius(shape)) + rules::kRunnerRadius, false});
     contours_.clear();
-    for (int i = 0; i < layer->fieldSet->count(); ++i) contours_.emplace_back(layer->fieldSet->polygonAtIndex(i));
-    fieldArea_ = layer->fieldSet->area();
+    for (int i = 0; i < field_->count(); ++i) contours_.emplace_back(field_->polygonAtIndex(i));
+    fieldArea_ = field_->area();
     const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
     width_ = visible.width;
     height_ = visible.height;
@@ -222,7 +219,7 @@ float CutPlanner::keptArea(const Outcome& outcome, const BallForecast& forecast,
     for (Direction d : outcome.directions) directions->addObject(tern::Integer::create(code(d)));
     const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(points, directions));
     if (!band) return fieldArea_;
-    const std::unique_ptr<GPCPolygonSet> cut(layer_->fieldSet->differenceWithPolygonSet(band.get()));
+    const std::unique_ptr<GPCPolygonSet> cut(field_->differenceWithPolygonSet(band.get()));
     float kept = 0.f;
     for (int i = 0; i < cut->count(); ++i) {
         const std::unique_ptr<GPCPolygon> piece(cut->polygonAtIndex(i));
@@ -244,7 +241,7 @@ void CutPlanner::consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan
     const float gain = fieldArea_ - keptArea(outcome, forecast, outcome.stopFrame);
     float score = gain / static_cast<float>(outcome.stopFrame + 30);
     // What is left at the end decides the level: a cut that wins it beats any other.
-    if (rules::wins(rules::leftPercent(fieldArea_ - gain, layer_->initialFieldArea))) score += 1e6f - outcome.stopFrame;
+    if (rules::wins(rules::leftPercent(fieldArea_ - gain, startingArea_))) score += 1e6f - outcome.stopFrame;
     if (score <= best->score) return;
     best->valid = true;
     best->swipes = swipes;
@@ -290,10 +287,10 @@ float CutPlanner::bestFrom(tern::Vec2 p, int startFrame, int depth, const BallFo
     return best;
 }
 
-CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecast, const Options& options) {
-    load(layer);
+CutPlan CutPlanner::plan(const PlayfieldView& view, const BallForecast& forecast, const Options& options) {
+    load(view);
     dryForecast_ = &forecast;
-    const tern::Vec2 p0 = layer->runner->getPosition();
+    const tern::Vec2 p0 = view.runnerPosition();
     const Options dry = dryOptions();
     CutPlan best;
     int evaluations = 0;
@@ -378,24 +375,22 @@ CutPlan CutPlanner::plan(const MainGameLayer* layer, const BallForecast& forecas
     return best;
 }
 
-CutPlanner::Start CutPlanner::liveStart(const MainGameLayer* layer) {
+CutPlanner::Start CutPlanner::liveStart(const PlayfieldView& view) {
     Start start;
-    start.position = layer->runner->getPosition();
-    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    start.position = view.runnerPosition();
+    const cpVect v = view.runnerVelocity();
     start.velocity = tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
-    for (size_t i = 0; i < layer->pathPoints->count(); ++i)
-        start.points.push_back(layer->pathPoints->getControlPointAtIndex(i));
-    for (tern::Ref* ref : *layer->pathDirections)
-        start.directions.push_back(directionFromCode(static_cast<tern::Integer*>(ref)->getValue()));
+    start.points = view.pathPoints().getControlPoints();
+    start.directions = view.pathDirections();
     return start;
 }
 
-Playout CutPlanner::playOut(const MainGameLayer* layer, const BallForecast& forecast,
+Playout CutPlanner::playOut(const PlayfieldView& view, const BallForecast& forecast,
                             const std::vector<CutPlan::Swipe>& swipes) {
-    load(layer);
+    load(view);
     Outcome outcome;
     Playout out;
-    out.played = simulateFrom(liveStart(layer), swipes, 0, forecast, dryOptions(), &outcome);
+    out.played = simulateFrom(liveStart(view), swipes, 0, forecast, dryOptions(), &outcome);
     out.cuts = outcome.cuts;
     out.beginFrame = outcome.beginFrame;
     out.stopFrame = outcome.stopFrame;
@@ -407,10 +402,10 @@ Playout CutPlanner::playOut(const MainGameLayer* layer, const BallForecast& fore
     return out;
 }
 
-float CutPlanner::check(const MainGameLayer* layer, const BallForecast& forecast,
+float CutPlanner::check(const PlayfieldView& view, const BallForecast& forecast,
                         const std::vector<CutPlan::Swipe>& swipes, const Options& options) {
-    load(layer);
-    const Start start = liveStart(layer);
+    load(view);
+    const Start start = liveStart(view);
     Outcome outcome;
     const bool closes = simulateFrom(start, swipes, 0, forecast, options, &outcome);
     contours_.clear();
@@ -421,10 +416,10 @@ float CutPlanner::check(const MainGameLayer* layer, const BallForecast& forecast
     return outcome.slack;
 }
 
-CutPlan CutPlanner::escape(const MainGameLayer* layer, const BallForecast& forecast,
+CutPlan CutPlanner::escape(const PlayfieldView& view, const BallForecast& forecast,
                            const std::vector<CutPlan::Swipe>& current, const Options& options) {
-    load(layer);
-    const Start start = liveStart(layer);
+    load(view);
+    const Start start = liveStart(view);
     if (start.points.empty() || start.directions.empty()) return CutPlan();
     const Direction heading = start.directions.back();
     // Every way out is played to its end; the room it leaves is what is compared.

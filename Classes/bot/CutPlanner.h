@@ -17,7 +17,8 @@
 #include "tern.h"
 
 class BallForecast;
-class MainGameLayer;
+class GPCPolygonSet;
+class PlayfieldView;
 
 struct CutPlan {
     bool valid = false;
@@ -60,25 +61,24 @@ public:
 
     /// Plans from the layer's current state (the runner at rest). The forecast should reach
     /// at least FORECAST_FRAMES ahead.
-    CutPlan plan(const MainGameLayer* layer, const BallForecast& forecast, const Options& options);
+    CutPlan plan(const PlayfieldView& view, const BallForecast& forecast, const Options& options);
 
     /// While a cut is open: plays the swipes still to come (frames counted from now, 1 for the
     /// coming frame) from the runner's live state. Returns the least room a ball leaves beyond
     /// the margin while the path stays open (negative: it comes closer than the margin), or
     /// REFUSED when a swipe would be refused or the runner would run into its own path. A
     /// path still open when the forecast ends counts what happened up to then.
-    float check(const MainGameLayer* layer, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& swipes,
+    float check(const PlayfieldView& view, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& swipes,
                 const Options& options);
     /// The roomiest way to close the open cut from the live state: straight on, or a quarter
     /// turn soon, or two (back towards where the cut came from), compared with `current`, the
     /// swipes still planned. Invalid only when no move closes the cut within the forecast.
-    CutPlan escape(const MainGameLayer* layer, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& current,
+    CutPlan escape(const PlayfieldView& view, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& current,
                    const Options& options);
 
     /// Plays the swipes on the model from the layer's current state, with no margin kept from
     /// the balls (a test compares it with the game playing the same swipes).
-    Playout playOut(const MainGameLayer* layer, const BallForecast& forecast,
-                    const std::vector<CutPlan::Swipe>& swipes);
+    Playout playOut(const PlayfieldView& view, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& swipes);
 
     static constexpr float REFUSED = -1e9f;
     static constexpr int FORECAST_FRAMES = 300;
@@ -98,8 +98,8 @@ private:
         std::vector<Direction> directions;
     };
 
-    void load(const MainGameLayer* layer);
-    static Start liveStart(const MainGameLayer* layer);
+    void load(const PlayfieldView& view);
+    static Start liveStart(const PlayfieldView& view);
     bool inside(tern::Vec2 p, Direction direction, bool probes) const;
     /// Plays the swipes out from p at rest; false when a swipe is refused or the runner dies.
     bool simulate(tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, int startFrame, const BallForecast& forecast,
@@ -122,7 +122,8 @@ private:
 
     std::vector<Fence> fences_;
     std::vector<std::unique_ptr<GPCPolygon>> contours_;
-    const MainGameLayer* layer_ = nullptr;
+    const GPCPolygonSet* field_ = nullptr;
+    float startingArea_ = 0.f;
     const BallForecast* dryForecast_ = nullptr;
     float fieldArea_ = 0.f;
     float width_ = 640.f, height_ = 1136.f;

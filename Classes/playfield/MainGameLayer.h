@@ -15,6 +15,7 @@
 #include "field/BodyKind.h"
 #include "field/Direction.h"
 #include "geometry/BandBuilder.h"
+#include "playfield/PlayfieldView.h"
 #include "playfield/SegmentShapePool.h"
 #include "tern.h"
 
@@ -64,6 +65,8 @@ public:
     /// lays the finished leg.
     void extendCut(Direction code);
     bool gameStopped() const { return gameOver; }
+    /// What the bot, the digest and the tests may read of this level.
+    PlayfieldView view() const { return PlayfieldView(*this); }
 
     // Cut path and cues.
     static tern::Vec2 validateAddPaddingPoint(tern::Vec2 p, Direction code, float d);

@@ -112,10 +112,7 @@ void MainGameLayer::playNextLevel() {
     SoundManager::getInstance()->tabSound();
     GameManager::getInstance()->comeToNextLevel();
     MainScene* next = MainScene::create();
-    if (auto* current = dynamic_cast<BaseScene*>(getParent()))
-        current->replaceToNewScene(next);
-    else
-        tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(0.5f, next));
+    replaceScene(next);
 }
 
 void MainGameLayer::updatePlayCount() {

@@ -8,7 +8,10 @@ MainScene* MainScene::create() { return tern::createAutoreleased<MainScene>(); }
 bool MainScene::init() {
     if (!BaseScene::init()) return false;
     gameLayer_ = MainGameLayer::create();
-    if (gameLayer_) addChild(gameLayer_);
+    if (gameLayer_) {
+        gameLayer_->setReplaceScene([this](tern::Scene* next) { replaceToNewScene(next); });
+        addChild(gameLayer_);
+    }
     AdmobHelper::hideAd();
     return true;
 }

@@ -77,37 +77,36 @@ void hashSet(Hasher* h, const GPCPolygonSet* set) {
     }
 }
 
-void hashPlayfield(Hasher* h, const MainGameLayer* layer) {
-    hashSet(h, layer->fieldSet.get());
-    for (tern::Array* list : {layer->balls, layer->monsters}) {
-        h->u64(list ? list->count() : 0);
-        if (list)
-            for (tern::Ref* ref : *list) hashBody(h, static_cast<const tern::PhysicsSprite*>(ref));
+// Reads a playfield that init() has set up: its field, lists and runner are all there.
+void hashPlayfield(Hasher* h, const PlayfieldView& view) {
+    hashSet(h, &view.field());
+    for (const tern::Array* list : {&view.fieldBalls(), &view.monsters()}) {
+        h->u64(list->count());
+        for (const tern::Ref* ref : *list) hashBody(h, static_cast<const tern::PhysicsSprite*>(ref));
     }
-    hashBody(h, layer->runner);
-    if (layer->runner) h->f32(layer->runner->getRotation());
+    hashBody(h, &view.runner());
+    h->f32(view.runner().getRotation());
 
-    const size_t points = layer->pathPoints ? layer->pathPoints->count() : 0;
-    h->u64(points);
-    for (size_t i = 0; i < points; ++i) h->point(layer->pathPoints->getControlPointAtIndex(i));
-    const size_t directions = layer->pathDirections ? layer->pathDirections->count() : 0;
-    h->u64(directions);
-    for (size_t i = 0; i < directions; ++i)
-        h->i32(static_cast<tern::Integer*>(layer->pathDirections->objectAtIndex(i))->getValue());
-    h->i32(layer->pathSegmentCount);
-    h->i32(layer->cutStartPending);
-    h->i32(code(layer->cutDirection));
-    h->point(layer->cutStartPoint);
+    const std::vector<tern::Vec2>& points = view.pathPoints().getControlPoints();
+    h->u64(points.size());
+    for (const tern::Vec2& p : points) h->point(p);
+    const std::vector<Direction> directions = view.pathDirections();
+    h->u64(directions.size());
+    for (Direction d : directions) h->i32(code(d));
+    h->i32(view.pathSegmentCount());
+    h->i32(view.cutArmed());
+    h->i32(code(view.armedDirection()));
+    h->point(view.armedAt());
 
     // A finger still down may yet make a swipe.
-    h->i32(layer->touchActive);
-    h->point(layer->touchStart);
-    h->point(layer->touchCurrent);
+    h->i32(view.touchActive());
+    h->point(view.touchStart());
+    h->point(view.touchCurrent());
 
-    h->f32(layer->initialFieldArea);
-    h->f32(layer->fieldSet ? layer->leftPercent() : 0.f);
-    h->i32(layer->levelWon);
-    h->i32(layer->gameOver);
+    h->f32(view.startingArea());
+    h->f32(view.leftPercent());
+    h->i32(view.won());
+    h->i32(view.over());
 }
 
 }  // namespace
@@ -121,7 +120,7 @@ MainGameLayer* GameDigest::findPlayfield() {
 
 uint64_t GameDigest::ofPlayfield(const MainGameLayer* layer) {
     Hasher h;
-    if (layer) hashPlayfield(&h, layer);
+    if (layer) hashPlayfield(&h, layer->view());
     return h.value();
 }
 
@@ -129,7 +128,7 @@ uint64_t GameDigest::ofRunningGame() {
     Hasher h;
     const MainGameLayer* layer = findPlayfield();
     h.i32(layer != nullptr);
-    if (layer) hashPlayfield(&h, layer);
+    if (layer) hashPlayfield(&h, layer->view());
     GameManager* game = GameManager::getInstance();
     h.i32(game->getLevel());
     h.i32(game->getHighestLevel());

@@ -57,6 +57,7 @@ bool GameOverLayer::initWithResult(bool win, float rate) {
         (win || GameManager::getInstance()->passedCurrentLevel()) ? "btn_next.png" : "btn_next_disable.png";
     auto* next = MenuItemImage::create(nextImage, nextImage, [this](Ref* sender) { onNextMenu(sender); });
     next->setPosition(halfW + 140, rowY);
+    nextButton = next;
 
     Menu* menu = Menu::createWithItems({highScore, replay, next, rateButton});
     menu->setPosition(0, 0);
@@ -155,6 +156,11 @@ void GameOverLayer::onReplayMenu(Ref*) {
     retain();
     playfield.replayLevel();
     release();
+}
+
+Vec2 GameOverLayer::nextButtonPlace() const {
+    return nextButton->getParent() ? nextButton->getParent()->convertToWorldSpace(nextButton->getPosition())
+                                   : nextButton->getPosition();
 }
 
 void GameOverLayer::onNextMenu(Ref*) {

@@ -35,6 +35,9 @@ public:
     };
     void setPlayfieldCalls(PlayfieldCalls calls) { playfield = std::move(calls); }
 
+    /// Where the next button is, in the coordinates a touch arrives in.
+    tern::Vec2 nextButtonPlace() const;
+
     bool getIsWin() const { return isWin; }
     float getCompleteRate() const { return completeRate; }
     tern::Array* getStarList() const { return starList; }
@@ -48,5 +51,6 @@ private:
     bool isWin = false;
     float completeRate = 0.f;
     tern::Array* starList = nullptr;
+    tern::MenuItemImage* nextButton = nullptr;
     PlayfieldCalls playfield;
 };

@@ -101,7 +101,10 @@ void LevelScene::layOut() {
     addChild(title, 1);
 
     setUpCmdMenu();
-    if (VisibleLevelLayer* keys = VisibleLevelLayer::create()) addChild(keys, 0);
+    if (VisibleLevelLayer* keys = VisibleLevelLayer::create()) {
+        keys->setReplaceScene([this](tern::Scene* next) { replaceToNewScene(next); });
+        addChild(keys, 0);
+    }
 
     listScroller = ScrollView::create(visible, nullptr);
     addChild(listScroller, 0);

@@ -1,6 +1,5 @@
 #include "screens/VisibleLevelLayer.h"
 
-#include "app/BaseScene.h"
 #include "app/SoundManager.h"
 #include "screens/WelcomScene.h"
 
@@ -8,7 +7,5 @@ VisibleLevelLayer* VisibleLevelLayer::create() { return tern::createAutoreleased
 
 void VisibleLevelLayer::onBackmenuButton() {
     SoundManager::getInstance()->tabSound();
-    auto* scene = dynamic_cast<BaseScene*>(getParent());
-    WelcomScene* title = WelcomScene::create();
-    if (scene && title) scene->replaceToNewScene(title);
+    if (WelcomScene* title = WelcomScene::create()) replaceScene(title);
 }

@@ -131,9 +131,9 @@ TEST_P(ModelMatchesGameTest, SameSwipesSameCut) {
     const float fieldBefore = layer->fieldSet->area();
 
     BallForecast forecast;
-    forecast.run(layer, CutPlanner::FORECAST_FRAMES);
+    forecast.run(layer->view(), CutPlanner::FORECAST_FRAMES);
     CutPlanner planner;
-    const Playout model = planner.playOut(layer, forecast, row.swipes);
+    const Playout model = planner.playOut(layer->view(), forecast, row.swipes);
     ASSERT_TRUE(model.played) << "the model refused the swipes or ran out of forecast";
 
     const Played game = play(row.swipes);
