@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PictureFiles.h"
+#include "app/AssetFiles.h"
 #include "tern.h"
 
 using namespace tern;
@@ -33,8 +33,8 @@ struct Entry {
     bool checker = true;
 };
 
-using PictureFiles::kPictures;
-using PictureFiles::kTiles;
+using AssetFiles::kPictures;
+using AssetFiles::kTiles;
 const char* const kFrames[] = {
     "frame0", "frame1", "frame_level_0", "frame_level_1", "frame_level_2", "frame_level_3",
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AssetFiles.h"
 #include "app/BaseScene.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
@@ -50,7 +51,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     view->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, tern::ResolutionPolicy::FIXED_WIDTH);
     view->setVisibleAspectRange(NARROWEST_ASPECT, WIDEST_ASPECT);
-    view->setBarColor(averageColorOf(BACKGROUND_ART));
+    view->setBarColor(averageColorOf(AssetFiles::kBackgroundPattern));
 
     const float contentScaleFactor = DESIGN_WIDTH / director->getVisibleSize().width;
     GameManager::getInstance()->setScaleFactor(1.0f / contentScaleFactor);
@@ -104,7 +105,8 @@ void AppDelegate::startAfterFirstFrame() {
     // start), then goes one step a frame, each a small part of one.
     tern::Director* director = tern::Director::getInstance();
     const float scale = director->getContentScaleFactor();
-    std::vector<std::function<void()>> steps = {[director] { director->getTextureCache()->preload(LATER_PICTURES); }};
+    std::vector<std::function<void()>> steps = {
+        [director] { director->getTextureCache()->preload(AssetFiles::laterPictures()); }};
     // A few glyphs a step: shaping one costs about a tenth of a millisecond.
     const std::pair<float, std::string> fonts[] = {
         {44.f, "0123456789.Score"},
@@ -112,9 +114,10 @@ void AppDelegate::startAfterFirstFrame() {
     };
     for (const auto& [size, glyphs] : fonts) {
         // Opening the font at a size is a step of its own, the first glyphs the next.
-        steps.push_back([size = size, scale] { tern::LabelTTF::preloadFont(PLAY_FONT, size, scale, ""); });
+        steps.push_back([size = size, scale] { tern::LabelTTF::preloadFont(AssetFiles::kPlayFont, size, scale, ""); });
         for (const std::string& part : glyphChunks(glyphs, GLYPHS_A_STEP))
-            steps.push_back([size = size, part, scale] { tern::LabelTTF::preloadFont(PLAY_FONT, size, scale, part); });
+            steps.push_back(
+                [size = size, part, scale] { tern::LabelTTF::preloadFont(AssetFiles::kPlayFont, size, scale, part); });
     }
     const unsigned long launchFrame = director->getTotalFrames();
     auto next = std::make_shared<size_t>(0);

@@ -39,52 +39,17 @@ public:
     /// The smallest window: small enough for any desktop, large enough to read the labels.
     static constexpr int MIN_WINDOW_WIDTH = 320;
     static constexpr int MIN_WINDOW_HEIGHT = 480;
-    /// The background art; the bars take its average colour.
-    static constexpr const char* BACKGROUND_ART = "bg_pattern_1.png";
     static constexpr const char* WINDOW_ICON = "icons/quillane-64.png";
     /// Settings key of the window mode kept between runs.
     static constexpr const char* FULLSCREEN_KEY = "fullscreen";
 
     /// The average colour of an image file (black when it cannot be read).
     static tern::Color3B averageColorOf(const std::string& file);
-    /// The pictures no title frame shows, decoded behind the title.
-    static inline const std::vector<std::string> LATER_PICTURES = {"level_status_frame_sheet.png",
-                                                                   "btn_quit.png",
-                                                                   "defaultfont.png",
-                                                                   "bg_pattern_1.png",
-                                                                   "fill_pattern1.png",
-                                                                   "fill_pattern2.png",
-                                                                   "fill_pattern3.png",
-                                                                   "fill_pattern4.png",
-                                                                   "fill_pattern5.png",
-                                                                   "ball1.png",
-                                                                   "ball2.png",
-                                                                   "ball3.png",
-                                                                   "my_pointer_frame_sheet.png",
-                                                                   "img_center_flower_bg.png",
-                                                                   "btn_menu_text.png",
-                                                                   "img_point_to_guide.png",
-                                                                   "btn_quit_empty.png",
-                                                                   "item_particle.png",
-                                                                   "text_you_win.png",
-                                                                   "text_game_over.png",
-                                                                   "gameover_button_bg.png",
-                                                                   "btn_hight_score.png",
-                                                                   "btn_rate.png",
-                                                                   "btn_replay.png",
-                                                                   "btn_next.png",
-                                                                   "btn_next_disable.png",
-                                                                   "start.png",
-                                                                   "start_dim.png",
-                                                                   "start_small.png",
-                                                                   "start_small_dim.png"};
     /// False until what start-up leaves for after the first frame (the other pictures queued,
     /// the play fonts) has been done, a step a frame from the second frame on.
     bool isStartedUp() const;
     /// text cut into pieces of at most glyphs characters (UTF-8 sequences kept whole).
     static std::vector<std::string> glyphChunks(const std::string& text, size_t glyphs);
-    /// The font of the labels made in play.
-    static constexpr const char* PLAY_FONT = "OptimaExtraBlack.ttf";
     static constexpr size_t GLYPHS_A_STEP = 5;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/SaveNotice.h"
 
+#include "app/AssetFiles.h"
 #include "app/GameManager.h"
 
 using namespace tern;
@@ -13,7 +14,7 @@ constexpr float kFadeSeconds = 0.6f;
 // Over everything a screen draws, the flying pieces of the title included.
 constexpr int kZ = 5000;
 constexpr float kGlobalZ = 2500.f;
-const char* const kFont = "OptimaExtraBlack.ttf";
+const char* const kFont = AssetFiles::kPlayFont;
 
 }  // namespace
 

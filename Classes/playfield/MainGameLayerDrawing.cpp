@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
@@ -64,7 +65,7 @@ void MainGameLayer::setUpFillTexture() {
 void MainGameLayer::setupFillMoveTexture() {
     const std::vector<Vector2d> square = {Vector2d(0, 0), Vector2d(10, 0), Vector2d(10, 10), Vector2d(0, 10)};
     pathFillNode = PRFilledPolygon::filledPolygonWithPointsAndTexture(
-        square, tern::Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png"));
+        square, tern::Director::getInstance()->getTextureCache()->addImage(AssetFiles::kBackgroundPattern));
     // As much as the path's own triangle tables hold, so that a turn does not grow it.
     pathFillNode->reserveTriangles(static_cast<int32_t>(pathTriangles.capacity()));
     addChild(pathFillNode, PlayfieldZ::PathFill);

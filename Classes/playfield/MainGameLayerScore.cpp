@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AdmobHelper.h"
+#include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 #include "field/Rules.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char* const kHudFont = "OptimaExtraBlack.ttf";
+const char* const kHudFont = AssetFiles::kPlayFont;
 constexpr float kHudFontSize = 44.f;
 
 }  // namespace

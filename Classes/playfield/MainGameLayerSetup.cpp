@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygonSet.h"
@@ -94,7 +95,7 @@ bool MainGameLayer::init() {
     // The screen's whole points, as the pattern has always been laid.
     const tern::Size screen(std::trunc(visibleWidth), std::trunc(visibleHeight));
     background = BackgroundOutsideField::create(
-        screen, tern::Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png"));
+        screen, tern::Director::getInstance()->getTextureCache()->addImage(AssetFiles::kBackgroundPattern));
     if (background) addChild(background, PlayfieldZ::Background);
     fillNodes = tern::Array::createWithCapacity(32);
     fillNodes->retain();

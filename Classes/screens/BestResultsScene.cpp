@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "app/AssetFiles.h"
 #include "app/BaseLayer.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
@@ -14,7 +15,7 @@ using namespace tern;
 
 namespace {
 
-const char* const kFont = "OptimaExtraBlack.ttf";
+const char* const kFont = AssetFiles::kPlayFont;
 constexpr float kLineHeight = 44.f;
 constexpr float kFontSize = 30.f;
 constexpr float kHeaderSize = 34.f;
@@ -128,7 +129,7 @@ void BestResultsScene::layOut() {
     const Size visible = Director::getInstance()->getVisibleSize();
     setContentSize(visible);
     const float W = visible.width, H = visible.height;
-    Texture2D* pattern = Director::getInstance()->getTextureCache()->addImage("bg_pattern_1.png");
+    Texture2D* pattern = Director::getInstance()->getTextureCache()->addImage(AssetFiles::kBackgroundPattern);
     const Vector2dVector screen = {Vector2d(0, 0), Vector2d(W, 0), Vector2d(W, H), Vector2d(0, H)};
     if (auto* background = PRFilledPolygon::filledPolygonWithPointsAndTexture(screen, pattern)) addChild(background, 0);
     const Vector2dVector band = {Vector2d(0, H - kTitleBand), Vector2d(W, H - kTitleBand), Vector2d(W, H),

@@ -5,6 +5,7 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/AdmobHelper.h"
+#include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
@@ -31,7 +32,7 @@ constexpr float kPageKeep = 200.f;   // a page key keeps this much of the last p
 constexpr float kTitleBand = 100.f;  // the band over the list's top
 constexpr float kFocusMargin = 10.f;
 const char* const kFont = "defaultfont.fnt";
-const char* const kPattern = "bg_pattern_1.png";
+const char* const kPattern = AssetFiles::kBackgroundPattern;
 
 Vector2dVector cornersOf(float left, float bottom, float right, float top) {
     return {Vector2d(left, bottom), Vector2d(right, bottom), Vector2d(right, top), Vector2d(left, top)};

@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "app/AssetFiles.h"
 #include "app/SoundManager.h"
 
 using namespace tern;
 
 namespace {
-const char* const kHeadingFont = "OptimaExtraBlack.ttf";
+const char* const kHeadingFont = AssetFiles::kPlayFont;
 constexpr float kHeadingSize = 64.f;
 constexpr float kButtonGap = 140.f;
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "app/AdmobHelper.h"
+#include "app/AssetFiles.h"
 #include "app/GameCenterHelper.h"
 #include "app/GameManager.h"
 #include "app/SaveNotice.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Above everything else on the title screen: the cut-off pieces fly over the panel and buttons.
 constexpr float kRemovedPiecesGlobalZ = 1999;
-const char* const kTitleFont = "OptimaExtraBlack.ttf";
+const char* const kTitleFont = AssetFiles::kPlayFont;
 
 Texture2D* texture(const char* file) { return Director::getInstance()->getTextureCache()->addImage(file); }
 
@@ -45,7 +46,7 @@ bool WelcomScene::init() {
     const int H = static_cast<int>(visible.height);
     const int w2 = W / 2;
 
-    background = BackgroundOutsideField::create(Size(W, H), texture("bg_pattern_1.png"));
+    background = BackgroundOutsideField::create(Size(W, H), texture(AssetFiles::kBackgroundPattern));
     if (background) addChild(background, 0);
     // The panel's lower edge is fixed; the tutorial plays in the strip below it.
     Vector2dVector panelPoints = {Vector2d(32, H - 32), Vector2d(W - 32, H - 32), Vector2d(W - 32, 350),
@@ -167,7 +168,7 @@ void WelcomScene::initAniFrameSheet() {
 }
 
 void WelcomScene::setupFillMoveTexture() {
-    Texture2D* pattern = texture("bg_pattern_1.png");
+    Texture2D* pattern = texture(AssetFiles::kBackgroundPattern);
     // Nothing to draw until the start animation gives it a band.
     startPathNode =
         PRFilledPolygon::filledPolygonWithPointsAndTexture({Vector2d(0, 0), Vector2d(0, 0), Vector2d(0, 0)}, pattern);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 #include "screens/WelcomScene.h"
@@ -96,7 +97,7 @@ TEST_F(StartUpTest, TheTitleIsReadyBeforeItsFirstFrameAndTheRestFollowsAStepAFra
     EXPECT_GT(frames, 2) << "the fonts are spread over frames";
     // Decoded behind the title, every picture of the later screens becomes a texture.
     for (int frame = 0; frame < 600 && textures->pendingPreloads() > 0; ++frame) tern::TestDriver::runFrames(1);
-    for (const std::string& picture : AppDelegate::LATER_PICTURES)
+    for (const std::string& picture : AssetFiles::laterPictures())
         EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
 }
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_vorbis.h>
 
-#include "app/PictureFiles.h"
+#include "app/AssetFiles.h"
 #include "app/SoundManager.h"
 #include "tern.h"
 
@@ -24,8 +24,8 @@ namespace {
 using tern::Director;
 using tern::FileUtils;
 
-using PictureFiles::kPictures;
-using PictureFiles::kTiles;
+using AssetFiles::kPictures;
+using AssetFiles::kTiles;
 
 std::string fullPath(const std::string& name) { return FileUtils::getInstance()->fullPathForFilename(name); }
 
