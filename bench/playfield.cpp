@@ -16,7 +16,7 @@
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
+#include "field/BackgroundOutsideField.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "tern.h"

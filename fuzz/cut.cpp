@@ -16,7 +16,7 @@
 #include "PRKit/Triangulate.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/FieldModel.h"
+#include "field/FieldModel.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "field/CutSteps.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/FieldModel.h"
+#include "field/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "field/CutSteps.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/FieldModel.h"
+#include "field/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 

@@ -10,8 +10,8 @@
 #include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
-#include "playfield/FieldModel.h"
+#include "field/BackgroundOutsideField.h"
+#include "field/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 

@@ -9,7 +9,7 @@
 #include "app/GameManager.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
+#include "field/BackgroundOutsideField.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 #include "playfield/SegmentShapeContainer.h"

@@ -10,7 +10,7 @@
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
+#include "field/BackgroundOutsideField.h"
 #include "playfield/MainScene.h"
 #include "screens/VisibleLevelLayer.h"
 #include "screens/WelcomScene.h"

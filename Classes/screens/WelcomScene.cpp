@@ -9,8 +9,8 @@
 #include "app/SoundManager.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
-#include "playfield/FieldModel.h"
+#include "field/BackgroundOutsideField.h"
+#include "field/FieldModel.h"
 #include "screens/LevelScene.h"
 #include "screens/VisibleWelcomLayer.h"
 

@@ -10,7 +10,7 @@
 #include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/FieldModel.h"
+#include "field/FieldModel.h"
 #include "screens/WelcomScene.h"
 
 using namespace tern;

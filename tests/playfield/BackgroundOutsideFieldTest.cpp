@@ -8,8 +8,8 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "PlayfieldFixture.h"
-#include "playfield/BackgroundOutsideField.h"
-#include "playfield/FieldModel.h"
+#include "field/BackgroundOutsideField.h"
+#include "field/FieldModel.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "PlayfieldFixture.h"
-#include "playfield/FieldModel.h"
+#include "field/FieldModel.h"
 
 namespace {
 

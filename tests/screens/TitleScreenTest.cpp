@@ -14,7 +14,7 @@
 #include "app/SaveNotice.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
+#include "field/BackgroundOutsideField.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 

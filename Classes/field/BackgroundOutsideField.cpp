@@ -1,5 +1,5 @@
 // The background left out under the field (see BackgroundOutsideField.h).
-#include "playfield/BackgroundOutsideField.h"
+#include "field/BackgroundOutsideField.h"
 
 #include "PRKit/PRFilledPolygon.h"
 #include "geometry/GPCPolygon.h"

@@ -1,5 +1,5 @@
 // The shared rules of a field being cut (see FieldModel.h).
-#include "playfield/FieldModel.h"
+#include "field/FieldModel.h"
 
 #include <memory>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "field/CutSteps.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "playfield/BackgroundOutsideField.h"
+#include "field/BackgroundOutsideField.h"
 
 tern::PointArray* FieldModel::bandCorners(tern::Vec2 a, tern::Vec2 b, float width) {
     tern::PointArray* corners = tern::PointArray::create(4);
