@@ -142,17 +142,19 @@ void MainGameLayer::restructBorderLine() {
         const size_t n = vertices->count();
         if (n == 0) continue;
         const std::vector<tern::Vec2>& p = vertices->getControlPoints();
+        const double area = GPCPolygon::signedArea(&contour->getRecord()->contour[0]);
+        const int winding = area > 0 ? 1 : (area < 0 ? -1 : 0);
         tern::PointArray* edgeStarts = tern::PointArray::create(128);
         tern::Array* edges = tern::Array::create();
         for (size_t j = 0; j + 1 < n; ++j) {
             if (p[j].distance(p[j + 1]) > kShortEdge) {
                 edgeStarts->addControlPoint(p[j]);
-                edges->addObject(SegmentContainer::create(p[j], p[j + 1]));
+                edges->addObject(SegmentContainer::createContourEdge(p, j, j + 1, winding));
             }
         }
         // The closing edge is kept whatever its length.
         edgeStarts->addControlPoint(p[n - 1]);
-        edges->addObject(SegmentContainer::create(p[n - 1], p[0]));
+        edges->addObject(SegmentContainer::createContourEdge(p, n - 1, 0, winding));
         makeOutbountBorderLine(edgeStarts, edges, contour.get());
     }
 }
@@ -162,7 +164,8 @@ void MainGameLayer::makeOutbountBorderLine(tern::PointArray* edgeStarts, tern::A
 }
 
 void MainGameLayer::checkAndRemovePoint(tern::PointArray* edgeStarts, tern::Array* segments, GPCPolygon* contour) {
-    // Every edge asks the contour four containment questions below.
+    // An edge that does not know its corners and outside asks the contour up to four
+    // containment questions below.
     contour->prepareForManyQueries();
     NearSegments near(segments);
     const size_t count = edgeStarts->count();
@@ -206,16 +209,29 @@ tern::Array* MainGameLayer::countSegmentCrossOverPoint(tern::Vec2 point, tern::A
 
 SegmentContainer* MainGameLayer::combineTwoSegmentIntoOne(SegmentContainer* first, SegmentContainer* second,
                                                           int orientation) {
-    if (orientation == SegmentOrientation::Horizontal) {
-        const float lo = std::min({first->pointA.x, first->pointB.x, second->pointA.x, second->pointB.x});
-        const float hi = std::max({first->pointA.x, first->pointB.x, second->pointA.x, second->pointB.x});
-        const float y = first->pointA.y;
-        return SegmentContainer::create(tern::Vec2(lo, y), tern::Vec2(hi, y));
+    const bool horizontal = orientation == SegmentOrientation::Horizontal;
+    // The four ends with their corners; the merged segment keeps the corners of the two
+    // outermost, the first of equals as std::min and std::max pick it.
+    const struct {
+        float at;
+        int corner;
+    } ends[] = {{horizontal ? first->pointA.x : first->pointA.y, first->cornerAtA},
+                {horizontal ? first->pointB.x : first->pointB.y, first->cornerAtB},
+                {horizontal ? second->pointA.x : second->pointA.y, second->cornerAtA},
+                {horizontal ? second->pointB.x : second->pointB.y, second->cornerAtB}};
+    size_t lo = 0, hi = 0;
+    for (size_t i = 1; i < 4; ++i) {
+        if (ends[i].at < ends[lo].at) lo = i;
+        if (ends[i].at > ends[hi].at) hi = i;
     }
-    const float lo = std::min({first->pointA.y, first->pointB.y, second->pointA.y, second->pointB.y});
-    const float hi = std::max({first->pointA.y, first->pointB.y, second->pointA.y, second->pointB.y});
-    const float x = first->pointA.x;
-    return SegmentContainer::create(tern::Vec2(x, lo), tern::Vec2(x, hi));
+    SegmentContainer* merged = horizontal ? SegmentContainer::create(tern::Vec2(ends[lo].at, first->pointA.y),
+                                                                     tern::Vec2(ends[hi].at, first->pointA.y))
+                                          : SegmentContainer::create(tern::Vec2(first->pointA.x, ends[lo].at),
+                                                                     tern::Vec2(first->pointA.x, ends[hi].at));
+    merged->cornerAtA = ends[lo].corner;
+    merged->cornerAtB = ends[hi].corner;
+    merged->outside = first->outside != 0 ? first->outside : second->outside;
+    return merged;
 }
 
 cpShape* MainGameLayer::makeRealBorderFromSegment(SegmentContainer* edge, GPCPolygon* contour, int orientation) {
@@ -233,7 +249,13 @@ cpShape* MainGameLayer::makeRealBorderFromSegment(SegmentContainer* edge, GPCPol
     }
     if (counts[0] != 2 || counts[1] != 2) return nullptr;
     for (const tern::Vec2* side : {sides[0], sides[1]}) {
-        if (!contour->containtPosition(midpoint(side[0], side[1]))) {
+        // The contour's winding tells the outside; probing a side 2.5 off the edge would land
+        // past a field (or a gap) thinner than that.
+        const float across =
+            orientation == SegmentOrientation::Horizontal ? side[0].y - edge->pointA.y : side[0].x - edge->pointA.x;
+        const bool outer = edge->outside != 0 ? (across > 0) == (edge->outside > 0)
+                                              : !contour->containtPosition(midpoint(side[0], side[1]));
+        if (outer) {
             SegmentContainer* outer = SegmentContainer::create(side[0], side[1]);
             return makeSegmentWithExtention(edge, outer, orientation, cornerCode);
         }

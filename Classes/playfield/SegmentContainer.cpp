@@ -5,8 +5,44 @@
 #include "geometry/GPCPolygon.h"
 #include "playfield/PlayfieldTypes.h"
 
+namespace {
+
+int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+double cross(tern::Vec2 a, tern::Vec2 b) { return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x; }
+
+}  // namespace
+
 SegmentContainer* SegmentContainer::create(tern::Vec2 a, tern::Vec2 b) {
     return tern::createAutoreleased<SegmentContainer>(a, b);
+}
+
+SegmentContainer* SegmentContainer::createContourEdge(const std::vector<tern::Vec2>& vertices, size_t from, size_t to,
+                                                      int winding) {
+    SegmentContainer* edge = create(vertices[from], vertices[to]);
+    const size_t n = vertices.size();
+    const tern::Vec2 d = vertices[to] - vertices[from];
+    if (winding == 0 || n < 3) return edge;
+    // A counter-clockwise contour has its inside on the left of every edge.
+    edge->outside = edge->getDirection() == SegmentOrientation::Horizontal ? -sign(d.x) * winding : sign(d.y) * winding;
+    // The turn the contour makes at each end decides the corner, however thin the field beyond
+    // it. Edges in line with this one (collinear, or of no length) are walked past: the corner
+    // is where the contour first leaves the edge's line.
+    for (size_t k = to, steps = 0; steps < n; k = (k + 1) % n, ++steps) {
+        const int turn = sign(cross(d, vertices[(k + 1) % n] - vertices[k]));
+        if (turn != 0) {
+            edge->cornerAtB = turn * winding;
+            break;
+        }
+    }
+    for (size_t k = from, steps = 0; steps < n; k = (k + n - 1) % n, ++steps) {
+        const int turn = sign(cross(vertices[k] - vertices[(k + n - 1) % n], d));
+        if (turn != 0) {
+            edge->cornerAtA = turn * winding;
+            break;
+        }
+    }
+    return edge;
 }
 
 bool SegmentContainer::init(tern::Vec2 a, tern::Vec2 b) {
@@ -25,6 +61,8 @@ int SegmentContainer::validateAddExtentionForSegment(GPCPolygon* contour) const 
     const bool aIsLow = horizontal ? pointA.x < pointB.x : pointA.y < pointB.y;
     tern::Vec2 low = aIsLow ? pointA : pointB;
     tern::Vec2 high = aIsLow ? pointB : pointA;
+    const int lowCorner = aIsLow ? cornerAtA : cornerAtB;
+    const int highCorner = aIsLow ? cornerAtB : cornerAtA;
     if (horizontal) {
         low.x -= 5.f;
         high.x += 5.f;
@@ -32,10 +70,11 @@ int SegmentContainer::validateAddExtentionForSegment(GPCPolygon* contour) const 
         low.y -= 5.f;
         high.y += 5.f;
     }
-    // The probes lie on the edge's own line; the half-open containment rule puts them outside
-    // past a convex corner and inside past a concave one.
-    const bool lowOut = !contour->containtPosition(low);
-    const bool highOut = !contour->containtPosition(high);
+    // Without the contour's turn, a probe 5 past the end on the edge's own line: the half-open
+    // containment rule puts it outside past a convex corner and inside past a concave one,
+    // unless the field beyond the corner is thinner than 5 and the probe lands past it.
+    const bool lowOut = lowCorner != 0 ? lowCorner > 0 : !contour->containtPosition(low);
+    const bool highOut = highCorner != 0 ? highCorner > 0 : !contour->containtPosition(high);
     if (lowOut && highOut) return ConvexEnds::Both;
     if (lowOut) return ConvexEnds::Low;
     return highOut ? ConvexEnds::High : ConvexEnds::Neither;

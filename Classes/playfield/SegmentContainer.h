@@ -1,6 +1,8 @@
 // One straight edge of the field (or a line beside it) while the border lines are worked out.
 // Kept as a reference-counted object so that edges can live in the engine's arrays.
 #pragma once
+#include <vector>
+
 #include "tern.h"
 
 class GPCPolygon;
@@ -8,6 +10,11 @@ class GPCPolygon;
 class SegmentContainer : public tern::Ref {
 public:
     static SegmentContainer* create(tern::Vec2 a, tern::Vec2 b);
+    /// The edge from vertices[from] to vertices[to] of a contour, knowing where its outside lies
+    /// and which way the contour turns at each end. `winding` is the sign of the contour's area
+    /// (positive counter-clockwise, y up); with 0 nothing is known and the contour is probed.
+    static SegmentContainer* createContourEdge(const std::vector<tern::Vec2>& vertices, size_t from, size_t to,
+                                               int winding);
     bool init(tern::Vec2 a, tern::Vec2 b);
 
     /// 0 when the ends lie within 2 of each other in x (vertical), otherwise 1 (horizontal).
@@ -18,4 +25,10 @@ public:
 
     tern::Vec2 pointA;
     tern::Vec2 pointB;
+    /// Across the edge, the side of the field's outside: +1 toward greater x (vertical edge) or
+    /// y (horizontal edge), -1 toward smaller, 0 when not known.
+    int outside = 0;
+    /// The corner at each end: 1 convex, -1 concave, 0 when not known.
+    int cornerAtA = 0;
+    int cornerAtB = 0;
 };

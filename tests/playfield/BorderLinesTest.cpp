@@ -80,6 +80,11 @@ TEST_F(PlayfieldTest, RebuildingReplacesEveryLineAndTwoContoursGiveTwoRings) {
 
 namespace {
 
+int windingOf(const GPCPolygon& contour) {
+    const double area = GPCPolygon::signedArea(&contour.getRecord()->contour[0]);
+    return area > 0 ? 1 : (area < 0 ? -1 : 0);
+}
+
 // The border of a field as the plain rules make it, one contour at a time: every segment's
 // neighbours found by testing it against every other, every containment question asked of
 // every edge. What the rebuild makes, however it finds its answers, must be the same.
@@ -89,15 +94,16 @@ std::vector<Segment> plainBorder(MainGameLayer* layer) {
         const std::unique_ptr<GPCPolygon> contour(layer->fieldSet->polygonAtIndex(i));
         const std::vector<tern::Vec2> p = contour->toArray()->getControlPoints();
         if (p.empty()) continue;
+        const int winding = windingOf(*contour);
         tern::PointArray* starts = tern::PointArray::create(p.size());
         tern::Array* edges = tern::Array::create();
         for (size_t j = 0; j + 1 < p.size(); ++j)
             if (p[j].distance(p[j + 1]) > 2) {
                 starts->addControlPoint(p[j]);
-                edges->addObject(SegmentContainer::create(p[j], p[j + 1]));
+                edges->addObject(SegmentContainer::createContourEdge(p, j, j + 1, winding));
             }
         starts->addControlPoint(p.back());
-        edges->addObject(SegmentContainer::create(p.back(), p[0]));
+        edges->addObject(SegmentContainer::createContourEdge(p, p.size() - 1, 0, winding));
         for (const tern::Vec2& v : starts->getControlPoints()) {
             tern::Array* touching = MainGameLayer::countSegmentCrossOverPoint(v, edges);
             if (touching->count() != 2) continue;
@@ -164,4 +170,244 @@ TEST_F(PlayfieldTest, RebuiltBorderIsThePlainConstructionOnDetailedFields) {
         tern::AutoreleasePool::getInstance()->clear();
     }
     EXPECT_GT(merges, 5) << "no short step was merged: the fields never exercised it";
+}
+
+namespace {
+
+// The border as the field grown by 20 has it: each edge moved 20 out, its ends where the moved
+// neighbours cross it, so the lines meet exactly at the corners of the grown field. Vertices
+// in line with their neighbours are dropped first. Fields with an edge of 2 or less are not
+// comparable (the rebuild flattens those on purpose): false for them.
+bool grownBorder(const GPCPolygonSet& field, std::vector<Segment>& out) {
+    out.clear();
+    for (int i = 0; i < field.count(); ++i) {
+        const std::unique_ptr<GPCPolygon> contour(field.polygonAtIndex(i));
+        const int winding = windingOf(*contour);
+        std::vector<tern::Vec2> all = contour->toArray()->getControlPoints(), p;
+        const size_t n = all.size();
+        auto cross = [](tern::Vec2 a, tern::Vec2 b) { return double(a.x) * b.y - double(a.y) * b.x; };
+        for (size_t j = 0; j < n; ++j)
+            if (cross(all[j] - all[(j + n - 1) % n], all[(j + 1) % n] - all[j]) != 0) p.push_back(all[j]);
+        const size_t m = p.size();
+        if (m < 4 || winding == 0) return false;
+        // The outward normal of edge j (from p[j] to p[j + 1]), as whole units along x and y.
+        auto normal = [&](size_t j) {
+            const tern::Vec2 d = p[(j + 1) % m] - p[j];
+            const float x = d.y > 0 ? 1.f : (d.y < 0 ? -1.f : 0.f), y = d.x > 0 ? -1.f : (d.x < 0 ? 1.f : 0.f);
+            return tern::Vec2(x * winding, y * winding);
+        };
+        for (size_t j = 0; j < m; ++j) {
+            const tern::Vec2 a = p[j], b = p[(j + 1) % m];
+            if (a.distance(b) <= 2) return false;
+            const tern::Vec2 here = normal(j), before = normal((j + m - 1) % m), after = normal((j + 1) % m);
+            tern::Vec2 from(a.x + 20 * (here.x + before.x), a.y + 20 * (here.y + before.y));
+            tern::Vec2 to(b.x + 20 * (here.x + after.x), b.y + 20 * (here.y + after.y));
+            // Ordered by the edge's ends, as the rebuild orders them: a short edge between two
+            // concave corners gets a line whose ends have crossed.
+            if (a.x > b.x || a.y > b.y) std::swap(from, to);
+            out.push_back({from.x, from.y, to.x, to.y});
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+// Whether some edge of the field would get another line (or none) if it probed the contour
+// instead of reading its turns and winding: a probe 5 past a corner, or 2.5 to a side, that
+// lands past a field or a gap thinner than that.
+bool probesMisreadAnEdge(MainGameLayer* layer, const GPCPolygonSet& field) {
+    auto line = [&](SegmentContainer* edge, GPCPolygon* contour) {
+        cpShape* shape = layer->makeRealBorderFromSegment(edge, contour, edge->getDirection());
+        if (shape == nullptr) return Segment{NAN, NAN, NAN, NAN};
+        const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
+        cpSpaceRemoveShape(layer->space, shape);
+        cpShapeFree(shape);
+        return Segment{float(a.x), float(a.y), float(b.x), float(b.y)};
+    };
+    for (int i = 0; i < field.count(); ++i) {
+        const std::unique_ptr<GPCPolygon> contour(field.polygonAtIndex(i));
+        const std::vector<tern::Vec2> p = contour->toArray()->getControlPoints();
+        for (size_t j = 0; j < p.size(); ++j) {
+            const size_t k = (j + 1) % p.size();
+            const Segment byTurn =
+                line(SegmentContainer::createContourEdge(p, j, k, windingOf(*contour)), contour.get());
+            const Segment byProbe = line(SegmentContainer::create(p[j], p[k]), contour.get());
+            if (byTurn != byProbe) return true;
+        }
+    }
+    return false;
+}
+
+GPCPolygonSet* fieldWithout(const std::vector<std::array<float, 4>>& cuts) {
+    std::unique_ptr<GPCPolygonSet> field(rectangleSet(0, 0, 400, 300));
+    for (const auto& [x0, y0, x1, y1] : cuts) {
+        const std::unique_ptr<GPCPolygonSet> cut(rectangleSet(x0, y0, x1, y1));
+        field.reset(field->differenceWithPolygonSet(cut.get()));
+    }
+    return field.release();
+}
+
+// The same field with every contour running the other way round.
+GPCPolygonSet* reversed(const GPCPolygonSet& field) {
+    tern::Array* lists = tern::Array::create();
+    for (int i = 0; i < field.count(); ++i) {
+        const std::unique_ptr<GPCPolygon> contour(field.polygonAtIndex(i));
+        std::vector<tern::Vec2> p = contour->toArray()->getControlPoints();
+        tern::PointArray* points = tern::PointArray::create(p.size());
+        for (auto v = p.rbegin(); v != p.rend(); ++v) points->addControlPoint(*v);
+        lists->addObject(points);
+    }
+    return new GPCPolygonSet(lists);
+}
+
+}  // namespace
+
+// Walls of field thinner than the corner probe reaches, between two cuts: every line still
+// ends where the grown field's corner is, however the wall lies and whichever way the
+// contours run.
+TEST_F(PlayfieldTest, ThinWallsGetTheGrownFieldsLines) {
+    startLevel(1);
+    for (const float w : {0.5f, 1.67f, 3.67f, 4.99f}) {
+        const struct {
+            const char* name;
+            std::vector<std::array<float, 4>> cuts;
+        } cases[] = {
+            // A bay from the left under a wall that bridges to a block above the bay.
+            {"horizontal bridge", {{-10, 100, 300, 200}, {100, 200 + w, 250, 310}}},
+            // A slot from the top and one from the bottom, a wall between them.
+            {"vertical wall between slots", {{100, 100, 200, 310}, {200 + w, -10, 300, 250}}},
+            // A notch under a wall whose left end is free (its end edge is the wall's width).
+            {"notch under a free wall",
+             {{-10, 137, 343.27f, 227}, {-10, 227 + w, 216, 310}, {-10, 100, 100.333f, 310}}},
+            // A slot from the right, and beside it a block cut away from the left.
+            {"slot beside a cut-away block", {{180, 60, 410, 240}, {-10, 60, 180 - w, 320}}},
+        };
+        for (const auto& c : cases) {
+            for (const bool flip : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", wall " + std::to_string(w) + (flip ? ", clockwise" : ""));
+                std::unique_ptr<GPCPolygonSet> field(fieldWithout(c.cuts));
+                if (flip) field.reset(reversed(*field));
+                layer->fieldSet = std::move(field);
+                std::vector<Segment> grown;
+                const bool comparable = grownBorder(*layer->fieldSet, grown);
+                if (!comparable) {
+                    // A free end 2 or less wide is flattened on purpose; nothing to compare.
+                    EXPECT_LE(w, 2.f);
+                    continue;
+                }
+                ASSERT_TRUE(probesMisreadAnEdge(layer, *layer->fieldSet)) << "no edge of the field misleads a probe";
+                layer->restructBorderLine();
+                EXPECT_EQ(borderSegments(), grown);
+            }
+        }
+    }
+}
+
+// Fields after random cuts, many of them leaving walls or gaps thinner than 5 beside an
+// earlier cut: wherever every edge is longer than 2, the border is the grown field's.
+TEST_F(PlayfieldTest, BorderAfterRandomCutsIsTheGrownFields) {
+    startLevel(1);
+    srand48(27);
+    auto third = [](double lo, double hi) {
+        return static_cast<float>(std::floor((lo + drand48() * (hi - lo)) * 3) / 3);
+    };
+    const float gaps[] = {0.5f, 1.67f, 3.67f, 4.99f};
+    int compared = 0, misreadByProbe = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::unique_ptr<GPCPolygonSet> field(rectangleSet(32, 32, 608, 900));
+        std::vector<std::array<float, 4>> cuts;
+        for (int cut = 1 + static_cast<int>(drand48() * 6); cut > 0; --cut) {
+            std::array<float, 4> r;
+            if (!cuts.empty() && drand48() < 0.6) {
+                // Beside an earlier cut, a thin gap away from one of its sides.
+                const std::array<float, 4>& near = cuts[static_cast<size_t>(drand48() * cuts.size())];
+                const float gap = gaps[static_cast<size_t>(drand48() * 4)];
+                const float depth = third(40, 300), from = third(0, 500), length = third(40, 400);
+                switch (static_cast<int>(drand48() * 4)) {
+                    case 0:
+                        r = {near[2] + gap, from, near[2] + gap + depth, from + length};
+                        break;
+                    case 1:
+                        r = {near[0] - gap - depth, from, near[0] - gap, from + length};
+                        break;
+                    case 2:
+                        r = {from, near[3] + gap, from + length, near[3] + gap + depth};
+                        break;
+                    default:
+                        r = {from, near[1] - gap - depth, from + length, near[1] - gap};
+                        break;
+                }
+            } else {
+                const float x = third(0, 600), y = third(0, 900);
+                r = {x, y, x + third(40, 300), y + third(40, 400)};
+            }
+            cuts.push_back(r);
+            const std::unique_ptr<GPCPolygonSet> notch(rectangleSet(r[0], r[1], r[2], r[3]));
+            field.reset(field->differenceWithPolygonSet(notch.get()));
+        }
+        std::vector<Segment> grown;
+        if (field->count() == 0 || !grownBorder(*field, grown)) continue;
+        ++compared;
+        misreadByProbe += probesMisreadAnEdge(layer, *field);
+        layer->fieldSet = std::move(field);
+        layer->restructBorderLine();
+        EXPECT_EQ(borderSegments(), grown) << "round " << round;
+        tern::AutoreleasePool::getInstance()->clear();
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_GT(misreadByProbe, 20) << "too few fields thin enough somewhere to mislead a probe";
+}
+
+namespace {
+
+void cutAway(MainGameLayer* layer, std::initializer_list<std::array<float, 4>> blocks) {
+    for (const auto& [x0, y0, x1, y1] : blocks) {
+        const std::unique_ptr<GPCPolygonSet> block(rectangleSet(x0, y0, x1, y1));
+        layer->fieldSet.reset(layer->fieldSet->differenceWithPolygonSet(block.get()));
+    }
+    layer->restructBorderLine();
+}
+
+}  // namespace
+
+// A wall 3.67 thick over a notch, bridging from the field on the right to a column on the
+// left. A runner cutting left just under the wall passes the notch's side (its line stops 20
+// short of the wall) and goes on to the column's far line, so the band takes the whole wall.
+TEST_F(PlayfieldTest, CutUnderAThinWallTakesTheWholeWall) {
+    startLevel(1);
+    parkBalls(tern::Vec2(500, 300));
+    layer->addNormalObjectToPos(tern::Vec2(520, 850));  // the field above the band, right
+    layer->addNormalObjectToPos(tern::Vec2(100, 850));  // the column
+    cutAway(layer, {{0, 537, 443.27f, 727}, {200.333f, 730.667f, 443.27f, 2000}});
+    const float before = fieldArea();
+
+    placeRunner(tern::Vec2(620, 715));
+    swipeToward(Direction::Left);
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return !cutInProgress(); }, 300));
+    EXPECT_FALSE(levelOver());
+    // The line 20 left of the column.
+    EXPECT_NEAR(runnerAt().x, 12.f, 2.5f);
+    EXPECT_FALSE(fieldCovers(tern::Vec2(300, 729))) << "a sliver of the wall was left";
+    EXPECT_EQ(piecesFlyingAway(), 0);
+    // The band, y 695 to 735: the field on the right, the whole wall, the column's foot.
+    EXPECT_NEAR(before - fieldArea(), (608 - 443.27f) * 40 + (443.27f - 200.333f) * 3.667f + (200.333f - 32) * 8, 2.f);
+}
+
+// A wall 1.67 thick between a cut-away block and a slot. The block's floor meets the wall at an
+// inside corner, so its line stops 20 short of the wall: a runner coming down beside the wall
+// goes on into the field and cuts, instead of stopping over the floor.
+TEST_F(PlayfieldTest, RunnerBesideAThinWallGoesOnPastTheFloorsLine) {
+    startLevel(1);
+    parkBalls(tern::Vec2(200, 300));
+    cutAway(layer, {{0, 670.667f, 471.333f, 2000}, {473, 400, 700, 800}});
+    placeRunner(tern::Vec2(460, 880));
+    swipeToward(Direction::Down);
+    ASSERT_TRUE(runUntil([&] { return cutInProgress(); }, 40));
+    ASSERT_TRUE(runUntil([&] { return !cutInProgress(); }, 300));
+    EXPECT_FALSE(levelOver());
+    // The bottom line, 20 under the field.
+    EXPECT_NEAR(runnerAt().y, 12.f, 2.5f);
+    EXPECT_FALSE(fieldCovers(tern::Vec2(472, 700))) << "the wall was left standing";
+    EXPECT_TRUE(fieldCovers(tern::Vec2(200, 500)));
 }
