@@ -146,15 +146,7 @@ void MainGameLayer::restructBorderLine() {
         const int winding = area > 0 ? 1 : (area < 0 ? -1 : 0);
         tern::PointArray* edgeStarts = tern::PointArray::create(128);
         tern::Array* edges = tern::Array::create();
-        for (size_t j = 0; j + 1 < n; ++j) {
-            if (p[j].distance(p[j + 1]) > kShortEdge) {
-                edgeStarts->addControlPoint(p[j]);
-                edges->addObject(SegmentContainer::createContourEdge(p, j, j + 1, winding));
-            }
-        }
-        // The closing edge is kept whatever its length.
-        edgeStarts->addControlPoint(p[n - 1]);
-        edges->addObject(SegmentContainer::createContourEdge(p, n - 1, 0, winding));
+        SegmentContainer::contourEdges(p, winding, edgeStarts, edges);
         makeOutbountBorderLine(edgeStarts, edges, contour.get());
     }
 }
@@ -178,7 +170,7 @@ void MainGameLayer::checkAndRemovePoint(tern::PointArray* edgeStarts, tern::Arra
         SegmentContainer* second = touching[1];
         const int orientation = first->getDirection();
         // Two parallel edges at one vertex: a short step between them was skipped; flatten it.
-        if (orientation != second->getDirection()) continue;
+        if (!first->canMergeWith(second)) continue;
         SegmentContainer* merged = combineTwoSegmentIntoOne(first, second, orientation);
         const long firstIndex = segments->indexOfObject(first), secondIndex = segments->indexOfObject(second);
         segments->removeObjectAtIndex(static_cast<size_t>(std::max(firstIndex, secondIndex)));

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr float kShortEdge = 2.f;
+
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 double cross(tern::Vec2 a, tern::Vec2 b) { return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x; }
@@ -23,6 +25,8 @@ SegmentContainer* SegmentContainer::createContourEdge(const std::vector<tern::Ve
     const size_t n = vertices.size();
     const tern::Vec2 d = vertices[to] - vertices[from];
     if (winding == 0 || n < 3) return edge;
+    if (d.x != 0 || d.y != 0)
+        edge->axis = std::fabs(d.x) >= std::fabs(d.y) ? SegmentOrientation::Horizontal : SegmentOrientation::Vertical;
     // A counter-clockwise contour has its inside on the left of every edge.
     edge->outside = edge->getDirection() == SegmentOrientation::Horizontal ? -sign(d.x) * winding : sign(d.y) * winding;
     // The turn the contour makes at each end decides the corner, however thin the field beyond
@@ -45,6 +49,29 @@ SegmentContainer* SegmentContainer::createContourEdge(const std::vector<tern::Ve
     return edge;
 }
 
+void SegmentContainer::contourEdges(const std::vector<tern::Vec2>& vertices, int winding, tern::PointArray* starts,
+                                    tern::Array* edges) {
+    const size_t n = vertices.size();
+    if (n == 0) return;
+    for (size_t j = 0; j + 1 < n; ++j) {
+        const tern::Vec2& a = vertices[j];
+        const tern::Vec2& b = vertices[j + 1];
+        bool kept = a.distance(b) > kShortEdge;
+        if (!kept && winding != 0 && a != b && n >= 4) {
+            const tern::Vec2 before = a - vertices[(j + n - 1) % n], after = vertices[(j + 2) % n] - b;
+            kept = cross(before, after) == 0 &&
+                   static_cast<double>(before.x) * after.x + static_cast<double>(before.y) * after.y < 0;
+        }
+        if (kept) {
+            starts->addControlPoint(a);
+            edges->addObject(createContourEdge(vertices, j, j + 1, winding));
+        }
+    }
+    // The closing edge is kept whatever its length.
+    starts->addControlPoint(vertices[n - 1]);
+    edges->addObject(createContourEdge(vertices, n - 1, 0, winding));
+}
+
 bool SegmentContainer::init(tern::Vec2 a, tern::Vec2 b) {
     pointA = a;
     pointB = b;
@@ -52,7 +79,13 @@ bool SegmentContainer::init(tern::Vec2 a, tern::Vec2 b) {
 }
 
 int SegmentContainer::getDirection() const {
+    if (axis >= 0) return axis;
     return std::fabs(pointA.x - pointB.x) < 2.f ? SegmentOrientation::Vertical : SegmentOrientation::Horizontal;
+}
+
+bool SegmentContainer::canMergeWith(const SegmentContainer* other) const {
+    if (getDirection() != other->getDirection()) return false;
+    return outside == 0 || other->outside == 0 || outside == other->outside;
 }
 
 int SegmentContainer::validateAddExtentionForSegment(GPCPolygon* contour) const {

@@ -94,16 +94,9 @@ std::vector<Segment> plainBorder(MainGameLayer* layer) {
         const std::unique_ptr<GPCPolygon> contour(layer->fieldSet->polygonAtIndex(i));
         const std::vector<tern::Vec2> p = contour->toArray()->getControlPoints();
         if (p.empty()) continue;
-        const int winding = windingOf(*contour);
         tern::PointArray* starts = tern::PointArray::create(p.size());
         tern::Array* edges = tern::Array::create();
-        for (size_t j = 0; j + 1 < p.size(); ++j)
-            if (p[j].distance(p[j + 1]) > 2) {
-                starts->addControlPoint(p[j]);
-                edges->addObject(SegmentContainer::createContourEdge(p, j, j + 1, winding));
-            }
-        starts->addControlPoint(p.back());
-        edges->addObject(SegmentContainer::createContourEdge(p, p.size() - 1, 0, winding));
+        SegmentContainer::contourEdges(p, windingOf(*contour), starts, edges);
         for (const tern::Vec2& v : starts->getControlPoints()) {
             tern::Array* touching = MainGameLayer::countSegmentCrossOverPoint(v, edges);
             if (touching->count() != 2) continue;
@@ -111,7 +104,7 @@ std::vector<Segment> plainBorder(MainGameLayer* layer) {
             const int b = static_cast<tern::Integer*>(touching->objectAtIndex(1))->getValue();
             auto* first = edges->at<SegmentContainer>(a);
             auto* second = edges->at<SegmentContainer>(b);
-            if (first->getDirection() != second->getDirection()) continue;
+            if (!first->canMergeWith(second)) continue;
             SegmentContainer* merged = MainGameLayer::combineTwoSegmentIntoOne(first, second, first->getDirection());
             edges->removeObjectAtIndex(std::max(a, b));
             edges->removeObjectAtIndex(std::min(a, b));
@@ -150,7 +143,7 @@ TEST_F(PlayfieldTest, RebuiltBorderIsThePlainConstructionOnDetailedFields) {
         return static_cast<float>(std::floor((lo + drand48() * (hi - lo)) * 2) / 2);
     };
     int merges = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 400; ++round) {
         std::unique_ptr<GPCPolygonSet> field(rectangleSet(32, 32, 608, 900));
         for (int cut = static_cast<int>(drand48() * 12); cut >= 0; --cut) {
             const float x = pick(0, 640), y = pick(0, 940);
@@ -164,8 +157,15 @@ TEST_F(PlayfieldTest, RebuiltBorderIsThePlainConstructionOnDetailedFields) {
         layer->restructBorderLine();
         const std::vector<Segment> rebuilt = borderSegments();
         EXPECT_EQ(rebuilt, plainBorder(layer)) << "round " << round;
+        // The edges that get lines of their own unless merged.
         size_t edges = 0;
-        for (int i = 0; i < layer->fieldSet->count(); ++i) edges += layer->fieldSet->getRecord()->contour[i].count;
+        for (int i = 0; i < layer->fieldSet->count(); ++i) {
+            const std::unique_ptr<GPCPolygon> contour(layer->fieldSet->polygonAtIndex(i));
+            tern::Array* kept = tern::Array::create();
+            SegmentContainer::contourEdges(contour->toArray()->getControlPoints(), windingOf(*contour),
+                                           tern::PointArray::create(4), kept);
+            edges += kept->count();
+        }
         if (rebuilt.size() < edges) ++merges;
         tern::AutoreleasePool::getInstance()->clear();
     }
@@ -176,7 +176,7 @@ namespace {
 
 // The border as the field grown by 20 has it: each edge moved 20 out, its ends where the moved
 // neighbours cross it, so the lines meet exactly at the corners of the grown field. Vertices
-// in line with their neighbours are dropped first. Fields with an edge of 2 or less are not
+// in line with their neighbours are dropped first. Fields with a step of 2 or less are not
 // comparable (the rebuild flattens those on purpose): false for them.
 bool grownBorder(const GPCPolygonSet& field, std::vector<Segment>& out) {
     out.clear();
@@ -198,7 +198,9 @@ bool grownBorder(const GPCPolygonSet& field, std::vector<Segment>& out) {
         };
         for (size_t j = 0; j < m; ++j) {
             const tern::Vec2 a = p[j], b = p[(j + 1) % m];
-            if (a.distance(b) <= 2) return false;
+            // An edge of 2 or less is comparable only as the tip of a spike or the floor of a slot.
+            const tern::Vec2 into = a - p[(j + m - 1) % m], onward = p[(j + 2) % m] - b;
+            if (a.distance(b) <= 2 && double(into.x) * onward.x + double(into.y) * onward.y >= 0) return false;
             const tern::Vec2 here = normal(j), before = normal((j + m - 1) % m), after = normal((j + 1) % m);
             tern::Vec2 from(a.x + 20 * (here.x + before.x), a.y + 20 * (here.y + before.y));
             tern::Vec2 to(b.x + 20 * (here.x + after.x), b.y + 20 * (here.y + after.y));
@@ -289,12 +291,7 @@ TEST_F(PlayfieldTest, ThinWallsGetTheGrownFieldsLines) {
                 if (flip) field.reset(reversed(*field));
                 layer->fieldSet = std::move(field);
                 std::vector<Segment> grown;
-                const bool comparable = grownBorder(*layer->fieldSet, grown);
-                if (!comparable) {
-                    // A free end 2 or less wide is flattened on purpose; nothing to compare.
-                    EXPECT_LE(w, 2.f);
-                    continue;
-                }
+                ASSERT_TRUE(grownBorder(*layer->fieldSet, grown));
                 ASSERT_TRUE(probesMisreadAnEdge(layer, *layer->fieldSet)) << "no edge of the field misleads a probe";
                 layer->restructBorderLine();
                 EXPECT_EQ(borderSegments(), grown);
@@ -356,6 +353,33 @@ TEST_F(PlayfieldTest, BorderAfterRandomCutsIsTheGrownFields) {
     }
     EXPECT_GT(compared, 100);
     EXPECT_GT(misreadByProbe, 20) << "too few fields thin enough somewhere to mislead a probe";
+}
+
+// A spike of field 1.25 wide hanging from a piece: its tip is shorter than 2 but gets its own
+// line, and its two faces are not merged into one (they face opposite ways), so the lines ring
+// the spike as the grown field does instead of leaving it open or crossing the piece.
+TEST_F(PlayfieldTest, ThinSpikeIsRingedLikeTheGrownField) {
+    startLevel(1);
+    setField({{32, 1004},
+              {32, 223},
+              {33.25f, 223},
+              {33.25f, 685.75f},
+              {266.5f, 685.75f},
+              {266.5f, 804},
+              {200, 804},
+              {200, 1004}});
+    layer->restructBorderLine();
+    const std::vector<Segment> expected = {
+        {12, 203, 12, 1024},             // the piece's and the spike's left side
+        {12, 203, 53.25f, 203},          // the spike's tip
+        {12, 1024, 220, 1024},           // top
+        {53.25f, 203, 53.25f, 665.75f},  // the spike's right side, shortened where it meets the piece
+        {53.25f, 665.75f, 286.5f, 665.75f},
+        {220, 824, 220, 1024},
+        {220, 824, 286.5f, 824},
+        {286.5f, 665.75f, 286.5f, 824},
+    };
+    EXPECT_EQ(borderSegments(), expected);
 }
 
 namespace {
