@@ -178,6 +178,10 @@ void GLView::setFrameSize(int width, int height) {
 void GLView::resizeOffscreenSurface(int width, int height) {
     // The offscreen driver keeps a window's drawing surface at the size it was made with. A new
     // window of the new size takes over the same GL context, so textures and programs live on.
+    // The software rasteriser holds a surface's buffers until the frames drawn into it are done,
+    // even after the surface is destroyed: without waiting for them, a window resized every
+    // frame keeps every old surface alive (gigabytes within seconds at large sizes).
+    glFinish();
     SDL_Window* fresh = SDL_CreateWindow(SDL_GetWindowTitle(window_), 0, 0, width, height,
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!fresh) return;
