@@ -1,5 +1,6 @@
 // The desktop program: reads the command line, sets up where data and assets live, and runs
 // the game's application object.
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
 #include "playfield/MainScene.h"
+#include "replay/ScratchDirectory.h"
 #include "replay/Session.h"
 #include "screens/BestResultsScene.h"
 #include "screens/LevelScene.h"
@@ -295,9 +297,12 @@ void setUpLog(bool verbose) {
     tern::setLogToStderr(toTerminal);
     const std::string path = logFilePath();
     if (path.empty() || !tern::setLogFile(path)) {
+        const int problem = errno;
         // With nowhere to keep it, the log goes to the terminal rather than nowhere.
         tern::setLogToStderr(true);
-        if (!path.empty()) tern::log("Log file \"%s\" could not be opened", path.c_str());
+        if (!path.empty())
+            tern::log("Log file \"%s\" could not be opened (%s); the log goes to the terminal only", path.c_str(),
+                      problem == ELOOP ? "it is a symbolic link" : std::strerror(problem));
     }
 }
 
@@ -309,7 +314,9 @@ bool haveDisplay() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     bool real = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Kept open for the game: starting the video a second time could meet a display that no
+    // longer answers (a loaded machine, a server restarting) and fall back after all.
+    if (!real) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 
@@ -329,6 +336,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillane: %s\n", problem.c_str());
         return 2;
     }
+    // Runs that were killed left their scratch directories behind.
+    ScratchDirectory::removeAbandoned(ScratchDirectory::temporaryFolder());
+    if (!session.notice().empty()) std::fprintf(stderr, "quillane: %s\n", session.notice().c_str());
 
     if (!options.headless && !haveDisplay()) {
         std::fprintf(stderr, "quillane: no display to open a window on (use --headless to run without one)\n");
@@ -379,5 +389,7 @@ int main(int argc, char** argv) {
     session.windowSize(&run.windowWidth, &run.windowHeight);
     // A replay plays in the window it was recorded in, whatever was saved.
     if (run.windowWidth > 0) run.fullscreen = false;
-    return session.finish(app.run(run));
+    const int ran = app.run(run);
+    if (!app.startFailure().empty()) std::fprintf(stderr, "quillane: %s\n", app.startFailure().c_str());
+    return session.finish(ran);
 }

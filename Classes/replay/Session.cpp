@@ -12,6 +12,7 @@
 #include "input/InputRecorder.h"
 #include "input/InputReplayer.h"
 #include "replay/GameDigest.h"
+#include "replay/ScratchDirectory.h"
 #include "tern.h"
 
 #ifndef QUILLANE_VERSION
@@ -81,20 +82,14 @@ bool Session::prepare(const SessionOptions& options, std::string* error) {
     }
     if (!replay) return true;
 
-    if (!recording_.load(options.replayPath, error)) return false;
-    if (recording_.designWidth != static_cast<int>(AppDelegate::DESIGN_WIDTH) ||
-        recording_.designHeight != static_cast<int>(AppDelegate::DESIGN_HEIGHT)) {
-        *error = options.replayPath + ": recorded with the design size " + std::to_string(recording_.designWidth) +
-                 "x" + std::to_string(recording_.designHeight) + "; this game is " +
-                 std::to_string(static_cast<int>(AppDelegate::DESIGN_WIDTH)) + "x" +
-                 std::to_string(static_cast<int>(AppDelegate::DESIGN_HEIGHT));
-        return false;
-    }
-    if (recording_.startLevel > GameManager::MAX_LEVEL) {
-        *error = options.replayPath + ": starts at level " + std::to_string(recording_.startLevel) +
-                 "; this game has levels 1 to " + std::to_string(GameManager::MAX_LEVEL);
-        return false;
-    }
+    tern::InputRecording::Expect expect;
+    expect.designWidth = static_cast<int>(AppDelegate::DESIGN_WIDTH);
+    expect.designHeight = static_cast<int>(AppDelegate::DESIGN_HEIGHT);
+    expect.maxLevel = GameManager::MAX_LEVEL;
+    if (!recording_.load(options.replayPath, error, expect)) return false;
+    if (recording_.cutShort)
+        notice_ = options.replayPath + ": cut short (the recording has no end line): playing the " +
+                  std::to_string(recording_.endFrame) + " frames up to its last input";
     replaying_ = true;
     return true;
 }
@@ -105,15 +100,7 @@ std::string Session::dataDirectory(std::string* error) {
         dataDir_ = options_.dataDir;
     } else if (replaying_ || options_.bot) {
         // Never the player's own progress: a directory of this run's own, removed at the end.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/quillane-run-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) {
-            *error = "cannot make a scratch data directory in " + pattern + " (" + std::strerror(errno) + ")";
-            return "";
-        }
-        scratchDir_ = dataDir_ = buffer.data();
+        scratchDir_ = dataDir_ = ScratchDirectory::make(ScratchDirectory::temporaryFolder(), error);
     }
     return dataDir_;
 }

@@ -44,6 +44,9 @@ public:
     /// before it opens a window or touches saved progress.
     bool prepare(const SessionOptions& options, std::string* error);
 
+    /// What the user should hear about the replay before it plays (a file cut short), or "".
+    const std::string& notice() const { return notice_; }
+
     /// Where saved progress lives for this run: --data-dir, else a new scratch directory for a
     /// replay or a bot run, else "" (the usual place). Created on first call.
     std::string dataDirectory(std::string* error);
@@ -85,4 +88,5 @@ private:
     uint64_t lastDigest_ = 0;
     long framesRun_ = 0;
     FILE* out_ = stdout;
+    std::string notice_;
 };

@@ -1,6 +1,7 @@
 #include "base/Application.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -113,9 +114,21 @@ int Application::run(const RunOptions& options) {
     // Touches and the mouse are told apart here; SDL's synthesised twins would double them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        log("SDL could not start: %s", SDL_GetError());
-        return 1;
+    startFailure_.clear();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        return failToStart(std::string("SDL could not start: ") + SDL_GetError());
+    if (!options.headless) {
+        // When no display answers, SDL takes the next driver that works, and the offscreen one
+        // always does: the game would run at full speed in a window nobody sees.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (invisible && !(asked && std::strcmp(asked, driver) == 0)) {
+            const std::string why = std::string("no window could be opened: the display did not answer and SDL ") +
+                                    "fell back to its invisible \"" + driver + "\" video driver";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return failToStart(why);
+        }
     }
 
     Director* director = Director::getInstance();
@@ -131,7 +144,7 @@ int Application::run(const RunOptions& options) {
                                           static_cast<int>(options.designHeight));
         else
             view = GLView::createFittingScreen(title, haveDesign ? options.designWidth / options.designHeight : 0.f);
-        if (!view) return 1;
+        if (!view) return failToStart("no window could be opened (" + std::string(SDL_GetError()) + ")");
         if (haveDesign)
             view->setDesignResolutionSize(options.designWidth, options.designHeight, ResolutionPolicy::FIXED_WIDTH);
         view->setVisibleAspectRange(options.narrowestAspect, options.widestAspect);
@@ -168,7 +181,20 @@ int Application::run(const RunOptions& options) {
         if (inputSource_) {
             fed.clear();
             inputSource_->eventsForFrame(frames, &fed);
-            for (const InputEvent& input : fed) dispatchInput(input);
+            Uint64 lookedForQuit = SDL_GetPerformanceCounter();
+            for (size_t i = 0; i < fed.size(); ++i) {
+                // A recorded frame may hold millions of inputs, some slow (a window resized);
+                // a quit (SIGTERM, the window closed) is looked for every few milliseconds
+                // between them, not only once the frame is over.
+                if (i % 16 == 15) {
+                    const Uint64 now = SDL_GetPerformanceCounter();
+                    if (static_cast<double>(now - lookedForQuit) > frequency / 200.0) {
+                        lookedForQuit = now;
+                        if (quitArrived()) break;
+                    }
+                }
+                dispatchInput(fed[i]);
+            }
             const long end = inputSource_->endFrame();
             if (director->isEndRequested() || (end >= 0 && frames >= end)) break;
         }
@@ -191,6 +217,20 @@ int Application::run(const RunOptions& options) {
     UserDefault::finishPendingSaves();
     director->resetEndRequest();
     return 0;
+}
+
+int Application::failToStart(const std::string& why) {
+    log("%s", why.c_str());
+    startFailure_ = why;
+    return 1;
+}
+
+bool Application::quitArrived() {
+    Director* director = Director::getInstance();
+    // SDL turns SIGTERM and SIGINT into a quit event when its events are pumped.
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) director->end();
+    return director->isEndRequested();
 }
 
 void Application::handleEvent(const void* sdlEvent) {

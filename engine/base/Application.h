@@ -44,8 +44,12 @@ public:
     virtual void applicationDidGainFocus() {}
 
     /// Opens the window, calls applicationDidFinishLaunching, then runs frames at the director's
-    /// interval until quit. Returns the process exit code.
+    /// interval until quit. Returns the process exit code. A run that is not headless but gets
+    /// only an invisible video driver (SDL's offscreen or dummy, not asked for by name in
+    /// SDL_VIDEODRIVER) stops before its first frame: nobody could see or close its window.
     int run(const RunOptions& options);
+    /// Why the last run() could not start, for the terminal; "" when it ran.
+    const std::string& startFailure() const { return startFailure_; }
 
     /// Turns one SDL event (window, mouse, finger, wheel, key, gamepad) into the engine's input
     /// and hands it to dispatchInput; the loop and tests use it.
@@ -78,6 +82,10 @@ public:
     bool hasFocus() const { return focused_; }
 
 private:
+    int failToStart(const std::string& why);
+    /// Whether a quit came while a frame's input is still being delivered.
+    bool quitArrived();
+    std::string startFailure_;
     void deliver(const InputEvent& event);
     bool inBackground_ = false;
     bool focused_ = true;

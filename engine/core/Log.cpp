@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tern {
@@ -14,9 +19,63 @@ namespace tern {
 namespace {
 bool toStderr = true;
 std::FILE* logFile = nullptr;
+long logFileLimit = -1;  // bytes; -1: no limit
+long logFileBytes = 0;   // in the file now
 std::string& logFilePath() {
     static std::string path;
     return path;
+}
+
+// Appends, creating the file; a symbolic link (or anything not a plain file) is refused, so the
+// log cannot be pointed at another file to write into.
+std::FILE* openForAppending(const std::string& path, long* size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    *size = static_cast<long>(info.st_size);
+    return file;
+}
+
+// The file moves to "<path>.1" (replacing the older one) and a new file begins; the old name
+// itself is renamed, never followed.
+void rotateLog(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".1", ec);
+    if (ec) std::filesystem::remove(path, ec);
+}
+
+void writeToLogFile(const std::string& stamped) {
+    const long length = static_cast<long>(stamped.size());
+    if (logFileLimit >= 0 && logFileBytes > 0 && logFileBytes + length > logFileLimit) {
+        // Passing the limit: rotated now, not at the next start, so one long run stays within
+        // twice the limit on disk.
+        std::fclose(logFile);
+        logFile = nullptr;
+        rotateLog(logFilePath());
+        logFile = openForAppending(logFilePath(), &logFileBytes);
+        if (!logFile) {
+            const int problem = errno;
+            const std::string path = logFilePath();
+            logFilePath().clear();
+            toStderr = true;
+            std::fprintf(stderr, "Log file \"%s\" could not be opened again (%s); the log goes to the terminal\n",
+                         path.c_str(), std::strerror(problem));
+            return;
+        }
+    }
+    std::fputs(stamped.c_str(), logFile);
+    std::fflush(logFile);
+    logFileBytes += length;
 }
 std::vector<LogCapture*>& captures() {
     static std::vector<LogCapture*> list;
@@ -37,10 +96,7 @@ void deliverLogLine(const std::string& line) {
         localtime_r(&now, &local);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
-        std::fputs(stamp, logFile);
-        std::fputs(line.c_str(), logFile);
-        std::fputc('\n', logFile);
-        std::fflush(logFile);
+        writeToLogFile(std::string(stamp) + line + "\n");
     }
     for (LogCapture* capture : captures()) capture->lines_.push_back(line);
 }
@@ -96,13 +152,13 @@ bool setLogFile(const std::string& path, long maxBytes) {
     std::error_code ec;
     const std::filesystem::path file(path);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && maxBytes >= 0 && size > static_cast<uintmax_t>(maxBytes)) {
-        std::filesystem::rename(file, path + ".1", ec);
-        if (ec) std::filesystem::remove(file, ec);
-    }
-    logFile = std::fopen(path.c_str(), "a");
+    // The file's own size, not that of what a link points at: a link is refused below as it is.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && maxBytes >= 0 && info.st_size > maxBytes)
+        rotateLog(path);
+    logFile = openForAppending(path, &logFileBytes);
     if (!logFile) return false;
+    logFileLimit = maxBytes;
     logFilePath() = path;
     return true;
 }

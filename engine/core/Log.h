@@ -36,7 +36,9 @@ void setLogToStderr(bool enabled);
 
 /// Also appends every line, after the time of day, to a file (created with its directory's
 /// parents); "" stops. A file already over maxBytes is first moved to "<path>.1" (the one
-/// older file kept), so that the log stays small. False when the file cannot be opened.
+/// older file kept), and so is the file whenever the next line would take it past maxBytes,
+/// so that the log stays small however long the program runs. False (errno set) when the file
+/// cannot be opened, or when the path is a symbolic link or not a plain file.
 constexpr long LOG_FILE_LIMIT = 256 * 1024;
 bool setLogFile(const std::string& path, long maxBytes = LOG_FILE_LIMIT);
 /// The log file in use, "" for none.

@@ -104,7 +104,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListener*> all(listeners_);
     for (EventListener* l : all) removeEventListener(l);
-    for (Touch* t : activeTouches_) t->release();
+    for (auto& entry : activeTouches_) entry.second->release();
     activeTouches_.clear();
 }
 
@@ -138,17 +138,18 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(int type) const {
 
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
     // A second begin for a finger still down means its end was lost; close the old touch.
-    for (Touch* t : activeTouches_) {
-        if (t->getID() == id) {
-            dispatchTouchCancelled(id, t->getLocation());
-            break;
-        }
-    }
+    auto held = activeTouches_.find(id);
+    if (held != activeTouches_.end()) dispatchTouchCancelled(id, held->second->getLocation());
     if (!enabled_) return;
+    if (activeTouches_.size() >= MAX_ACTIVE_TOUCHES) {
+        if (!warnedTooManyTouches_) log("Touch %d ignored: %zu fingers are already down", id, activeTouches_.size());
+        warnedTooManyTouches_ = true;
+        return;
+    }
     Touch* touch = Touch::create(id, location);
     touch->setViewHeight(visibleHeight());
     touch->retain();
-    activeTouches_.push_back(touch);
+    activeTouches_.emplace(id, touch);
 
     ++dispatching_;
     RetainedList listeners(sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE)));
@@ -201,9 +202,9 @@ void deliverFollowUp(const std::vector<EventListener*>& listeners, Touch* touch,
 }  // namespace
 
 void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
-    auto it = std::find_if(activeTouches_.begin(), activeTouches_.end(), [id](Touch* t) { return t->getID() == id; });
+    auto it = activeTouches_.find(id);
     if (it == activeTouches_.end()) return;
-    Touch* touch = *it;
+    Touch* touch = it->second;
     touch->retain();
     touch->setLocation(location);
     touch->setViewHeight(visibleHeight());
@@ -220,12 +221,12 @@ void EventDispatcher::dispatchTouchMoved(int id, const Vec2& location) {
 
 namespace {
 
-void finishTouch(std::vector<Touch*>& active, const std::vector<EventListener*>& all,
+void finishTouch(std::unordered_map<int, Touch*>& active, const std::vector<EventListener*>& all,
                  std::vector<EventListener*> sorted, int id, const Vec2& location, float viewHeight, bool ended,
                  bool enabled) {
-    auto it = std::find_if(active.begin(), active.end(), [id](Touch* t) { return t->getID() == id; });
+    auto it = active.find(id);
     if (it == active.end()) return;
-    Touch* touch = *it;
+    Touch* touch = it->second;
     active.erase(it);
     touch->setLocation(location);
     touch->setViewHeight(viewHeight);
@@ -245,6 +246,7 @@ void finishTouch(std::vector<Touch*>& active, const std::vector<EventListener*>&
 }  // namespace
 
 void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) {
+    if (activeTouches_.find(id) == activeTouches_.end()) return;
     ++dispatching_;
     finishTouch(activeTouches_, listeners_, sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE)),
                 id, location, visibleHeight(), true, enabled_);
@@ -252,6 +254,7 @@ void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) {
 }
 
 void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
+    if (activeTouches_.find(id) == activeTouches_.end()) return;
     ++dispatching_;
     finishTouch(activeTouches_, listeners_, sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE)),
                 id, location, visibleHeight(), false, enabled_);

@@ -3,6 +3,7 @@
 // visible-chain nodes are called.
 #pragma once
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Types.h"
@@ -25,6 +26,11 @@ public:
     void removeAllEventListeners();
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
+
+    /// Fingers held down at once: more than any touch screen reports. A touch that begins while
+    /// this many are down is ignored to its end (with one log line), whether it comes from the
+    /// device or from a recording.
+    static constexpr size_t MAX_ACTIVE_TOUCHES = 32;
 
     /// Touch input in design units; id tells fingers apart (the mouse is 0).
     void dispatchTouchBegan(int id, const Vec2& location);
@@ -50,7 +56,8 @@ private:
     std::function<const Node*()> drawingRoot_;
     std::function<float()> visibleHeight_;
     std::vector<EventListener*> listeners_;
-    std::vector<Touch*> activeTouches_;
+    std::unordered_map<int, Touch*> activeTouches_;  // by id
+    bool warnedTooManyTouches_ = false;
     bool enabled_ = true;
     int dispatching_ = 0;
 };

@@ -3,67 +3,85 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/Log.h"
 
 namespace tern {
 
 InputRecorder::~InputRecorder() {
-    // Not finished: the file keeps what was flushed and no end line, like after a crash.
-    if (file_) std::fclose(file_);
+    // Not finished: the file keeps what was written and no end line, like after a crash.
+    close();
+}
+
+void InputRecorder::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 bool InputRecorder::open(const std::string& path, const InputRecording& start, std::string* error) {
-    if (file_) std::fclose(file_);
+    close();
     path_ = path;
     failed_ = false;
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
+    pending_.clear();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
         if (error) *error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!write("# Quillane input recording: frame, input, arguments (see docs/recording.md)\n" + start.headerText()) ||
-        std::fflush(file_) != 0) {
+    pending_ = "# Quillane input recording: frame, input, arguments (see docs/recording.md)\n" + start.headerText();
+    if (!writeOut()) {
         if (error) *error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        std::fclose(file_);
-        file_ = nullptr;
+        close();
         return false;
     }
     return true;
 }
 
-bool InputRecorder::write(const std::string& text) {
-    if (!file_) return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        if (!failed_) log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(errno));
-        failed_ = true;
-        return false;
+bool InputRecorder::writeOut() {
+    // One system call a chunk of whole lines: a process that dies between two calls leaves a file
+    // that ends at the end of a line (only a full disk can stop a write in the middle).
+    size_t done = 0;
+    while (done < pending_.size() && !failed_) {
+        const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int problem = wrote < 0 ? errno : ENOSPC;
+            log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(problem));
+            failed_ = true;
+            errno = problem;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
     }
-    return true;
+    pending_.clear();
+    return !failed_;
 }
 
 void InputRecorder::record(long frame, const InputEvent& event) {
+    if (fd_ < 0 || failed_) return;
     RecordedInput input;
     input.frame = frame;
     input.event = event;
-    write(InputRecording::inputLine(input));
+    pending_ += InputRecording::inputLine(input);
+    if (pending_.size() >= MAX_PENDING_BYTES) writeOut();
 }
 
 void InputRecorder::frameDone(long frame) {
-    if (file_ && frame % FRAMES_PER_FLUSH == 0 && std::fflush(file_) != 0 && !failed_) {
-        log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(errno));
-        failed_ = true;
-    }
+    if (fd_ >= 0 && frame % FRAMES_PER_FLUSH == 0 && !pending_.empty()) writeOut();
 }
 
 bool InputRecorder::finish(long endFrame) {
-    if (!file_) return false;
-    write(InputRecording::endLine(endFrame));
-    const bool flushed = std::fflush(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if ((!flushed || !closed) && !failed_)
-        log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(errno));
-    const bool ok = !failed_ && flushed && closed;
+    if (fd_ < 0) return false;
+    if (!failed_) {
+        pending_ += InputRecording::endLine(endFrame);
+        writeOut();
+    }
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!closed && !failed_) log("Recording \"%s\": write failed (%s)", path_.c_str(), std::strerror(errno));
+    const bool ok = !failed_ && closed;
     failed_ = false;
     return ok;
 }

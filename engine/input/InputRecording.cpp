@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tern {
 
@@ -126,7 +126,8 @@ std::string describe(const std::string& word) {
 
 class Parser {
 public:
-    Parser(InputRecording* out, std::string* error) : out_(out), error_(error) {}
+    Parser(InputRecording* out, std::string* error, const InputRecording::Expect& expect)
+        : out_(out), error_(error), expect_(expect) {}
 
     bool run(const std::string& text) {
         if (text.find('\0') != std::string::npos) {
@@ -144,6 +145,10 @@ public:
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::vector<std::string> words = splitWords(line);
             if (words.empty() || words[0][0] == '#') continue;
+            // A last input line without its newline is where a crash cut the file: "12 touch-down
+            // 0 320 41" may have been 414. Only a whole end line is taken from there.
+            if (newline == std::string::npos && stage_ == Stage::Inputs && !(words.size() == 2 && words[1] == "end"))
+                continue;
             if (!handle(lineNumber, words)) return false;
         }
         return finish(lineNumber);
@@ -211,6 +216,9 @@ private:
             if (words.size() != 2 || !parseWhole(words[1], 0, InputRecording::MAX_LEVEL, &a))
                 return failAt(line, "\"level\" takes a level number from 0 (the title screen) to " +
                                         std::to_string(InputRecording::MAX_LEVEL));
+            if (a > expect_.maxLevel)
+                return failAt(line, "starts at level " + std::to_string(a) + "; this game has levels 1 to " +
+                                        std::to_string(expect_.maxLevel));
             out_->startLevel = a;
         } else if (key == "design" || key == "window") {
             if (!once(line, key)) return false;
@@ -218,6 +226,13 @@ private:
                 !parseWhole(words[2], 1, InputRecording::MAX_WINDOW, &b))
                 return failAt(line, "\"" + key + "\" takes a width and a height, whole numbers from 1 to " +
                                         std::to_string(InputRecording::MAX_WINDOW));
+            if (key == "window" && !InputRecording::windowSizeAllowed(a, b))
+                return failAt(line, "the window " + std::to_string(a) + "x" + std::to_string(b) +
+                                        " is larger than any display gives: " + windowLimit());
+            if (key == "design" && expect_.designWidth > 0 && (a != expect_.designWidth || b != expect_.designHeight))
+                return failAt(line, "recorded with the design size " + std::to_string(a) + "x" + std::to_string(b) +
+                                        "; this game is " + std::to_string(expect_.designWidth) + "x" +
+                                        std::to_string(expect_.designHeight));
             if (key == "design") {
                 out_->designWidth = static_cast<int>(a);
                 out_->designHeight = static_cast<int>(b);
@@ -249,6 +264,11 @@ private:
             return failAt(line, "unknown header line " + describe(key));
         }
         return true;
+    }
+
+    static std::string windowLimit() {
+        return "at most " + std::to_string(InputRecording::MAX_WINDOW) + " a side and " +
+               std::to_string(InputRecording::MAX_WINDOW_PIXELS) + " pixels";
     }
 
     static bool isPrintableWord(const std::string& word) {
@@ -333,6 +353,9 @@ private:
                     !parseWhole(words[3], 1, InputRecording::MAX_WINDOW, &h))
                     return failAt(line, "\"window\" takes a width and a height, whole numbers from 1 to " +
                                             std::to_string(InputRecording::MAX_WINDOW));
+                if (!InputRecording::windowSizeAllowed(w, h))
+                    return failAt(line, "the window " + std::to_string(w) + "x" + std::to_string(h) +
+                                            " is larger than any display gives: " + windowLimit());
                 e.width = static_cast<int>(w);
                 e.height = static_cast<int>(h);
                 windowWidth_ = e.width;
@@ -367,9 +390,10 @@ private:
             case Stage::Header:
                 return failAt(lastLine, "truncated: the file ends inside its header, before \"begin\"");
             case Stage::Inputs:
-                return failAt(lastLine,
-                              "truncated: the file ends without its \"end\" line (a recording cut short keeps "
-                              "what was played; add \"<frame> end\" to replay it)");
+                // Cut short by a crash: what was recorded plays, up to the frame of the last input.
+                out_->cutShort = true;
+                out_->endFrame = out_->inputs.empty() ? 0 : lastFrame_ + 1;
+                return true;
             case Stage::Ended:
                 return true;
         }
@@ -378,6 +402,7 @@ private:
 
     InputRecording* out_;
     std::string* error_;
+    InputRecording::Expect expect_;
     Stage stage_ = Stage::Magic;
     std::vector<std::string> seen_;
     long lastFrame_ = 0;
@@ -386,42 +411,70 @@ private:
 
 }  // namespace
 
-bool InputRecording::parse(const std::string& text, std::string* error) {
+bool InputRecording::parse(const std::string& text, std::string* error, const Expect& expect) {
     std::string ignored;
     if (!error) error = &ignored;
     *this = InputRecording();
-    return Parser(this, error).run(text);
+    return Parser(this, error, expect).run(text);
 }
 
-bool InputRecording::load(const std::string& path, std::string* error) {
+bool InputRecording::windowSizeAllowed(long width, long height) {
+    return width >= 1 && height >= 1 && width <= MAX_WINDOW && height <= MAX_WINDOW &&
+           static_cast<long long>(width) * height <= MAX_WINDOW_PIXELS;
+}
+
+bool InputRecording::load(const std::string& path, std::string* error, const Expect& expect) {
     std::string ignored;
     if (!error) error = &ignored;
+    const std::string tooLarge =
+        path + ": too large for a recording (over " + std::to_string(expect.maxFileBytes >> 20) + " MB)";
+    // Not blocking: a pipe or a device is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        *error = path + ": cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    std::string text;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
         *error = path + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    } else if (!S_ISREG(info.st_mode)) {
+        ok = false;
         *error = path + ": cannot be read (not a regular file)";
-        return false;
+    } else if (static_cast<long long>(info.st_size) > expect.maxFileBytes) {
+        ok = false;
+        *error = tooLarge;
+    } else {
+        // The size said is only where the file was: it may still be growing. Reading stops one
+        // byte past the limit whatever it becomes.
+        const auto limit = static_cast<size_t>(expect.maxFileBytes);
+        constexpr size_t CHUNK = 1 << 20;
+        text.reserve(std::min(limit + 1, static_cast<size_t>(info.st_size) + 1));
+        size_t have = 0;
+        while (ok && have <= limit) {
+            text.resize(std::min(limit + 1, have + CHUNK));
+            const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                ok = false;
+                *error = path + ": cannot be read (" + std::strerror(errno) + ")";
+            } else if (got == 0) {
+                break;
+            } else {
+                have += static_cast<size_t>(got);
+            }
+        }
+        text.resize(have);
+        if (ok && have > limit) {
+            ok = false;
+            *error = tooLarge;
+        }
     }
-    if (static_cast<long long>(info.st_size) > MAX_FILE_BYTES) {
-        *error = path + ": too large for a recording (over " + std::to_string(MAX_FILE_BYTES >> 20) + " MB)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        *error = path + ": cannot be read (read error)";
-        return false;
-    }
+    ::close(fd);
+    if (!ok) return false;
     std::string problem;
-    if (!parse(text.str(), &problem)) {
+    if (!parse(text, &problem, expect)) {
         // "line N: ..." becomes "path:N: ...", the form editors jump to.
         if (problem.compare(0, 5, "line ") == 0)
             *error = path + ":" + problem.substr(5);

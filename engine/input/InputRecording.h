@@ -28,10 +28,22 @@ public:
     /// Frame numbers stop here: some 1.1 years of play at 60 frames a second.
     static constexpr long MAX_FRAME = 2000000000L;
     static constexpr long MAX_LEVEL = 1000000;
+    /// A window's side and area: the largest a display gives a window (several 8K screens side
+    /// by side fit in the area of 8192 x 8192). Larger windows are refused: drawing into one
+    /// takes gigabytes and seconds a frame.
     static constexpr int MAX_WINDOW = 16384;
+    static constexpr long long MAX_WINDOW_PIXELS = 8192LL * 8192LL;
     static constexpr int MAX_TOUCH_ID = 1 << 30;
     /// Larger files are refused before they are read.
     static constexpr long long MAX_FILE_BYTES = 256LL << 20;
+
+    /// What the program reading a recording can play: its design size (0: any) and its last
+    /// level. A recording outside them is refused at the line that says so.
+    struct Expect {
+        int designWidth = 0, designHeight = 0;
+        long maxLevel = MAX_LEVEL;
+        long long maxFileBytes = MAX_FILE_BYTES;
+    };
 
     int formatVersion = FORMAT_VERSION;
     std::string gameVersion;
@@ -42,12 +54,22 @@ public:
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<RecordedInput> inputs;
     long endFrame = 0;
+    /// The text stopped before its end line, as a file does when the recording program crashed
+    /// or was killed: endFrame is then the frame after the last input, and a last line without
+    /// its newline (perhaps cut in the middle) is left out.
+    bool cutShort = false;
 
     /// Reads text in the format above. On failure returns false and sets *error to
     /// "line N: what is wrong" (or a message without a line when the whole text is at fault).
-    bool parse(const std::string& text, std::string* error);
-    /// Reads a file; errors are "path:N: what is wrong" or "path: what is wrong".
-    bool load(const std::string& path, std::string* error);
+    bool parse(const std::string& text, std::string* error, const Expect& expect);
+    bool parse(const std::string& text, std::string* error) { return parse(text, error, Expect()); }
+    /// Reads a file, never more than expect.maxFileBytes of it even while it grows; errors are
+    /// "path:N: what is wrong" or "path: what is wrong".
+    bool load(const std::string& path, std::string* error, const Expect& expect);
+    bool load(const std::string& path, std::string* error) { return load(path, error, Expect()); }
+
+    /// Whether a window of this size may appear in a recording.
+    static bool windowSizeAllowed(long width, long height);
 
     /// The header lines, up to and including "begin".
     std::string headerText() const;

@@ -58,6 +58,18 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return isRegularFile(filename) ? filename : "";
 }
 
+bool FileUtils::staysInsideFolder(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        if (name.compare(start, slash - start, "..") == 0) return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
 bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
 
 bool FileUtils::getContents(const std::string& filename, std::string* contents) const {

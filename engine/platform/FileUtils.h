@@ -14,6 +14,9 @@ public:
     /// The first search-path hit, the name itself when it is an existing path, else "".
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
+    /// Whether a name read from inside an asset file (a font's page, a sheet's image) stays in
+    /// the folder it is taken from: relative, without ".." and without NUL bytes.
+    static bool staysInsideFolder(const std::string& name);
     /// The whole file; false when it cannot be read.
     bool getContents(const std::string& filename, std::string* contents) const;
 

@@ -82,6 +82,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         if (textureFile.empty())
             if (pugi::xml_node name = dictValue(meta, "realTextureFileName")) textureFile = name.text().get();
     }
+    if (!textureFile.empty() && !FileUtils::staysInsideFolder(textureFile)) {
+        log("sprite sheet image \"%s\" lies outside the assets: %s", textureFile.c_str(), plistFile.c_str());
+        return false;
+    }
     if (textureFile.empty()) {
         textureFile = plistFile;
         const size_t dot = textureFile.rfind('.');

@@ -102,7 +102,10 @@ bool BMFontConfiguration::initWithFile(const std::string& fntFile) {
         return false;
     }
     if (!initWithString(contents, directoryOf(full))) {
-        log("BMFont: font file '%s' is not a usable BMFont text file", fntFile.c_str());
+        if (!pageOutside_.empty())
+            log("BMFont: font file '%s' names a page outside its folder: '%s'", fntFile.c_str(), pageOutside_.c_str());
+        else
+            log("BMFont: font file '%s' is not a usable BMFont text file", fntFile.c_str());
         return false;
     }
     return true;
@@ -112,6 +115,7 @@ bool BMFontConfiguration::initWithString(const std::string& contents, const std:
     glyphs_.clear();
     kerning_.clear();
     pageFile_.clear();
+    pageOutside_.clear();
     lineHeight_ = base_ = 0;
     bool sawCommon = false;
 
@@ -129,7 +133,10 @@ bool BMFontConfiguration::initWithString(const std::string& contents, const std:
                 std::string dir = directory;
                 if (!dir.empty() && dir.back() != '/') dir += '/';
                 const std::string& file = line.str("file");
-                pageFile_ = (!file.empty() && file[0] == '/') ? file : dir + file;
+                if (FileUtils::staysInsideFolder(file))
+                    pageFile_ = dir + file;
+                else
+                    pageOutside_ = file;
             }
         } else if (line.tag == "char") {
             long id = line.integer("id", -1);

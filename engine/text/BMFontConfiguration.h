@@ -29,6 +29,7 @@ private:
     std::map<unsigned, BMFontGlyph> glyphs_;
     std::map<unsigned long long, float> kerning_;
     std::string pageFile_;
+    std::string pageOutside_;  // a page named outside the font's folder, refused
     float lineHeight_ = 0, base_ = 0;
 };
 

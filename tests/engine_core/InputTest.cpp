@@ -1,5 +1,6 @@
 // Touch and key delivery: top-most node first, claims, swallowing, listeners changed during
 // dispatch, and the back key reaching a layer on release only.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,29 @@ TEST_F(InputTest, TouchCarriesItsLocationsAndStrayEventsAreIgnored) {
     EXPECT_EQ(beganInView, Vec2(10, top - 20));
     EXPECT_EQ(inView, Vec2(30, top - 40));
     TestDriver::touchEnded(Vec2(30, 40));
+}
+
+TEST_F(InputTest, FingersPastWhatAScreenReportsAreIgnoredToTheirEnd) {
+    listen(addNode(), "n", true);
+    const int cap = static_cast<int>(EventDispatcher::MAX_ACTIVE_TOUCHES);
+    LogCapture log;
+    for (int id = 1; id <= cap + 8; ++id) TestDriver::touchBegan(Vec2(10, 10), id);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "n:began"), cap);
+    EXPECT_EQ(log.lines(), Names{"Touch " + std::to_string(cap + 1) + " ignored: " + std::to_string(cap) +
+                                 " fingers are already down"});
+    // An ignored finger is ignored to its end; one of those held down still moves and ends.
+    heard.clear();
+    TestDriver::touchMoved(Vec2(20, 20), cap + 3);
+    TestDriver::touchEnded(Vec2(20, 20), cap + 3);
+    TestDriver::touchMoved(Vec2(20, 20), 2);
+    TestDriver::touchEnded(Vec2(20, 20), 2);
+    EXPECT_EQ(heard, (Names{"n:moved", "n:ended"}));
+    // With one lifted there is room for a new finger again.
+    heard.clear();
+    TestDriver::touchBegan(Vec2(10, 10), cap + 100);
+    EXPECT_EQ(heard, Names{"n:began"});
+    for (int id = 1; id <= cap + 100; ++id) TestDriver::touchCancelled(Vec2(10, 10), id);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "n:cancelled"), cap);
 }
 
 namespace {

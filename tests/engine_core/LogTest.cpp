@@ -1,5 +1,10 @@
-// The one-line log and its captures.
+// The one-line log, its captures and its file.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +54,50 @@ TEST(OutputToLogTest, WhatALibraryPrintsBecomesLogLinesNotTerminalOutput) {
     capture.clear();
     std::fprintf(stderr, "%s", "");
     EXPECT_TRUE(capture.lines().empty());
+}
+
+namespace {
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+TEST(LogFileTest, TheFileIsRotatedWhenItPassesItsLimitWhileTheProgramRuns) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quillane-log-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path path = dir / "state" / "game.log";
+    const long limit = 1000;
+    ASSERT_TRUE(setLogFile(path.string(), limit));
+    for (int i = 0; i < 400; ++i) log("line %03d of a long run of the game, said again and again", i);
+    setLogFile("");
+    const std::string now = fileText(path), older = fileText(path.string() + ".1");
+    EXPECT_LE(now.size(), static_cast<size_t>(limit));
+    EXPECT_LE(older.size(), static_cast<size_t>(limit));
+    EXPECT_GT(older.size(), static_cast<size_t>(limit) / 2);
+    // The newest lines are kept whole, the older file ends where the new one begins.
+    EXPECT_NE(now.find("line 399 of a long run"), std::string::npos);
+    EXPECT_EQ(now.back(), '\n');
+    EXPECT_EQ(older.back(), '\n');
+    const size_t lastOlder = older.rfind("line "), firstNow = now.find("line ");
+    ASSERT_NE(lastOlder, std::string::npos);
+    EXPECT_EQ(std::stoi(older.substr(lastOlder + 5, 3)) + 1, std::stoi(now.substr(firstNow + 5, 3)));
+
+    // A link where the log should be is refused as it is: nothing is written through it, and
+    // it is not moved aside either.
+    fs::remove(path);
+    {
+        std::ofstream victim(dir / "victim");
+        victim << "precious\n";
+    }
+    fs::create_symlink(dir / "victim", path);
+    EXPECT_FALSE(setLogFile(path.string(), 4));
+    EXPECT_EQ(getLogFile(), "");
+    log("nowhere to go but the captures");
+    EXPECT_EQ(fileText(dir / "victim"), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(path));
+    fs::remove_all(dir);
 }

@@ -1,11 +1,13 @@
 // The frame loop: scheduled updates and timers, stopping and restarting the loop, and the
 // application's background/foreground and run-for-N-frames behaviour.
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "RunningSceneFixture.h"
+#include "input/InputSource.h"
 
 using namespace tern;
 
@@ -222,4 +224,60 @@ TEST_F(LoopTest, RunStopsWhenTheProgramAsksToEnd) {
     EXPECT_EQ(app.run(options), 0);
     EXPECT_LT(Director::getInstance()->getTotalFrames() - framesBefore, 12u);
     EXPECT_FALSE(Director::getInstance()->isEndRequested()) << "the request is consumed by the loop";
+}
+
+TEST_F(LoopTest, AWindowedRunGivenOnlyAnInvisibleDriverStopsBeforeItsFirstFrame) {
+    // What SDL does when the display does not answer: it takes its offscreen driver, which no
+    // one asked for by name.
+    TestDriver::reset();
+    LoopApp app;
+    RunOptions options;
+    options.maxFrames = 5;
+    const unsigned long framesBefore = Director::getInstance()->getTotalFrames();
+    unsetenv("SDL_VIDEODRIVER");
+    const int code = app.run(options);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(app.launches, 0);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), framesBefore);
+    EXPECT_NE(app.startFailure().find("no window could be opened"), std::string::npos) << app.startFailure();
+    EXPECT_NE(app.startFailure().find("\"offscreen\""), std::string::npos) << app.startFailure();
+
+    // Asked for by name, or headless, it runs.
+    LoopApp asked;
+    EXPECT_EQ(asked.run(options), 0);
+    EXPECT_EQ(asked.launches, 1);
+    EXPECT_TRUE(asked.startFailure().empty());
+}
+
+namespace {
+/// A frame's worth of inputs far larger than a frame can deliver.
+class FloodSource : public InputSource {
+public:
+    void eventsForFrame(long frame, std::vector<InputEvent>* out) override {
+        if (frame == 1) out->assign(200000, InputEvent::keyEvent(KeyCode::KEY_OTHER, true));
+    }
+};
+}  // namespace
+
+TEST_F(LoopTest, ATerminationSignalEndsTheRunInTheMiddleOfAFramesInput) {
+    TestDriver::reset();
+    LoopApp app;
+    FloodSource flood;
+    app.setInputSource(&flood);
+    long delivered = 0;
+    app.setInputObserver([&delivered](const InputEvent&) {
+        if (++delivered == 1000) {
+            std::raise(SIGTERM);
+            // Long enough that the loop looks for a quit before the next inputs.
+            SDL_Delay(20);
+        }
+    });
+    RunOptions options;
+    options.headless = true;
+    options.maxFrames = 10;
+    EXPECT_EQ(app.run(options), 0);
+    SDL_FlushEvent(SDL_QUIT);
+    EXPECT_LT(delivered, 1100) << "the signal waited for the end of the frame's input";
+    EXPECT_EQ(app.getFrameNumber(), 1) << "the frame whose input was cut short did not run";
 }

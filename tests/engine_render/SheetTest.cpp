@@ -1,5 +1,7 @@
 // Sprite sheets: frames read from a property list, drawn from their rectangle (turned and
 // trimmed ones too), shared with a batch node, and broken sheets that add nothing.
+#include <filesystem>
+
 #include "RenderFixture.h"
 
 using namespace tern;
@@ -203,6 +205,22 @@ TEST_F(SheetTest, ABrokenSheetIsOneLogLineAndAddsNothing) {
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_FALSE(frames()->isLoaded(c.file));
         EXPECT_EQ(frames()->getSpriteFrameByName("only"), nullptr);
+    }
+}
+
+TEST_F(SheetTest, AnImageNamedOutsideTheAssetsIsNeverOpened) {
+    // A real picture, where the sheet's name would lead if it were followed.
+    const std::string picture = render_test::writeSolidPng("elsewhere.png", 8, 8, Color4B(0, 255, 0, 255));
+    const std::string parent = std::filesystem::path(picture).parent_path().filename().string();
+    for (const std::string& image : {picture, "../" + parent + "/elsewhere.png"}) {
+        SCOPED_TRACE(image);
+        render_test::writeFile(render_test::dataPath("outside.plist"),
+                               plist({{"far", "{{0,0},{8,8}}", false, "", ""}}, image));
+        LogCapture log;
+        EXPECT_FALSE(frames()->addSpriteFramesWithFile("outside.plist"));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("outside the assets"), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(frames()->getSpriteFrameByName("far"), nullptr);
     }
 }
 

@@ -1,5 +1,6 @@
 // Bitmap-font labels from a tiny font written by the test: parsing, glyph placement with
 // kerning, alignment of lines and within a box, one draw call, and bad font files.
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -218,6 +219,30 @@ TEST_F(LabelBMFontTest, BadFontFilesAreOneLogLineAndTheLabelDrawsNothing) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(capture.lines().size(), 1u);
         label->setString("AB");
+        scene->addChild(label);
+        tern::TestDriver::runFrames(1);
+        EXPECT_EQ(litArea().size.width, 0);
+        label->removeFromParent();
+    }
+}
+
+TEST_F(LabelBMFontTest, APageNamedOutsideTheFontsFolderIsNeverOpened) {
+    // A real picture beside the font's folder, and one anywhere on the disk.
+    const std::string outside = tern::FileUtils::getInstance()->getWritablePath() + "/outside.png";
+    std::filesystem::copy_file(dir + "/tiny.png", outside, std::filesystem::copy_options::overwrite_existing);
+    const std::string glyphs = "\nchar id=65 x=0 y=0 width=8 height=10 xadvance=10 page=0\n";
+    for (const std::string& page : {std::string("../outside.png"), std::string("sub/../../outside.png"), outside}) {
+        SCOPED_TRACE(page);
+        std::string font = "common lineHeight=12 base=10\npage id=0 file=\"";
+        font += page;
+        font += "\"";
+        font += glyphs;
+        const std::string path = writeFile(dir + "/escape" + std::to_string(page.size()) + ".fnt", font);
+        tern::LogCapture capture;
+        LabelBMFont* label = LabelBMFont::create("AAA", path);
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].find("outside its folder"), std::string::npos) << capture.lines()[0];
         scene->addChild(label);
         tern::TestDriver::runFrames(1);
         EXPECT_EQ(litArea().size.width, 0);

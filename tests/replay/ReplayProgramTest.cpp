@@ -143,13 +143,13 @@ TEST_F(ReplayProgramTest, BadReplaysAndBadCombinationsStopWithExitCodeTwoAndTouc
     const std::string head =
         "quillane-recording 1\ngame 1.0.0\nlevel 1\ndesign 640 1136\nwindow 640 1136\nrandom 000000000000\n";
     writeFile(dir / "version.rec", "quillane-recording 9\n");
-    writeFile(dir / "cut.rec", head + "begin\n12 touch-down 0 320 400\n");
     writeFile(dir / "garbage.rec", head + "begin\n\x01\x02\xff\xfe\n30 end\n");
     writeFile(dir / "range.rec", head + "begin\n12 touch-down 0 320 1e9\n30 end\n");
     writeFile(dir / "backwards.rec", head + "begin\n12 touch-down 0 320 400\n11 touch-up 0 320 400\n30 end\n");
     writeFile(dir / "design.rec",
               "quillane-recording 1\ngame 1\nlevel 1\ndesign 320 480\nwindow 320 480\nrandom 000000000000\nbegin\n"
               "3 end\n");
+    writeFile(dir / "level.rec", "quillane-recording 1\ngame 1\nlevel 5000\ndesign 640 1136\n");
     fs::create_directories(dir / "folder.rec");
     struct Case {
         std::string arguments;
@@ -160,11 +160,11 @@ TEST_F(ReplayProgramTest, BadReplaysAndBadCombinationsStopWithExitCodeTwoAndTouc
         {"--replay '" + d + "missing.rec'", d + "missing.rec: cannot be read"},
         {"--replay '" + d + "folder.rec'", d + "folder.rec: cannot be read"},
         {"--replay '" + d + "version.rec'", d + "version.rec:1: format version 9"},
-        {"--replay '" + d + "cut.rec'", d + "cut.rec:8: truncated"},
         {"--replay '" + d + "garbage.rec'", d + "garbage.rec:8:"},
         {"--replay '" + d + "range.rec'", d + "range.rec:8: the touch position"},
         {"--replay '" + d + "backwards.rec'", d + "backwards.rec:9: frame 11 comes after frame 12"},
-        {"--replay '" + d + "design.rec'", d + "design.rec: recorded with the design size 320x480"},
+        {"--replay '" + d + "design.rec'", d + "design.rec:4: recorded with the design size 320x480"},
+        {"--replay '" + d + "level.rec'", d + "level.rec:3: starts at level 5000"},
         {"--replay '" + LEVEL1 + "' --bot", "--bot and --replay cannot be used together"},
         {"--replay '" + LEVEL1 + "' --record '" + d + "x.rec'", "--record and --replay cannot be used together"},
         {"--replay '" + LEVEL1 + "' --level 3", "--level cannot be used with --replay"},
