@@ -9,10 +9,12 @@
 // the application's input path as a person's touches go, to their end: the frames of real play.
 // The bot is asked for each frame's input before the frame's clock starts, so its planning (the
 // player's thinking) is in neither the whole frame nor the logic; it is reported on its own.
-// --bot-only plays the bot's levels without the scripted ones.
+// --bot-only plays the bot's levels without the scripted ones. The last two columns say how much
+// of the screen a kind of frame drew on average and how many of its frames drew nothing at all;
+// --full-frames draws every frame whole, as before frames drew only what changed.
 //
 //   taskset -c 7 build/bench/bench_frames [--bot | --bot-only] [--bot-frames N] [--csv FILE] [--data-dir DIR]
-//   [--verbose]
+//   [--full-frames] [--verbose]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -54,6 +56,7 @@ const char* const kKindNames[KIND_COUNT] = {"title", "selection", "transition", 
 struct Sample {
     double whole = 0, logic = 0;  // milliseconds
     long allocations = 0;         // on the main thread, game and GL driver alike
+    double redrawn = 0;           // share of the framebuffer drawn (0 when nothing was)
     Kind kind = PLAY;
     bool bot = false;  // a frame of the bot-driven part
 };
@@ -137,6 +140,7 @@ void frame(const std::function<void()>& input = {}) {
     }
     Sample s;
     s.allocations = allocations;
+    s.redrawn = Director::getInstance()->getLastRedrawnShare();
     s.whole = std::chrono::duration<double, std::milli>(end - start).count();
     s.logic = std::chrono::duration<double, std::milli>(inputDone - start).count() +
               Director::getInstance()->getLastFrameTimes().logic * 1000.0;
@@ -371,8 +375,11 @@ double percentile(std::vector<double> v, double p) {
 
 void printRow(const char* name, const std::vector<Sample>& samples) {
     std::vector<double> whole, logic, allocations;
-    int over8 = 0, over16 = 0;
+    int over8 = 0, over16 = 0, still = 0;
+    double redrawn = 0;
     for (const Sample& s : samples) {
+        redrawn += s.redrawn;
+        still += s.redrawn == 0;
         whole.push_back(s.whole);
         logic.push_back(s.logic);
         allocations.push_back(static_cast<double>(s.allocations));
@@ -381,10 +388,12 @@ void printRow(const char* name, const std::vector<Sample>& samples) {
     }
     std::printf(
         "| %-11s | %6zu | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f | %5d | %5d | %5.0f | %5.0f "
-        "|\n",
+        "| %5.1f | %5.1f |\n",
         name, samples.size(), percentile(whole, 50), percentile(whole, 90), percentile(whole, 99),
         percentile(whole, 100), percentile(logic, 50), percentile(logic, 90), percentile(logic, 99),
-        percentile(logic, 100), over8, over16, percentile(allocations, 50), percentile(allocations, 100));
+        percentile(logic, 100), over8, over16, percentile(allocations, 50), percentile(allocations, 100),
+        samples.empty() ? 0.0 : 100.0 * redrawn / static_cast<double>(samples.size()),
+        samples.empty() ? 0.0 : 100.0 * still / static_cast<double>(samples.size()));
 }
 
 /// The 1-minute load average, from /proc/loadavg (negative where there is none): frame times on a
@@ -405,8 +414,8 @@ void report(bool botPart) {
         std::printf("load average %.1f at the start, %.1f at the end\n\n", g_loadAtStart, loadAverage());
     std::printf(
         "| kind        | frames | whole p50 | p90 | p99 | max | logic p50 | p90 | p99 | max | >8.3 ms | >16.7 ms | "
-        "mallocs p50 | max |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        "mallocs p50 | max | redrawn %% | still %% |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int k = 0; k < KIND_COUNT; ++k) {
         std::vector<Sample> of;
         for (const Sample& s : g_samples)
@@ -441,10 +450,11 @@ void writeCsv(const char* path) {
         std::fprintf(stderr, "bench_frames: cannot write %s\n", path);
         return;
     }
-    std::fprintf(out, "frame,kind,whole_ms,logic_ms,mallocs,part\n");
+    std::fprintf(out, "frame,kind,whole_ms,logic_ms,mallocs,part,redrawn\n");
     for (size_t i = 0; i < g_samples.size(); ++i)
-        std::fprintf(out, "%zu,%s,%.4f,%.4f,%ld,%s\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
-                     g_samples[i].logic, g_samples[i].allocations, g_samples[i].bot ? "bot" : "scripted");
+        std::fprintf(out, "%zu,%s,%.4f,%.4f,%ld,%s,%.4f\n", i, kKindNames[g_samples[i].kind], g_samples[i].whole,
+                     g_samples[i].logic, g_samples[i].allocations, g_samples[i].bot ? "bot" : "scripted",
+                     g_samples[i].redrawn);
     std::fclose(out);
 }
 
@@ -454,7 +464,7 @@ int main(int argc, char** argv) {
     const char* csv = nullptr;
     // Where progress is saved: a memory file system (/dev/shm) takes the disk out of the figures.
     std::string dataParent = "/tmp";
-    bool scripted = true, byBot = false;
+    bool scripted = true, byBot = false, fullFrames = false;
     long botFrames = 60L * 60;  // a minute of play a level at most
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bot") == 0) {
@@ -467,6 +477,8 @@ int main(int argc, char** argv) {
             if (botFrames <= 0) botFrames = 60L * 60;
         } else if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
             csv = argv[++i];
+        } else if (std::strcmp(argv[i], "--full-frames") == 0) {
+            fullFrames = true;
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             g_verbose = true;
         } else if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
@@ -474,7 +486,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_frames [--bot | --bot-only] [--bot-frames N] [--csv FILE] [--data-dir DIR] "
-                         "[--verbose]\n");
+                         "[--full-frames] [--verbose]\n");
             return 2;
         }
     }
@@ -494,6 +506,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_frames: no headless GL\n");
         return 1;
     }
+    Director::getInstance()->getRenderer()->setFullFrames(fullFrames);
     srand48(12);
     // Every level of the list open, as for a player well into the game.
     UserDefault* settings = UserDefault::getInstance();

@@ -10,6 +10,7 @@
 #include "base/GLView.h"
 #include "core/Array.h"
 #include "core/AutoreleasePool.h"
+#include "core/Fingerprint.h"
 #include "core/Integer.h"
 #include "core/Log.h"
 #include "core/LogOnce.h"

@@ -6,6 +6,7 @@
 
 #include "PRKit/PRTesselTriangulator.h"
 #include "base/Director.h"
+#include "core/Fingerprint.h"
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -160,6 +161,25 @@ void PRFilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4&, uint32_t
     drawCommand.init(getGlobalZOrder(), getModelViewTransform());
     drawCommand.func = [this]() { customDrawMethod(); };
     drawCommand.setOpaque(texture != nullptr && texture->isOpaque() && blendFunc.replacesWhenOpaque());
+    // What the triangles cover and what they show, for drawing only what changed.
+    tern::Fingerprint content;
+    content.add(vertexCount).add(blendFunc.src).add(blendFunc.dst).addIdentity(getGLProgram());
+    if (texture != nullptr) content.add(texture->getName()).add(texture->getRevision());
+    tern::Rect bounds;
+    if (vertexCount > 0 && triangleVertices && textureCoordinates) {
+        const float* xy = triangleVertices.get();
+        float minX = xy[0], maxX = xy[0], minY = xy[1], maxY = xy[1];
+        for (int32_t i = 1; i < vertexCount; ++i) {
+            minX = std::min(minX, xy[2 * i]);
+            maxX = std::max(maxX, xy[2 * i]);
+            minY = std::min(minY, xy[2 * i + 1]);
+            maxY = std::max(maxY, xy[2 * i + 1]);
+        }
+        bounds = tern::Rect(minX, minY, maxX - minX, maxY - minY);
+        const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(vertexCount);
+        content.addBytes(xy, bytes).addBytes(textureCoordinates.get(), bytes);
+    }
+    drawCommand.setDamage(bounds, content.value());
     renderer->addCommand(&drawCommand);
 }
 

@@ -77,5 +77,7 @@ void SaveNotice::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
                                 Vec2(0, size_.height)};
         DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0.f, 0.f, 0.f, 0.7f * getDisplayedOpacity() / 255.f));
     };
+    backdrop_.setDamage(Rect(0, 0, size_.width, size_.height),
+                        Fingerprint().add(size_.width).add(size_.height).add(getDisplayedOpacity()).value());
     renderer->addCommand(&backdrop_);
 }

@@ -1,11 +1,13 @@
 // The shared rules of a field being cut (see FieldModel.h).
 #include "field/FieldModel.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "PRKit/PRFilledPolygon.h"
 #include "field/CutSteps.h"
+#include "geometry/ClipLibrary.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "field/BackgroundOutsideField.h"
@@ -90,10 +92,36 @@ void FieldModel::queueFadingPieces(tern::Renderer* renderer, const tern::Mat4& t
         fadeColor->a = static_cast<float>(static_cast<double>(fadeColor->a) - kFadeStep);
         command->init(globalZ, transform);
         command->func = std::move(draw);
+        setFadingDamage(removed, fadeColor->a, command);
         renderer->addCommand(command);
     } else {
         removed->clearAll();
     }
+}
+
+void FieldModel::setFadingDamage(const GPCPolygonSet* removed, float alpha, tern::CustomCommand* command) {
+    // Where drawFadingPieces puts the pieces at this alpha, and everything it draws them from.
+    tern::Fingerprint content;
+    content.add(alpha);
+    const ClipPolygon* record = removed->getRecord();
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    for (int32_t c = 0; c < record->contourCount; ++c) {
+        const ClipVertexList& list = record->contour[c];
+        const tern::Vec2 offset = removed->removalVectorAtIndex(c) * (1 - alpha);
+        content.add(offset.x).add(offset.y).add(record->hole[c]).add(list.count);
+        for (int32_t i = 0; i < list.count; ++i) {
+            const float x = static_cast<float>(list.vertex[i].x) + offset.x;
+            const float y = static_cast<float>(list.vertex[i].y) + offset.y;
+            content.add(list.vertex[i]);
+            minX = any ? std::min(minX, x) : x;
+            maxX = any ? std::max(maxX, x) : x;
+            minY = any ? std::min(minY, y) : y;
+            maxY = any ? std::max(maxY, y) : y;
+            any = true;
+        }
+    }
+    command->setDamage(tern::Rect(minX, minY, maxX - minX, maxY - minY), content.value());
 }
 
 void FieldModel::drawFadingPieces(const GPCPolygonSet* removed, float alpha) {

@@ -42,6 +42,9 @@ public:
                                   GPCPolygonSet* removed, tern::Color4F* fadeColor, tern::CustomCommand* command,
                                   std::function<void()> draw);
 
+    /// The bounds and content of the pieces as drawFadingPieces draws them at this alpha, given
+    /// to the command that draws them.
+    static void setFadingDamage(const GPCPolygonSet* removed, float alpha, tern::CustomCommand* command);
     /// Draws the removed pieces at the alpha, each slid along (1 - alpha) of its removal vector.
     static void drawFadingPieces(const GPCPolygonSet* removed, float alpha);
 

@@ -98,6 +98,7 @@ void MainGameLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, 
         if (removedSet && removedSet->count() > 0 && removalColor.a > 0) {
             drawCommand.init(getGlobalZOrder(), transform);
             drawCommand.func = [this] { customDrawMethod(); };
+            FieldModel::setFadingDamage(removedSet.get(), removalColor.a, &drawCommand);
             renderer->addCommand(&drawCommand);
         }
         return;

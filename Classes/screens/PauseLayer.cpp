@@ -103,5 +103,7 @@ void PauseLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         const Vec2 corners[4] = {Vec2(0, 0), Vec2(s.width, 0), Vec2(s.width, s.height), Vec2(0, s.height)};
         DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0, 0, 0, DIM_ALPHA));
     };
+    const Size s = getContentSize();
+    dimCommand_.setDamage(Rect(0, 0, s.width, s.height), Fingerprint().add(s.width).add(s.height).value());
     renderer->addCommand(&dimCommand_);
 }

@@ -204,7 +204,8 @@ int Application::run(const RunOptions& options) {
         ++frames;
 
         if (!view->isHeadless()) {
-            const double wait = pacer.afterFrame(static_cast<double>(SDL_GetPerformanceCounter()) / frequency);
+            const double wait = pacer.afterFrame(static_cast<double>(SDL_GetPerformanceCounter()) / frequency,
+                                                 director->wasLastFrameShown());
             if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
     }

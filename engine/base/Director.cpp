@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 
 #include <SDL2/SDL.h>
 
@@ -101,11 +103,16 @@ void Director::warmUpFirstFrame() {
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, 1, 1);
+    // Frames clear under a scissor where they redraw only what changed, which a software
+    // rasteriser does with a shader of its own: built now too.
+    glClear(GL_COLOR_BUFFER_BIT);
     scene->visit(renderer_, Mat4(), 0);
     renderer_->render();
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
+    // The back buffer now holds none of a frame: the first one is drawn whole.
+    renderer_->invalidateFrame();
 }
 
 void Director::pushScene(Scene* scene) {
@@ -237,20 +244,54 @@ void Director::updateProjection() {
 }
 
 void Director::drawScene() {
+    lastFrameShown_ = false;
+    lastRedrawnShare_ = 0.0;
     if (!view_ || !view_->getWindow()) return;
     // The window may have been resized since the last frame.
     updateProjection();
     int drawableW = 0, drawableH = 0;
     view_->getDrawableSize(&drawableW, &drawableH);
-    glViewport(0, 0, drawableW, drawableH);
-    const Color3B bars = view_->getBarColor();
-    glClearColor(bars.r / 255.f, bars.g / 255.f, bars.b / 255.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
     int x = 0, y = 0, w = 0, h = 0;
     view_->getDrawableViewport(&x, &y, &w, &h);
     glViewport(x, y, w, h);
     if (runningScene_) runningScene_->visit(renderer_, Mat4(), 0);
-    renderer_->render();
+
+    // The pixels outside what the scene's draws report (the bars, where everything lands)
+    // change only with these.
+    const Color3B bars = view_->getBarColor();
+    const int viewport[4] = {x, y, w, h};
+    const bool whole =
+        view_ != drawnView_ || view_->getSurfaceGeneration() != drawnSurface_ ||
+        std::memcmp(viewport, drawnViewport_, sizeof viewport) != 0 ||
+        !std::equal(std::begin(projection_.m), std::end(projection_.m), std::begin(drawnProjection_.m)) ||
+        !(bars.r == drawnBars_.r && bars.g == drawnBars_.g && bars.b == drawnBars_.b);
+    const std::vector<DamageTracker::Box>& rects =
+        renderer_->prepareFrame(drawableW, drawableH, view_->getBackBufferAge(), whole);
+    if (rects.empty()) {
+        // Nothing on screen changed: no drawing and no swap; the loop goes on as ever.
+        renderer_->endFrame(false);
+        return;
+    }
+    drawnView_ = view_;
+    drawnSurface_ = view_->getSurfaceGeneration();
+    std::memcpy(drawnViewport_, viewport, sizeof viewport);
+    drawnProjection_ = projection_;
+    drawnBars_ = bars;
+
+    glClearColor(bars.r / 255.f, bars.g / 255.f, bars.b / 255.f, 1.f);
+    const bool scissored = !renderer_->getDamageTracker().isWhole();
+    if (scissored) glEnable(GL_SCISSOR_TEST);
+    for (const DamageTracker::Box& rect : rects) {
+        if (scissored) glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+        glViewport(0, 0, drawableW, drawableH);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(x, y, w, h);
+        renderer_->renderPass(rect);
+    }
+    if (scissored) glDisable(GL_SCISSOR_TEST);
+    lastRedrawnShare_ = renderer_->getDamageTracker().redrawnShare();
+    renderer_->endFrame(true);
+    lastFrameShown_ = true;
     view_->swapBuffers();
 }
 

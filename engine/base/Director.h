@@ -73,6 +73,11 @@ public:
         double draw = 0.0;
     };
     const FrameTimes& getLastFrameTimes() const { return lastFrameTimes_; }
+    /// Whether the last frame drew and swapped anything: a frame in which nothing on screen
+    /// changed draws nothing and leaves the shown picture up.
+    bool wasLastFrameShown() const { return lastFrameShown_; }
+    /// Of the last frame's framebuffer, the share that was drawn (0 to 1; 0 for a still frame).
+    double getLastRedrawnShare() const { return lastRedrawnShare_; }
 
     Scheduler* getScheduler() const override { return scheduler_; }
     ActionManager* getActionManager() const override { return actionManager_; }
@@ -101,6 +106,14 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     unsigned long totalFrames_ = 0;
     FrameTimes lastFrameTimes_;
+    // What the last drawn frame was drawn with: a change of any of them redraws everything.
+    Mat4 drawnProjection_;
+    int drawnViewport_[4] = {0, 0, 0, 0};
+    Color3B drawnBars_;
+    unsigned drawnSurface_ = 0;
+    const GLView* drawnView_ = nullptr;
+    bool lastFrameShown_ = false;
+    double lastRedrawnShare_ = 0.0;
     bool invalid_ = false;
     bool sendCleanupToScene_ = false;
     bool purgeRequested_ = false;

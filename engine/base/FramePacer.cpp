@@ -15,7 +15,7 @@ void FramePacer::configure(double interval, bool vsync, int refreshHz) {
     windowFrames_ = 0;
 }
 
-double FramePacer::afterFrame(double now) {
+double FramePacer::afterFrame(double now, bool shown) {
     if (!started_) {
         started_ = true;
         nextFrame_ = now;
@@ -23,7 +23,15 @@ double FramePacer::afterFrame(double now) {
         windowFrames_ = 0;
         return byDisplay_ ? 0.0 : waitFrom(now);
     }
+    if (byDisplay_ && !shown) {
+        // Timed from the last frame the display paced; the check of the display's pace starts
+        // over, since frames that did not wait for it would pass for a driver that ignores it.
+        windowStart_ = now;
+        windowFrames_ = 0;
+        return waitFrom(now);
+    }
     if (byDisplay_) {
+        nextFrame_ = now;
         if (++windowFrames_ == kCheckFrames) {
             // Frames well faster than the display: the swap does not wait, so the timer must.
             const double period = (now - windowStart_) / kCheckFrames;

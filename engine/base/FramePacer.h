@@ -12,9 +12,10 @@ public:
     /// refreshHz: the display's rate, 0 when unknown (then vertical sync is trusted until the
     /// frames show otherwise).
     void configure(double interval, bool vsync, int refreshHz);
-    /// Called once a frame has been shown, with a monotonic time in seconds; returns how long
-    /// to wait before the next frame.
-    double afterFrame(double now);
+    /// Called after every frame with a monotonic time in seconds; returns how long to wait
+    /// before the next frame. shown: the frame was swapped in. A frame that changed nothing on
+    /// screen is not, and no swap waited for the display: the timer spaces it.
+    double afterFrame(double now, bool shown = true);
     /// Whether the display's vertical sync spaces the frames at present.
     bool pacesByDisplay() const { return byDisplay_; }
 

@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include <SDL2/SDL.h>
+#if TERN_HAVE_EGL
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#endif
 
 #include "core/Log.h"
 #include "renderer/Image.h"
@@ -83,13 +87,32 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
 
     pixelWidth = std::max(1, pixelWidth);
     pixelHeight = std::max(1, pixelHeight);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#if TERN_HAVE_EGL
+    // On X11 SDL takes GLX for a GL ES context where it can; through EGL instead the swap can be
+    // asked to keep the back buffer, so that a frame redraws only what changed.
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    if (x11) SDL_SetHint("SDL_VIDEO_X11_FORCE_EGL", "1");
+#endif
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight, flags);
+    SDL_GLContext context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+#if TERN_HAVE_EGL
+    if (x11 && !context) {
+        // No GL ES through EGL here: the way SDL would have gone by itself.
+        log("No GL ES context through EGL (%s): trying GLX", SDL_GetError());
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_GL_UnloadLibrary();
+        SDL_SetHint("SDL_VIDEO_X11_FORCE_EGL", "0");
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
+                                   pixelHeight, flags);
+        context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+    }
+#endif
     if (!window_) {
         log("Window could not be created: %s", SDL_GetError());
         return false;
     }
-    SDL_GLContext context = SDL_GL_CreateContext(window_);
     if (!context) {
         log("OpenGL ES 2.0 context could not be created: %s", SDL_GetError());
         SDL_DestroyWindow(window_);
@@ -106,6 +129,7 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
         // pacer checks the frames too.
         vsync_ = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
     }
+    chooseBackBuffer();
 
     int w = pixelWidth, h = pixelHeight;
     SDL_GetWindowSize(window_, &w, &h);
@@ -193,7 +217,58 @@ void GLView::resizeOffscreenSurface(int width, int height) {
     }
     SDL_DestroyWindow(window_);
     window_ = fresh;
+    ++surfaceGeneration_;
     SDL_GL_SetSwapInterval(0);
+}
+
+void GLView::chooseBackBuffer() {
+    backBuffer_ = BackBuffer::Undefined;
+    const char* how = "drawn whole every frame (the window's back buffer is not kept between frames)";
+    if (headless_) {
+        backBuffer_ = BackBuffer::Single;
+        how = "only what changed is drawn (an offscreen surface keeps its pixels)";
+    }
+#if TERN_HAVE_EGL
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (!headless_ && display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE) {
+        EGLint behaviour = 0;
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        if (eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE &&
+            eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+            behaviour == EGL_BUFFER_PRESERVED) {
+            backBuffer_ = BackBuffer::Preserved;
+            how = "only what changed is drawn (EGL keeps the back buffer across swaps)";
+        } else if (extensions && std::strstr(extensions, "EGL_EXT_buffer_age")) {
+            backBuffer_ = BackBuffer::Aged;
+            how = "only what changed is drawn (EGL tells the back buffer's age)";
+        }
+        eglGetError();
+    }
+#endif
+    log("Frames: %s", how);
+}
+
+int GLView::getBackBufferAge() const {
+    switch (backBuffer_) {
+        case BackBuffer::Single:
+        case BackBuffer::Preserved:
+            return 1;
+        case BackBuffer::Aged: {
+#if TERN_HAVE_EGL
+            EGLint age = 0;
+            EGLDisplay display = eglGetCurrentDisplay();
+            if (eglQuerySurface(display, eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT, &age) != EGL_TRUE)
+                return 0;
+            return std::max(0, static_cast<int>(age));
+#else
+            return 0;
+#endif
+        }
+        case BackBuffer::Undefined:
+            break;
+    }
+    return 0;
 }
 
 int GLView::getRefreshRate() const {

@@ -70,6 +70,24 @@ public:
     bool isFullscreen() const;
 
     void swapBuffers();
+    /// How the back buffer comes back after a swap, decided once the context exists.
+    enum class BackBuffer {
+        /// Drawn whole every frame: its pixels are not known to survive a swap.
+        Undefined,
+        /// One surface with no front buffer (offscreen): its pixels are the last frame's.
+        Single,
+        /// The swap preserves it (EGL_BUFFER_PRESERVED).
+        Preserved,
+        /// The driver says each frame how old its pixels are (EGL_EXT_buffer_age).
+        Aged,
+    };
+    BackBuffer getBackBufferKind() const { return backBuffer_; }
+    /// How many shown frames old the back buffer's pixels are now: 1 for the last frame's, 0 when
+    /// they are unknown (the frame must then be drawn whole).
+    int getBackBufferAge() const;
+    /// Changes whenever the drawing surface is made anew (its pixels then are not the last
+    /// frame's whatever its kind).
+    unsigned getSurfaceGeneration() const { return surfaceGeneration_; }
     bool isHeadless() const { return headless_; }
     /// The driver accepted a swap interval of one (swaps wait for the display).
     bool hasVsync() const { return vsync_; }
@@ -89,6 +107,7 @@ private:
     void updateDesignResolution();
     void updateViewport();
     void resizeOffscreenSurface(int width, int height);
+    void chooseBackBuffer();
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     Size designSize_{640, 960};
@@ -104,6 +123,8 @@ private:
     bool headless_ = false;
     bool vsync_ = false;
     bool keepLastFrame_ = false;
+    BackBuffer backBuffer_ = BackBuffer::Undefined;
+    unsigned surfaceGeneration_ = 0;
     std::vector<uint8_t> lastFrame_;
     int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
 };

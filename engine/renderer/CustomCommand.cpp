@@ -7,6 +7,7 @@ void CustomCommand::init(float globalZOrder, const Mat4& modelView) {
     modelView_ = modelView;
     opaque_ = false;
     changesState_ = false;
+    hasDamage_ = false;
 }
 
 }  // namespace tern

@@ -1,6 +1,7 @@
 // A command whose function the renderer calls when it reaches it; for nodes that issue their
 // own GL calls.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "core/Types.h"
@@ -12,7 +13,7 @@ class CustomCommand : public RenderCommand {
 public:
     CustomCommand() : RenderCommand(Type::CUSTOM) {}
     /// The model-view transform is made current for immediate-mode primitives while func runs.
-    /// Also clears the two flags below.
+    /// Also clears the two flags below and the damage.
     void init(float globalZOrder, const Mat4& modelView = Mat4());
     std::function<void()> func;
     const Mat4& getModelView() const { return modelView_; }
@@ -26,6 +27,18 @@ public:
     /// the renderer then moves nothing across it.
     void setChangesState(bool changes) { changesState_ = changes; }
     bool changesState() const { return changesState_; }
+    /// What the function draws, for drawing only what changed: the bounds of its pixels in the
+    /// model-view's space, and a key that differs whenever what it draws within them does (its
+    /// colours, geometry, textures; the transform is accounted for apart). A command given
+    /// none counts as changed every frame over the whole screen: right, but never cheap.
+    void setDamage(const Rect& localBounds, uint64_t contentKey) {
+        damageBounds_ = localBounds;
+        damageKey_ = contentKey;
+        hasDamage_ = true;
+    }
+    bool hasDamage() const { return hasDamage_; }
+    const Rect& getDamageBounds() const { return damageBounds_; }
+    uint64_t getDamageKey() const { return damageKey_; }
     void execute() const {
         if (func) func();
     }
@@ -34,6 +47,9 @@ private:
     Mat4 modelView_;
     bool opaque_ = false;
     bool changesState_ = false;
+    bool hasDamage_ = false;
+    Rect damageBounds_;
+    uint64_t damageKey_ = 0;
 };
 
 }  // namespace tern

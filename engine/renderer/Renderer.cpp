@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Fingerprint.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
@@ -124,6 +125,8 @@ void Renderer::buildSegment(size_t begin, size_t end) {
     segmentVertices_.clear();
     for (size_t i = begin; i < end; ++i) {
         RenderCommand* command = queue_[i];
+        // Nothing of it would land inside this pass's scissor.
+        if (!inClip(i)) continue;
         if (command->getType() == RenderCommand::Type::CUSTOM) {
             Draw draw;
             draw.custom = true;
@@ -244,12 +247,26 @@ void Renderer::renderRange(size_t begin, size_t end) {
 }
 
 void Renderer::render() {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[0] + viewport[2], height = viewport[1] + viewport[3];
+    prepareFrame(width, height, 0, true);
+    renderPass(DamageTracker::Box{0, 0, width, height});
+    endFrame(true);
+    damage_.invalidate();
+}
+
+const std::vector<DamageTracker::Box>& Renderer::prepareFrame(int framebufferWidth, int framebufferHeight,
+                                                              int bufferAge, bool whole) {
     DrawPrimitives::setRenderer(this);
     drawnBatchesThisFrame_ = 0;
     drawnVerticesThisFrame_ = 0;
     opaqueDrawsThisFrame_ = 0;
     nearestDrawsThisFrame_ = 0;
     streamNext_ = 0;
+    ++frameSerial_;
+    framebufferWidth_ = framebufferWidth;
+    framebufferHeight_ = framebufferHeight;
     ensureIndexBuffer();
     // Names made once: a lookup by a literal would build a string, and allocate, every frame.
     static const std::string texColorName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR;
@@ -273,15 +290,115 @@ void Renderer::render() {
         return a->getGlobalZOrder() < b->getGlobalZOrder();
     };
     if (!std::is_sorted(queue_.begin(), queue_.end(), byZ)) std::stable_sort(queue_.begin(), queue_.end(), byZ);
-    // Commands may queue further commands while they run: those are drawn after the rest.
+    preparedCount_ = queue_.size();
+    damage_.beginFrame(framebufferWidth, framebufferHeight);
+    trackDamage();
+    return damage_.finish(bufferAge, whole || drawsFullFrames() || !pixelMappingValid_);
+}
+
+DamageTracker::Box Renderer::pixelBox(float minX, float minY, float maxX, float maxY) const {
+    const double x0 = minX * pixelScaleX_ + pixelOffsetX_, x1 = maxX * pixelScaleX_ + pixelOffsetX_;
+    const double y0 = minY * pixelScaleY_ + pixelOffsetY_, y1 = maxY * pixelScaleY_ + pixelOffsetY_;
+    // A pixel of margin: a triangle edge through a pixel centre, rounding in the rasteriser.
+    DamageTracker::Box box;
+    box.x0 = static_cast<int>(std::floor(std::min(x0, x1))) - 1;
+    box.x1 = static_cast<int>(std::ceil(std::max(x0, x1))) + 1;
+    box.y0 = static_cast<int>(std::floor(std::min(y0, y1))) - 1;
+    box.y1 = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
+    box.x0 = std::clamp(box.x0, 0, framebufferWidth_);
+    box.x1 = std::clamp(box.x1, 0, framebufferWidth_);
+    box.y0 = std::clamp(box.y0, 0, framebufferHeight_);
+    box.y1 = std::clamp(box.y1, 0, framebufferHeight_);
+    return box;
+}
+
+void Renderer::trackDamage() {
+    commandBoxes_.resize(queue_.size());
+    const DamageTracker::Box everything{0, 0, framebufferWidth_, framebufferHeight_};
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        RenderCommand* command = queue_[i];
+        Fingerprint print;
+        DamageTracker::Box& box = commandBoxes_[i];
+        box = everything;
+        if (command->getType() == RenderCommand::Type::CUSTOM) {
+            const auto* custom = static_cast<const CustomCommand*>(command);
+            if (!custom->hasDamage()) {
+                // Nothing says what it draws: it is taken to change everything, every frame.
+                damage_.addUnbounded(print.add(frameSerial_).add(i).value());
+                continue;
+            }
+            const Rect& r = custom->getDamageBounds();
+            const Mat4& mv = custom->getModelView();
+            float minX = 0, minY = 0, maxX = 0, maxY = 0;
+            const Vec2 corners[4] = {Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMinY()),
+                                     Vec2(r.getMinX(), r.getMaxY()), Vec2(r.getMaxX(), r.getMaxY())};
+            for (int c = 0; c < 4; ++c) {
+                const Vec2 p = mv.transformPoint(corners[c]);
+                minX = c == 0 ? p.x : std::min(minX, p.x);
+                maxX = c == 0 ? p.x : std::max(maxX, p.x);
+                minY = c == 0 ? p.y : std::min(minY, p.y);
+                maxY = c == 0 ? p.y : std::max(maxY, p.y);
+            }
+            // Nothing of area draws no pixel (a node with nothing to show yet).
+            box = r.size.width > 0 && r.size.height > 0 ? pixelBox(minX, minY, maxX, maxY) : DamageTracker::Box{};
+            print.add(custom->getDamageKey()).add(mv.m).add(custom->isOpaque()).add(custom->changesState());
+            damage_.add(box, print.value());
+            continue;
+        }
+        const auto* quad = static_cast<const QuadCommand*>(command);
+        const Quad* quads = quad->getQuads();
+        const size_t count = quad->getQuadCount();
+        if (!quad->getProgram() || !quads || count == 0) {
+            box = DamageTracker::Box{};
+            continue;
+        }
+        const auto* corners = reinterpret_cast<const QuadVertex*>(quads);
+        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+        for (size_t c = 1; c < count * 4; ++c) {
+            minX = std::min(minX, corners[c].x);
+            maxX = std::max(maxX, corners[c].x);
+            minY = std::min(minY, corners[c].y);
+            maxY = std::max(maxY, corners[c].y);
+        }
+        box = pixelBox(minX, minY, maxX, maxY);
+        const BlendFunc& blend = quad->getBlendFunc();
+        print.add(quad->getTextureName())
+            .add(Texture2D::revisionOfName(quad->getTextureName()))
+            .addIdentity(quad->getProgram())
+            .add(blend.src)
+            .add(blend.dst)
+            .add(quad->isOpaque())
+            .addBytes(corners, count * 4 * sizeof(QuadVertex));
+        damage_.add(box, print.value());
+    }
+}
+
+bool Renderer::inClip(size_t command) const {
+    if (command >= commandBoxes_.size()) return true;
+    const DamageTracker::Box& box = commandBoxes_[command];
+    return box.x0 < clip_.x1 && clip_.x0 < box.x1 && box.y0 < clip_.y1 && clip_.y0 < box.y1;
+}
+
+void Renderer::renderPass(const DamageTracker::Box& clip) {
+    clip_ = clip;
+    // Commands may queue further commands while they run: those are drawn after the rest, in
+    // this pass only, and the next frame is drawn whole (they were never compared).
     for (size_t done = 0; done < queue_.size();) {
         const size_t end = queue_.size();
         renderRange(done, end);
         done = end;
     }
+    if (queue_.size() > preparedCount_) {
+        queue_.resize(preparedCount_);
+        damage_.invalidate();
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::endFrame(bool shown) {
     queue_.clear();
+    if (shown) damage_.frameShown();
     drawnBatches_ = drawnBatchesThisFrame_;
     drawnVertices_ = drawnVerticesThisFrame_;
     opaqueDraws_ = opaqueDrawsThisFrame_;

@@ -7,6 +7,11 @@
 // opaque draw covers by itself). Hiding what is covered is left to the scenes, which know it.
 // Vertices go through buffer objects: the quads of a run in one upload, immediate primitives in
 // buffers of a pool that is reused every frame.
+//
+// A frame is drawn in three steps: prepareFrame() sorts the queue and works out which pixels can
+// differ from the last frame (DamageTracker, fed every command's bounds and fingerprint);
+// renderPass() draws the queue under the scissor the caller set, once for each rectangle; and
+// endFrame() empties the queue. render() does all three over the whole framebuffer.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -14,6 +19,7 @@
 #include <GLES2/gl2.h>
 
 #include "core/Types.h"
+#include "renderer/DamageTracker.h"
 #include "renderer/QuadVertex.h"
 
 namespace tern {
@@ -28,8 +34,27 @@ public:
     ~Renderer();
     /// The command must stay alive until render() has run.
     void addCommand(RenderCommand* command);
-    /// Sorts and executes the queue, then empties it.
+    /// Sorts and executes the queue over the whole framebuffer, then empties it. What it drew is
+    /// not tracked: the next prepared frame is redrawn whole.
     void render();
+
+    /// Sorts the queue and returns the rectangles of a framebuffer of this size whose pixels may
+    /// differ from the last frame (empty when none can). bufferAge: how many shown frames old
+    /// the back buffer's pixels are (1: the last frame's; 0: unknown, which redraws it all);
+    /// whole redraws it all. The viewport must be set: it says where world positions land.
+    const std::vector<DamageTracker::Box>& prepareFrame(int framebufferWidth, int framebufferHeight, int bufferAge,
+                                                        bool whole);
+    /// Draws the prepared queue, clipped to `clip` (the scissor the caller set): commands wholly
+    /// outside it are left out.
+    void renderPass(const DamageTracker::Box& clip);
+    /// Empties the queue. shown: the frame was drawn and will be swapped in.
+    void endFrame(bool shown);
+    /// Every frame is drawn whole while on; so is it while drawing for reference.
+    void setFullFrames(bool on) { fullFrames_ = on; }
+    bool drawsFullFrames() const { return fullFrames_ || referenceDrawing_; }
+    /// Something else drew on the framebuffer: the next frame is redrawn whole.
+    void invalidateFrame() { damage_.invalidate(); }
+    const DamageTracker& getDamageTracker() const { return damage_; }
     void clearCommands();
     size_t getQueuedCount() const { return queue_.size(); }
 
@@ -74,6 +99,9 @@ private:
     };
 
     void renderRange(size_t begin, size_t end);
+    void trackDamage();
+    DamageTracker::Box pixelBox(float minX, float minY, float maxX, float maxY) const;
+    bool inClip(size_t command) const;
     bool samplesTexelsOneToOne(const Quad* quads, size_t count, unsigned texture) const;
     void buildSegment(size_t begin, size_t end);
     void execute(const Draw& draw);
@@ -98,6 +126,14 @@ private:
     size_t drawnBatchesThisFrame_ = 0, drawnVerticesThisFrame_ = 0, opaqueDrawsThisFrame_ = 0;
     size_t nearestDrawsThisFrame_ = 0;
     bool referenceDrawing_ = false;
+    bool fullFrames_ = false;
+    DamageTracker damage_;
+    // Each queued command's pixel bounds (whole framebuffer when unknown), by queue position.
+    std::vector<DamageTracker::Box> commandBoxes_;
+    DamageTracker::Box clip_;
+    size_t preparedCount_ = 0;
+    uint64_t frameSerial_ = 0;
+    int framebufferWidth_ = 0, framebufferHeight_ = 0;
 };
 
 }  // namespace tern

@@ -34,6 +34,9 @@ std::unordered_map<GLuint, const Texture2D*>& byName() {
     static std::unordered_map<GLuint, const Texture2D*> textures;
     return textures;
 }
+// Counts every change of any texture's texels or sampling, so that a revision is never reused,
+// not even by a texture that gets a deleted one's GL name.
+uint64_t g_lastRevision = 0;
 }  // namespace
 
 Texture2D::Texture2D() = default;
@@ -45,6 +48,11 @@ void Texture2D::forget() {
     byName().erase(name_);
     GL::deleteTexture(name_);
     name_ = 0;
+}
+
+uint64_t Texture2D::revisionOfName(GLuint name) {
+    const Texture2D* texture = forName(name);
+    return texture ? texture->revision_ : 0;
 }
 
 const Texture2D* Texture2D::forName(GLuint name) {
@@ -119,6 +127,7 @@ bool Texture2D::initWithPrepared(const Prepared& prepared) {
     forget();
     glGenTextures(1, &name_);
     byName()[name_] = this;
+    revision_ = ++g_lastRevision;
     GL::bindTexture2D(name_);
     // Image rows come top first; GL's first row is v = 0. Sprites map v = 0 to the image's top,
     // so the data goes up unflipped and texture coordinates do the flipping where needed.
@@ -172,6 +181,7 @@ void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
     linearFilters_ = minFilter == GL_LINEAR && magFilter == GL_LINEAR;
+    revision_ = ++g_lastRevision;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
 }
@@ -182,6 +192,7 @@ void Texture2D::setAntiAliasTexParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     linearFilters_ = true;
+    revision_ = ++g_lastRevision;
 }
 
 }  // namespace tern

@@ -67,6 +67,10 @@ public:
 
     /// The live texture with this GL name, or null: for the renderer, which gets names only.
     static const Texture2D* forName(GLuint name);
+    /// Changes whenever the texels or the sampling of a texture do; no two textures share one.
+    /// What a draw's pixels depend on besides its vertices (0 for a name no texture has).
+    uint64_t getRevision() const { return revision_; }
+    static uint64_t revisionOfName(GLuint name);
 
 private:
     void forget();
@@ -75,6 +79,7 @@ private:
     bool premultiplied_ = false;
     bool opaque_ = false;
     bool linearFilters_ = true;
+    uint64_t revision_ = 0;
     PixelFormat format_ = PixelFormat::RGBA8888;
 };
 

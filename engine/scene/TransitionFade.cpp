@@ -4,6 +4,7 @@
 
 #include "actions/InstantActions.h"
 #include "actions/IntervalActions.h"
+#include "core/Fingerprint.h"
 #include "input/EventDispatcher.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
@@ -119,6 +120,9 @@ void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint
         float alpha = static_cast<float>(curtain_->getOpacity()) / 255.f;
         DrawPrimitives::drawSolidPoly(corners, 4, Color4F(color_.r / 255.f, color_.g / 255.f, color_.b / 255.f, alpha));
     };
+    const Size size = getDisplaySize();
+    curtainCommand_.setDamage(Rect(0, 0, size.width, size.height),
+                              Fingerprint().add(opacity).add(color_).add(size.width).add(size.height).value());
     renderer->addCommand(&curtainCommand_);
 }
 

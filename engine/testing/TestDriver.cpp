@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <SDL2/SDL.h>
 
@@ -107,6 +108,15 @@ void TestDriver::reset() {
     AutoreleasePool::getInstance()->clear();
 }
 
+namespace {
+std::function<void()>& frameObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+}  // namespace
+
+void TestDriver::setFrameObserver(std::function<void()> observer) { frameObserver() = std::move(observer); }
+
 void TestDriver::runFrames(int n) {
     Director* director = Director::getInstance();
     for (int i = 0; i < n; ++i) {
@@ -114,6 +124,7 @@ void TestDriver::runFrames(int n) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         director->mainLoop();
+        if (frameObserver()) frameObserver()();
     }
 }
 

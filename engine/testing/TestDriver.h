@@ -1,6 +1,7 @@
 // Drives the real engine headless: frames with a fixed dt, injected touches and keys (through the
 // application's input path when an application exists), and the framebuffer read back.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 
     /// Runs n whole frames of the director's fixed interval.
     static void runFrames(int n);
+    /// Called after every frame runFrames runs (null: none), e.g. to read each frame back.
+    static void setFrameObserver(std::function<void()> observer);
     /// Runs frames until the given seconds of game time have passed (rounded up to whole frames).
     static void runSeconds(float seconds);
 

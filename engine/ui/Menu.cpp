@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "core/Array.h"
+#include "core/Fingerprint.h"
 #include "input/Event.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListenerTouchOneByOne.h"
@@ -190,6 +191,18 @@ void Menu::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         };
         for (const auto& bar : bars) DrawPrimitives::drawSolidPoly(bar, 4, c);
     };
+    {
+        const Rect r = focusedItem_->rect();
+        const float m = FOCUS_MARGIN;
+        const Rect frame(r.getMinX() - m, r.getMinY() - m, r.size.width + 2 * m, r.size.height + 2 * m);
+        focusCommand_.setDamage(frame, Fingerprint()
+                                           .add(frame.origin.x)
+                                           .add(frame.origin.y)
+                                           .add(frame.size.width)
+                                           .add(frame.size.height)
+                                           .add(getDisplayedOpacity())
+                                           .value());
+    }
     renderer->addCommand(&focusCommand_);
 }
 

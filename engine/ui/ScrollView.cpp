@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actions/IntervalActions.h"
+#include "core/Fingerprint.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListenerTouchOneByOne.h"
 #include "input/Touch.h"
@@ -173,6 +174,15 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
             glDisable(GL_SCISSOR_TEST);
     };
     afterChildren_.setChangesState(true);
+    // Both commands change what the children show only where the box lies; the transform is
+    // this visit's by now.
+    const Mat4& mv = getModelViewTransform();
+    const Vec2 a = mv.transformPoint(Vec2(0, 0)), b = mv.transformPoint(Vec2(viewSize_.width, viewSize_.height));
+    const Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    const uint64_t key =
+        Fingerprint().add(box.origin.x).add(box.origin.y).add(box.size.width).add(box.size.height).value();
+    beforeChildren_.setDamage(box, key);
+    afterChildren_.setDamage(box, ~key);
     renderer->addCommand(&afterChildren_);
 }
 

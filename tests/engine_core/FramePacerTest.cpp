@@ -83,3 +83,24 @@ TEST(FramePacer, ADriverThatDoesNotWaitForTheDisplayFallsBackToTheTimer) {
 }
 
 }  // namespace
+
+TEST(FramePacer, FramesNotShownAreTimedEvenWhereTheDisplayPacesTheRest) {
+    FramePacer pacer;
+    pacer.configure(kStep, true, 60);
+    double now = 5.0;
+    pacer.afterFrame(now);
+    // Shown frames wait in the swap; still frames (no swap) would spin without the timer.
+    for (int i = 0; i < 3 * FramePacer::kCheckFrames; ++i) {
+        const bool shown = i % 10 == 0;
+        now += shown ? kStep : 0.001;
+        const double wait = pacer.afterFrame(now, shown);
+        if (shown) {
+            EXPECT_EQ(wait, 0.0) << "frame " << i;
+        } else {
+            EXPECT_GT(wait, 0.0) << "frame " << i;
+            now += wait;
+        }
+    }
+    // Still frames, fast as they are, never pass for a driver that ignores the display.
+    EXPECT_TRUE(pacer.pacesByDisplay());
+}

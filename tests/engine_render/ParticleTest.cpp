@@ -75,6 +75,7 @@ TEST_F(ParticleTest, EmissionStopsAtTheCapacityAndAtTheEndOfItsDuration) {
 }
 
 TEST_F(ParticleTest, AllLiveParticlesAreOneDrawCall) {
+    const test_support::FullFrames whole;
     PlainParticles* system = still(300, 6000, 5.0f);
     system->setPosVar(Vec2(100, 100));
     TestDriver::runFrames(5);

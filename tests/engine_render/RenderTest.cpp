@@ -94,6 +94,7 @@ TEST_F(RenderTest, MissingOrBrokenImagesAreOneLogLineAndNull) {
 }
 
 TEST_F(RenderTest, AThousandSpritesOfOneTextureAreOneDrawCall) {
+    const test_support::FullFrames whole;
     Texture2D* texture = solidTexture(8, Color4B(255, 255, 0, 255));
     for (int i = 0; i < 1000; ++i) {
         Sprite* s = Sprite::createWithTexture(texture);

@@ -96,6 +96,7 @@ struct BatchCase {
 };
 
 TEST_F(RendererTest, QuadsOfOneMaterialShareADrawCall) {
+    const test_support::FullFrames whole;
     const BatchCase cases[] = {
         {"1000 sprites in a batch node, each drawn once",
          [](RendererTest* t, Node* s) {

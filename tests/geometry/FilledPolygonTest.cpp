@@ -6,6 +6,7 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "PRKit/PRTesselTriangulator.h"
+#include "SceneFixture.h"
 #include "tern.h"
 
 namespace {
@@ -48,8 +49,10 @@ protected:
         premultiplied->release();
     }
 
-    // Runs one frame with the nodes as children of a new scene; returns the frame's draw calls.
+    // Runs one frame with the nodes as children of a new scene; returns the frame's draw calls
+    // (of the whole frame: one drawing only what changed would leave the still nodes out).
     size_t drawnBatchesWith(const std::vector<tern::Node*>& nodes) {
+        const test_support::FullFrames whole;
         tern::Scene* scene = tern::Scene::create();
         for (tern::Node* n : nodes) scene->addChild(n);
         auto* director = tern::Director::getInstance();

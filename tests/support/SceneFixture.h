@@ -32,6 +32,16 @@ protected:
     tern::Scene* scene = nullptr;
 };
 
+/// Every frame drawn whole while it lives: for tests that count a frame's draw calls, which a
+/// frame drawing only what changed splits or leaves out.
+class FullFrames {
+public:
+    FullFrames() { tern::Director::getInstance()->getRenderer()->setFullFrames(true); }
+    ~FullFrames() { tern::Director::getInstance()->getRenderer()->setFullFrames(false); }
+    FullFrames(const FullFrames&) = delete;
+    FullFrames& operator=(const FullFrames&) = delete;
+};
+
 /// The path of a file in the test's data directory.
 inline std::string dataPath(const std::string& name) {
     return tern::FileUtils::getInstance()->getWritablePath() + "/" + name;
