@@ -161,25 +161,36 @@ void PRFilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4&, uint32_t
     drawCommand.init(getGlobalZOrder(), getModelViewTransform());
     drawCommand.func = [this]() { customDrawMethod(); };
     drawCommand.setOpaque(texture != nullptr && texture->isOpaque() && blendFunc.replacesWhenOpaque());
-    // What the triangles cover and what they show, for drawing only what changed.
-    tern::Fingerprint content;
-    content.add(vertexCount).add(blendFunc.src).add(blendFunc.dst).addIdentity(getGLProgram());
-    if (texture != nullptr) content.add(texture->getName()).add(texture->getRevision());
-    tern::Rect bounds;
+    // What the triangles cover and what they show, two triangles a part, for drawing only what
+    // changed: a path that grows at its end redraws around its end.
+    tern::Fingerprint state;
+    state.add(blendFunc.src).add(blendFunc.dst).addIdentity(getGLProgram());
+    if (texture != nullptr) state.add(texture->getName()).add(texture->getRevision());
+    const uint64_t shared = state.value();
     if (vertexCount > 0 && triangleVertices && textureCoordinates) {
         const float* xy = triangleVertices.get();
-        float minX = xy[0], maxX = xy[0], minY = xy[1], maxY = xy[1];
-        for (int32_t i = 1; i < vertexCount; ++i) {
-            minX = std::min(minX, xy[2 * i]);
-            maxX = std::max(maxX, xy[2 * i]);
-            minY = std::min(minY, xy[2 * i + 1]);
-            maxY = std::max(maxY, xy[2 * i + 1]);
+        const float* uv = textureCoordinates.get();
+        constexpr int32_t kPart = 6;
+        for (int32_t first = 0; first < vertexCount; first += kPart) {
+            const int32_t n = std::min(kPart, vertexCount - first);
+            float minX = xy[2 * first], maxX = minX, minY = xy[2 * first + 1], maxY = minY;
+            for (int32_t i = first + 1; i < first + n; ++i) {
+                minX = std::min(minX, xy[2 * i]);
+                maxX = std::max(maxX, xy[2 * i]);
+                minY = std::min(minY, xy[2 * i + 1]);
+                maxY = std::max(maxY, xy[2 * i + 1]);
+            }
+            const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(n);
+            drawCommand.addDamagePart(tern::Rect(minX, minY, maxX - minX, maxY - minY),
+                                      tern::Fingerprint()
+                                          .add(shared)
+                                          .addBytes(xy + 2 * first, bytes)
+                                          .addBytes(uv + 2 * first, bytes)
+                                          .value());
         }
-        bounds = tern::Rect(minX, minY, maxX - minX, maxY - minY);
-        const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(vertexCount);
-        content.addBytes(xy, bytes).addBytes(textureCoordinates.get(), bytes);
+    } else {
+        drawCommand.setDamage(tern::Rect(), shared);
     }
-    drawCommand.setDamage(bounds, content.value());
     renderer->addCommand(&drawCommand);
 }
 

@@ -100,28 +100,29 @@ void FieldModel::queueFadingPieces(tern::Renderer* renderer, const tern::Mat4& t
 }
 
 void FieldModel::setFadingDamage(const GPCPolygonSet* removed, float alpha, tern::CustomCommand* command) {
-    // Where drawFadingPieces puts the pieces at this alpha, and everything it draws them from.
-    tern::Fingerprint content;
-    content.add(alpha);
+    // Where drawFadingPieces puts each piece at this alpha, and everything it draws it from.
     const ClipPolygon* record = removed->getRecord();
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool any = false;
     for (int32_t c = 0; c < record->contourCount; ++c) {
         const ClipVertexList& list = record->contour[c];
+        if (list.count == 0) continue;
         const tern::Vec2 offset = removed->removalVectorAtIndex(c) * (1 - alpha);
-        content.add(offset.x).add(offset.y).add(record->hole[c]).add(list.count);
+        tern::Fingerprint content;
+        content.add(alpha).add(offset.x).add(offset.y).add(record->hole[c]).add(list.count);
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
         for (int32_t i = 0; i < list.count; ++i) {
             const float x = static_cast<float>(list.vertex[i].x) + offset.x;
             const float y = static_cast<float>(list.vertex[i].y) + offset.y;
             content.add(list.vertex[i]);
-            minX = any ? std::min(minX, x) : x;
-            maxX = any ? std::max(maxX, x) : x;
-            minY = any ? std::min(minY, y) : y;
-            maxY = any ? std::max(maxY, y) : y;
-            any = true;
+            minX = i == 0 ? x : std::min(minX, x);
+            maxX = i == 0 ? x : std::max(maxX, x);
+            minY = i == 0 ? y : std::min(minY, y);
+            maxY = i == 0 ? y : std::max(maxY, y);
         }
+        command->addDamagePart(tern::Rect(minX, minY, maxX - minX, maxY - minY), content.value());
+        any = true;
     }
-    command->setDamage(tern::Rect(minX, minY, maxX - minX, maxY - minY), content.value());
+    if (!any) command->setDamage(tern::Rect(), 0);
 }
 
 void FieldModel::drawFadingPieces(const GPCPolygonSet* removed, float alpha) {

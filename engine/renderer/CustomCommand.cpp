@@ -8,6 +8,7 @@ void CustomCommand::init(float globalZOrder, const Mat4& modelView) {
     opaque_ = false;
     changesState_ = false;
     hasDamage_ = false;
+    damageParts_.clear();
 }
 
 }  // namespace tern

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/Types.h"
 #include "renderer/RenderCommand.h"
@@ -32,13 +33,22 @@ public:
     /// colours, geometry, textures; the transform is accounted for apart). A command given
     /// none counts as changed every frame over the whole screen: right, but never cheap.
     void setDamage(const Rect& localBounds, uint64_t contentKey) {
-        damageBounds_ = localBounds;
-        damageKey_ = contentKey;
+        damageParts_.clear();
+        addDamagePart(localBounds, contentKey);
+    }
+    /// The same for one part of what it draws, in drawing order: a command that draws many
+    /// shapes in one go (the triangles of a fill) may report each, so that a change of one
+    /// redraws only around that one. Every key must also cover what the parts share.
+    void addDamagePart(const Rect& localBounds, uint64_t contentKey) {
+        damageParts_.push_back(DamagePart{localBounds, contentKey});
         hasDamage_ = true;
     }
+    struct DamagePart {
+        Rect bounds;
+        uint64_t key = 0;
+    };
     bool hasDamage() const { return hasDamage_; }
-    const Rect& getDamageBounds() const { return damageBounds_; }
-    uint64_t getDamageKey() const { return damageKey_; }
+    const std::vector<DamagePart>& getDamageParts() const { return damageParts_; }
     void execute() const {
         if (func) func();
     }
@@ -48,8 +58,8 @@ private:
     bool opaque_ = false;
     bool changesState_ = false;
     bool hasDamage_ = false;
-    Rect damageBounds_;
-    uint64_t damageKey_ = 0;
+    // Kept between frames, so that reporting the parts allocates nothing once they fit.
+    std::vector<DamagePart> damageParts_;
 };
 
 }  // namespace tern

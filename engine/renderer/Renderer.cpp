@@ -20,6 +20,8 @@ namespace {
 
 // One index pattern per quad (two triangles); 16-bit indices cap a batch at 16384 quads.
 constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
+// Quad commands of at most this many quads report each quad's damage on its own.
+constexpr size_t kQuadsTrackedOneByOne = 64;
 
 /// Every corner of every quad is opaque white: multiplying by the vertex colour changes nothing.
 bool allWhite(const Quad* quads, size_t count) {
@@ -327,22 +329,31 @@ void Renderer::trackDamage() {
                 damage_.addUnbounded(print.add(frameSerial_).add(i).value());
                 continue;
             }
-            const Rect& r = custom->getDamageBounds();
             const Mat4& mv = custom->getModelView();
-            float minX = 0, minY = 0, maxX = 0, maxY = 0;
-            const Vec2 corners[4] = {Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMinY()),
-                                     Vec2(r.getMinX(), r.getMaxY()), Vec2(r.getMaxX(), r.getMaxY())};
-            for (int c = 0; c < 4; ++c) {
-                const Vec2 p = mv.transformPoint(corners[c]);
-                minX = c == 0 ? p.x : std::min(minX, p.x);
-                maxX = c == 0 ? p.x : std::max(maxX, p.x);
-                minY = c == 0 ? p.y : std::min(minY, p.y);
-                maxY = c == 0 ? p.y : std::max(maxY, p.y);
+            Fingerprint shared;
+            shared.add(mv.m).add(custom->isOpaque()).add(custom->changesState());
+            const uint64_t sharedPrint = shared.value();
+            box = DamageTracker::Box{};
+            for (const CustomCommand::DamagePart& part : custom->getDamageParts()) {
+                const Rect& r = part.bounds;
+                // Nothing of area draws no pixel (a node with nothing to show yet).
+                if (!(r.size.width > 0 && r.size.height > 0)) continue;
+                float minX = 0, minY = 0, maxX = 0, maxY = 0;
+                const Vec2 corners[4] = {Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMinY()),
+                                         Vec2(r.getMinX(), r.getMaxY()), Vec2(r.getMaxX(), r.getMaxY())};
+                for (int c = 0; c < 4; ++c) {
+                    const Vec2 p = mv.transformPoint(corners[c]);
+                    minX = c == 0 ? p.x : std::min(minX, p.x);
+                    maxX = c == 0 ? p.x : std::max(maxX, p.x);
+                    minY = c == 0 ? p.y : std::min(minY, p.y);
+                    maxY = c == 0 ? p.y : std::max(maxY, p.y);
+                }
+                const DamageTracker::Box partBox = pixelBox(minX, minY, maxX, maxY);
+                damage_.add(partBox, Fingerprint().add(part.key).add(sharedPrint).value());
+                box = box.empty() ? partBox
+                                  : DamageTracker::Box{std::min(box.x0, partBox.x0), std::min(box.y0, partBox.y0),
+                                                       std::max(box.x1, partBox.x1), std::max(box.y1, partBox.y1)};
             }
-            // Nothing of area draws no pixel (a node with nothing to show yet).
-            box = r.size.width > 0 && r.size.height > 0 ? pixelBox(minX, minY, maxX, maxY) : DamageTracker::Box{};
-            print.add(custom->getDamageKey()).add(mv.m).add(custom->isOpaque()).add(custom->changesState());
-            damage_.add(box, print.value());
             continue;
         }
         const auto* quad = static_cast<const QuadCommand*>(command);
@@ -353,14 +364,6 @@ void Renderer::trackDamage() {
             continue;
         }
         const auto* corners = reinterpret_cast<const QuadVertex*>(quads);
-        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-        for (size_t c = 1; c < count * 4; ++c) {
-            minX = std::min(minX, corners[c].x);
-            maxX = std::max(maxX, corners[c].x);
-            minY = std::min(minY, corners[c].y);
-            maxY = std::max(maxY, corners[c].y);
-        }
-        box = pixelBox(minX, minY, maxX, maxY);
         const BlendFunc& blend = quad->getBlendFunc();
         print.add(quad->getTextureName())
             .add(Texture2D::revisionOfName(quad->getTextureName()))
@@ -368,8 +371,33 @@ void Renderer::trackDamage() {
             .add(blend.src)
             .add(blend.dst)
             .add(quad->isOpaque())
-            .addBytes(corners, count * 4 * sizeof(QuadVertex));
-        damage_.add(box, print.value());
+            // Decided for the command as a whole: one quad changing may change how all are drawn.
+            .add(samplesTexelsOneToOne(quads, count, quad->getTextureName()))
+            .add(allWhite(quads, count));
+        // A few quads (a label's glyphs) are told apart one by one, so that one changing redraws
+        // only around it; many (a particle system) as one.
+        const bool oneByOne = count <= kQuadsTrackedOneByOne;
+        const uint64_t sharedPrint = print.value();
+        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+        for (size_t q = 0; q < count; ++q) {
+            const QuadVertex* c = corners + q * 4;
+            float qMinX = c[0].x, qMaxX = c[0].x, qMinY = c[0].y, qMaxY = c[0].y;
+            for (int k = 1; k < 4; ++k) {
+                qMinX = std::min(qMinX, c[k].x);
+                qMaxX = std::max(qMaxX, c[k].x);
+                qMinY = std::min(qMinY, c[k].y);
+                qMaxY = std::max(qMaxY, c[k].y);
+            }
+            minX = std::min(minX, qMinX);
+            maxX = std::max(maxX, qMaxX);
+            minY = std::min(minY, qMinY);
+            maxY = std::max(maxY, qMaxY);
+            if (oneByOne)
+                damage_.add(pixelBox(qMinX, qMinY, qMaxX, qMaxY),
+                            Fingerprint().add(sharedPrint).addBytes(c, 4 * sizeof(QuadVertex)).value());
+        }
+        box = pixelBox(minX, minY, maxX, maxY);
+        if (!oneByOne) damage_.add(box, print.addBytes(corners, count * 4 * sizeof(QuadVertex)).value());
     }
 }
 

@@ -92,10 +92,10 @@ protected:
         TestDriver::touchEnded(from + delta);
     }
 
-    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, int>> legs, Vec2 runnerAt) {
-        for (const auto& [point, code] : legs) {
+    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, Direction>> legs, Vec2 runnerAt) {
+        for (const auto& [point, direction] : legs) {
             layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(Integer::create(code));
+            layer->pathDirections->addObject(Integer::create(code(direction)));
         }
         layer->runner->setPosition(runnerAt);
         cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
