@@ -105,8 +105,15 @@ void AppDelegate::startAfterFirstFrame() {
     // start), then goes one step a frame, each a small part of one.
     tern::Director* director = tern::Director::getInstance();
     const float scale = director->getContentScaleFactor();
-    std::vector<std::function<void()>> steps = {
-        [director] { director->getTextureCache()->preload(AssetFiles::laterPictures()); }};
+    std::vector<std::function<void()>> steps;
+    // A few pictures a step: queueing one looks its file up on the disk.
+    const std::vector<std::string>& later = AssetFiles::laterPictures();
+    for (size_t first = 0; first < later.size(); first += PICTURES_A_STEP) {
+        const std::vector<std::string> some(
+            later.begin() + static_cast<std::ptrdiff_t>(first),
+            later.begin() + static_cast<std::ptrdiff_t>(std::min(first + PICTURES_A_STEP, later.size())));
+        steps.push_back([director, some] { director->getTextureCache()->preload(some); });
+    }
     // A few glyphs a step: shaping one costs about a tenth of a millisecond.
     const std::pair<float, std::string> fonts[] = {
         {44.f, "0123456789.Score"},

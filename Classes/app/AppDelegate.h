@@ -51,6 +51,7 @@ public:
     /// text cut into pieces of at most glyphs characters (UTF-8 sequences kept whole).
     static std::vector<std::string> glyphChunks(const std::string& text, size_t glyphs);
     static constexpr size_t GLYPHS_A_STEP = 5;
+    static constexpr size_t PICTURES_A_STEP = 6;
 
 private:
     /// Tells the running game scene, if any, that the player went away.

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "input/EventDispatcher.h"
 #include "platform/UserDefault.h"
+#include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
@@ -108,6 +109,14 @@ void Director::warmUpFirstFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
     scene->visit(renderer_, Mat4(), 0);
     renderer_->render();
+    // And a translucent fill, as fades, the pause's dimming and notices draw: the title draws
+    // none, and the first fade out of it would build that shader in its first frame.
+    renderer_->warmUpQuadStates();
+    renderer_->prepareFrame(w, h, 0, true);
+    const Vec2 pixel[4] = {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)};
+    DrawPrimitives::setModelView(Mat4());
+    DrawPrimitives::drawSolidPoly(pixel, 4, Color4F(0.f, 0.f, 0.f, 0.5f));
+    renderer_->endFrame(false);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();

@@ -56,6 +56,60 @@ void Renderer::initGLView() {
     streamPool_.clear();
 }
 
+void Renderer::warmUpQuadStates() {
+    static const std::string texColorName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR;
+    static const std::string texName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE;
+    GLProgram* programs[2] = {GLProgramCache::getInstance()->getGLProgram(texName),
+                              GLProgramCache::getInstance()->getGLProgram(texColorName)};
+    const unsigned char white[4 * 4 * 4] = {0};
+    std::vector<Texture2D*> textures;
+    for (auto format : {Texture2D::PixelFormat::RGBA4444, Texture2D::PixelFormat::RGBA8888})
+        for (int side : {3, 4}) {
+            auto* texture = new Texture2D();
+            if (texture->initWithData(white, side, side, format, false))
+                textures.push_back(texture);
+            else
+                texture->release();
+        }
+    // A quad over the world's first unit, which the caller's scissor keeps to one pixel.
+    const QuadVertex corners[4] = {{0, 0, 255, 255, 255, 128, 0, 1},
+                                   {1, 0, 255, 255, 255, 128, 1, 1},
+                                   {0, 1, 255, 255, 255, 128, 0, 0},
+                                   {1, 1, 255, 255, 255, 128, 1, 0}};
+    ensureIndexBuffer();
+    streamNext_ = 0;
+    for (Texture2D* texture : textures)
+        for (GLProgram* program : programs)
+            for (GLint filter : {GL_LINEAR, GL_NEAREST})
+                for (bool blended : {true, false}) {
+                    if (!program) continue;
+                    program->use();
+                    program->setUniformsForBuiltins(Mat4());
+                    GL::bindTexture2D(texture->getName());
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                    if (blended)
+                        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                    else
+                        GL::blendFunc(GL_ONE, GL_ZERO);
+                    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+                    streamVertices(corners, sizeof corners);
+                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+                    const GLsizei stride = sizeof(QuadVertex);
+                    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                                          reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+                    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                          reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+                    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                                          reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+                    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+                }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (Texture2D* texture : textures) texture->release();
+    streamNext_ = 0;
+}
+
 void Renderer::addCommand(RenderCommand* command) {
     if (command) queue_.push_back(command);
 }

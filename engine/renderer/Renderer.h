@@ -79,6 +79,12 @@ public:
 
     /// Called once GL exists: creates the shared buffers.
     void initGLView();
+    /// Draws one small quad in every state the renderer draws quads in (plain and tinted,
+    /// sampled linearly and nearest, blended and not, from textures of both layouts whose sides
+    /// are and are not powers of two), so that a software driver builds the shaders of those
+    /// states now rather than in the frame that first needs one. For start-up, under a scissor
+    /// that keeps it out of sight.
+    void warmUpQuadStates();
 
 private:
     struct Draw {

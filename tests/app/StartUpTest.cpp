@@ -1,7 +1,9 @@
 // The launch sequence on screens of many shapes, and the pause while in the background.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,7 +98,13 @@ TEST_F(StartUpTest, TheTitleIsReadyBeforeItsFirstFrameAndTheRestFollowsAStepAFra
     EXPECT_TRUE(app.isStartedUp());
     EXPECT_GT(frames, 2) << "the fonts are spread over frames";
     // Decoded behind the title, every picture of the later screens becomes a texture.
-    for (int frame = 0; frame < 600 && textures->pendingPreloads() > 0; ++frame) tern::TestDriver::runFrames(1);
+    // Frames with the rest of their 1/60 s to spare, as the game's loop leaves them: frames that
+    // draw little run back to back far faster than a busy machine gives the worker its turn.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (textures->pendingPreloads() > 0 && std::chrono::steady_clock::now() < deadline) {
+        tern::TestDriver::runFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (const std::string& picture : AssetFiles::laterPictures())
         EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
 }
