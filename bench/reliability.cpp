@@ -11,6 +11,7 @@
 
 #include "HeadlessEngine.h"
 #include "app/GameManager.h"
+#include "platform/ResidentMemory.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "screens/LevelScene.h"
@@ -96,16 +97,6 @@ BENCHMARK(BM_FrameLogicWithNormalBalls)
     ->Arg(945)
     ->Unit(benchmark::kMicrosecond);
 
-// Resident memory now, in MB.
-double residentMb() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long pages = 0, resident = 0;
-    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
-
 // Drawn headless frames of the title: the memory they add must not grow with their number (the
 // offscreen driver once queued every frame's draws, 1.26 GB after 3,000 frames).
 void BM_HeadlessFramesMemory(benchmark::State& state) {
@@ -117,10 +108,10 @@ void BM_HeadlessFramesMemory(benchmark::State& state) {
     tern::TestDriver::reset();
     tern::Director::getInstance()->runWithScene(WelcomScene::create());
     tern::TestDriver::runFrames(60);
-    const double before = residentMb();
+    const double before = tern::residentMegabytes();
     for (auto _ : state) tern::TestDriver::runFrames(static_cast<int>(state.range(0)));
-    state.counters["rss_added_mb"] = residentMb() - before;
-    state.counters["rss_mb"] = residentMb();
+    state.counters["rss_added_mb"] = tern::residentMegabytes() - before;
+    state.counters["rss_mb"] = tern::residentMegabytes();
     tern::TestDriver::reset();
 }
 BENCHMARK(BM_HeadlessFramesMemory)->Arg(300)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);

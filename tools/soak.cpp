@@ -32,6 +32,7 @@
 #include "app/GameManager.h"
 #include "bot/Bot.h"
 #include "geometry/GPCPolygonSet.h"
+#include "platform/ResidentMemory.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "playfield/PlayfieldTypes.h"
@@ -88,17 +89,6 @@ bool parse(int argc, char** argv, Options* options) {
     }
     return options->cuts > 0 && options->framesPerLevel > 0 && options->drawEvery > 0 && options->swipeEvery > 0 &&
            options->botEvery >= 0 && options->botRun > 0 && options->botFrames > 0;
-}
-
-// Resident set size now, in MB (from /proc; 0 where there is none).
-double residentMb() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long pages = 0, resident = 0;
-    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    if (got != 2) return 0;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 [[noreturn]] void fail(const std::string& what, long cut, int level) {
@@ -167,7 +157,7 @@ public:
                 fail("the runner left the frame", cuts, level);
         }
         if (cuts >= nextReport_) {
-            std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, residentMb());
+            std::printf("%10ld %8ld %8ld %10.1f\n", cuts, levels, frames, tern::residentMegabytes());
             std::fflush(stdout);
             nextReport_ += std::max(1L, options_.cuts / 10);
         }
@@ -176,7 +166,7 @@ public:
         // may step up more than once. The second half must stay within the slack of the
         // highest the first half reached; memory that keeps growing shows there.
         if (frames % 60 == 0) {
-            const double rss = residentMb();
+            const double rss = tern::residentMegabytes();
             if (cuts < options_.cuts / 2) {
                 warmRss = std::max(warmRss, rss);
             } else {
@@ -213,7 +203,7 @@ public:
     /// Levels played by the bot from `first`, to the end of its run, then the saved progress
     /// read back.
     void playByBot(int first, const char* dataDir) {
-        const double rssBefore = residentMb();
+        const double rssBefore = tern::residentMegabytes();
         const bool afterWarm = cuts >= options_.cuts / 2;
         startLevel(first);
         // The random state the level was made from: `quillane --bot --level N --random HEX`
@@ -261,7 +251,7 @@ public:
         if (static_cast<int>(results.size()) < options_.botRun && nextWasOpen)
             fail("the bot's run stopped before its levels were played, the next one open", cuts, expected);
         checkSavedProgress(results, highestBefore, dataDir);
-        if (afterWarm) botGrowthAfterWarm += std::max(0.0, residentMb() - rssBefore);
+        if (afterWarm) botGrowthAfterWarm += std::max(0.0, tern::residentMegabytes() - rssBefore);
     }
 
 private:
@@ -382,7 +372,7 @@ int main(int argc, char** argv) {
     tern::Director::getInstance()->popToRootAndClear();
     tern::AutoreleasePool::getInstance()->clear();
 
-    const double finalRss = residentMb();
+    const double finalRss = tern::residentMegabytes();
     std::printf("%10ld %8ld %8ld %10.1f\n", soak.cuts, soak.levels, soak.frames, finalRss);
     std::printf(
         "soak: %ld cuts in %ld levels (%ld by the bot, %ld of them left out of time; %ld won, %ld lost), %ld frames; "

@@ -1,5 +1,7 @@
 #include "geometry/GPCPolygonSet.h"
 
+#include <memory>
+
 #include "core/Array.h"
 #include "core/PointArray.h"
 #include "geometry/ClipRecord.h"
@@ -180,9 +182,8 @@ tern::Vec2 GPCPolygonSet::removalVectorAtIndex(int index) const {
 float GPCPolygonSet::mindistanceToSegment(const cpShape* segment) const {
     float best = 1000.f;
     for (int c = 0; c < record.contourCount; ++c) {
-        GPCPolygon* polygon = polygonAtIndex(c);
+        const std::unique_ptr<GPCPolygon> polygon(polygonAtIndex(c));
         const float d = polygon->mindistanceToSegment(segment);
-        delete polygon;
         if (d < best) best = d;
     }
     return best;

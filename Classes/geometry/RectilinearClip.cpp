@@ -193,13 +193,16 @@ void updateRows(double x, const std::vector<double>& now, Workspace& w) {
     w.rows.swap(w.nextRows);
 }
 
-void sweep(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, Workspace& w) {
+// The sweep from left to right over both operands' vertical edges: at every x where the
+// combined region's intervals change, `atChange(x)` sees the region before (w.region) and after
+// (w.next); the after becomes the before of the next change.
+template <class AtChange>
+void sweepRegions(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, Workspace& w,
+                  AtChange&& atChange) {
     w.vertical.clear();
-    w.edges.clear();
     w.a.clear();
     w.b.clear();
     w.region.clear();
-    w.rows.clear();
     collectVertical(subject, 0, w.vertical);
     collectVertical(clipRegion, 1, w.vertical);
     std::sort(w.vertical.begin(), w.vertical.end(),
@@ -214,35 +217,26 @@ void sweep(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion,
         }
         combine(op, w.a, w.b, w.next);
         if (w.next == w.region) continue;
-        emitVertical(x, w.region, w.next, w.edges);
-        updateRows(x, w.next, w);
+        atChange(x);
         w.region.swap(w.next);
     }
 }
 
+void sweep(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, Workspace& w) {
+    w.edges.clear();
+    w.rows.clear();
+    sweepRegions(op, subject, clipRegion, w, [&w](double x) {
+        emitVertical(x, w.region, w.next, w.edges);
+        updateRows(x, w.next, w);
+    });
+}
+
 void sweepRectangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* clipRegion, Workspace& w,
                      std::vector<Rect>& out) {
-    w.vertical.clear();
-    w.a.clear();
-    w.b.clear();
-    w.region.clear();
     std::vector<OpenRect>& open = w.open;
     std::vector<OpenRect>& still = w.stillOpen;
     open.clear();
-    collectVertical(subject, 0, w.vertical);
-    collectVertical(clipRegion, 1, w.vertical);
-    std::sort(w.vertical.begin(), w.vertical.end(),
-              [](const VerticalEdge& l, const VerticalEdge& r) { return l.x < r.x; });
-    size_t k = 0;
-    while (k < w.vertical.size()) {
-        const double x = w.vertical[k].x;
-        for (; k < w.vertical.size() && w.vertical[k].x == x; ++k) {
-            std::vector<double>& list = w.vertical[k].operand == 0 ? w.a : w.b;
-            toggle(list, w.vertical[k].y0);
-            toggle(list, w.vertical[k].y1);
-        }
-        combine(op, w.a, w.b, w.next);
-        if (w.next == w.region) continue;
+    sweepRegions(op, subject, clipRegion, w, [&](double x) {
         // Intervals present before and after stay open; the others close here, and the new
         // ones open here. Both lists are sorted, so one walk matches them.
         still.clear();
@@ -263,8 +257,7 @@ void sweepRectangles(ClipOp op, const ClipPolygon* subject, const ClipPolygon* c
         }
         std::sort(still.begin(), still.end(), [](const OpenRect& l, const OpenRect& r) { return l.y0 < r.y0; });
         open.swap(still);
-        w.region.swap(w.next);
-    }
+    });
 }
 
 double signedArea(const std::vector<ClipVertex>& v) {

@@ -118,12 +118,6 @@ MainGameLayer* GameDigest::findPlayfield() {
     return game ? game->getGameLayer() : nullptr;
 }
 
-uint64_t GameDigest::ofPlayfield(const MainGameLayer* layer) {
-    Hasher h;
-    if (layer) hashPlayfield(&h, layer->view());
-    return h.value();
-}
-
 uint64_t GameDigest::ofRunningGame() {
     Hasher h;
     const MainGameLayer* layer = findPlayfield();

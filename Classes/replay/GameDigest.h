@@ -11,8 +11,6 @@ class GameDigest {
 public:
     /// The game as it stands: the playfield on screen (if any), the level and the saved settings.
     static uint64_t ofRunningGame();
-    /// Only the playfield's part.
-    static uint64_t ofPlayfield(const MainGameLayer* layer);
     /// The playfield being shown or coming in (through a scene change), else null.
     static MainGameLayer* findPlayfield();
     /// Sixteen lower-case hexadecimal digits.

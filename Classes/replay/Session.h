@@ -68,9 +68,6 @@ public:
     static uint64_t randomState();
     static void setRandomState(uint64_t state);
 
-    /// Where digest and bot lines go (standard output by default; tests capture them).
-    void setOutput(FILE* out) { out_ = out; }
-
 private:
     void afterFrame(long frame);
 
@@ -87,6 +84,6 @@ private:
     bool headerWritten_ = false;
     uint64_t lastDigest_ = 0;
     long framesRun_ = 0;
-    FILE* out_ = stdout;
+    FILE* out_ = stdout;  // where digest and bot lines go
     std::string notice_;
 };

@@ -26,8 +26,6 @@ public:
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
 
     tern::Menu* getMenu() const { return menu_; }
-    tern::MenuItem* getResumeButton() const { return resume_; }
-    tern::MenuItem* getRestartButton() const { return restart_; }
     tern::MenuItem* getLeaveButton() const { return leave_; }
     const std::string& getHeading() const { return heading_; }
 

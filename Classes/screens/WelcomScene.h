@@ -61,7 +61,6 @@ public:
     tern::Node* getIndicatorSprite() const { return indicatorSprite; }
     tern::Node* getGuideRunner() const { return guideRunner; }
     tern::Node* getGuideHand() const { return guideHand; }
-    tern::ParticleSystem* getStartParticles() const { return startParticles; }
     PRFilledPolygon* getStartPathNode() const { return startPathNode; }
     PRFilledPolygon* getGuidePathNode() const { return guidePathNode; }
     const GPCPolygonSet* getFieldSet() const { return fieldSet.get(); }
