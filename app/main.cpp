@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -56,19 +57,20 @@ struct OptionSpec {
 // A whole number in [minimum, maximum]; the error names the option and its range.
 std::function<std::string(const std::string&, Options&)> number(const char* name, long minimum, long maximum,
                                                                 std::function<void(Options&, long)> store) {
-    return [=](const std::string& text, Options& options) -> std::string {
-        long value = 0;
-        const char* begin = text.c_str();
-        const char* end = begin + text.size();
-        auto [stop, error] = std::from_chars(begin, end, value);
-        if (error != std::errc() || stop != end || value < minimum || value > maximum) {
-            if (maximum == LONG_MAX)
-                return std::string(name) + " must be a whole number from " + std::to_string(minimum);
-            return std::string(name) + " must be " + std::to_string(minimum) + " to " + std::to_string(maximum);
-        }
-        store(options, value);
-        return "";
-    };
+    return
+        [name, minimum, maximum, store = std::move(store)](const std::string& text, Options& options) -> std::string {
+            long value = 0;
+            const char* begin = text.c_str();
+            const char* end = begin + text.size();
+            auto [stop, error] = std::from_chars(begin, end, value);
+            if (error != std::errc() || stop != end || value < minimum || value > maximum) {
+                if (maximum == LONG_MAX)
+                    return std::string(name) + " must be a whole number from " + std::to_string(minimum);
+                return std::string(name) + " must be " + std::to_string(minimum) + " to " + std::to_string(maximum);
+            }
+            store(options, value);
+            return "";
+        };
 }
 
 // A level number: levels past the last are read as the last and those before the first as the
@@ -91,7 +93,7 @@ std::function<std::string(const std::string&, Options&)> levelNumber() {
 
 std::function<std::string(const std::string&, Options&)> path(const char* name,
                                                               std::function<void(Options&, const std::string&)> store) {
-    return [=](const std::string& value, Options& options) -> std::string {
+    return [name, store = std::move(store)](const std::string& value, Options& options) -> std::string {
         if (value.empty()) return std::string(name) + " needs a file or directory name";
         store(options, value);
         return "";
@@ -99,7 +101,7 @@ std::function<std::string(const std::string&, Options&)> path(const char* name,
 }
 
 std::function<std::string(const std::string&, Options&)> flag(std::function<void(Options&)> set) {
-    return [=](const std::string&, Options& options) -> std::string {
+    return [set = std::move(set)](const std::string&, Options& options) -> std::string {
         set(options);
         return "";
     };

@@ -201,7 +201,8 @@ void parkBalls(MainGameLayer* layer) {
     const float top = Director::getInstance()->getVisibleSize().height - 32;
     int i = 0;
     for (PhysicsSprite* ball : ballsOf(layer)) {
-        ball->setPosition(Vec2(575 - 20 * (i % 2), top - 40 - 40 * (i / 2)));
+        const int row = i / 2;  // two balls a row
+        ball->setPosition(Vec2(575 - 20 * (i % 2), top - 40 - 40 * row));
         cpBodySetVelocity(ball->getCPBody(), cpvzero);
         cpBodySetAngularVelocity(ball->getCPBody(), 0);
         ++i;

@@ -50,7 +50,8 @@ std::vector<Contour> makeField(int contours, int vertices) {
     const float cw = 640.f / static_cast<float>(columns), ch = 960.f / static_cast<float>(rows);
     std::vector<Contour> field;
     for (int k = 0; k < contours; ++k) {
-        const float x = static_cast<float>(k % columns) * cw, y = static_cast<float>(k / columns) * ch;
+        const int row = k / columns;
+        const float x = static_cast<float>(k % columns) * cw, y = static_cast<float>(row) * ch;
         field.push_back(staircase(x + 4, y + 4, x + cw - 4, y + ch - 4, perContour));
     }
     return field;
@@ -181,7 +182,8 @@ void BM_SetPoints(benchmark::State& state) {
         node->setPoints(points);
         benchmark::DoNotOptimize(node->getVertexCount());
     }
-    state.counters["triangles"] = node->getVertexCount() / 3;
+    const int triangles = node->getVertexCount() / 3;
+    state.counters["triangles"] = triangles;
     node->release();
     TERN_SAFE_RELEASE(texture);
     tern::AutoreleasePool::getInstance()->clear();

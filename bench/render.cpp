@@ -37,7 +37,8 @@ void thousandSpritesFrame(benchmark::State& state, bool batched) {
     }
     for (int i = 0; i < 1000; ++i) {
         Sprite* s = Sprite::createWithTexture(texture);
-        s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(i / 40) * 40 + 8);
+        const int row = i / 40;  // forty sprites a row
+        s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(row) * 40 + 8);
         s->setRotation(static_cast<float>(i % 360));
         parent->addChild(s);
     }

@@ -65,7 +65,8 @@ Entry tileEntry(const std::string& name) {
         Sprite* s = Sprite::createWithTexture(texture);
         s->setAnchorPoint(Vec2(0, 0));
         s->setScale(scale);
-        s->setPosition(Vec2((i % 2) * tile.width * scale, (i / 2) * tile.height * scale));
+        const int row = i / 2;  // two tiles a row
+        s->setPosition(Vec2((i % 2) * tile.width * scale, row * tile.height * scale));
         group->addChild(s);
     }
     e.content = group;
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
 
     std::vector<Entry> entries;
+    entries.reserve(kPictures.size() + 2 * kTiles.size());
     for (const char* name : kPictures) entries.push_back(pictureEntry(name, Sprite::create(name)));
     for (const char* name : kTiles) entries.push_back(tileEntry(name));
     for (const char* name : kTiles) entries.push_back(ballsOnPatternEntry(name));

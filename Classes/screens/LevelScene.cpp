@@ -8,9 +8,9 @@
 #include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "field/BackgroundOutsideField.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/BackgroundOutsideField.h"
 #include "playfield/MainScene.h"
 #include "screens/VisibleLevelLayer.h"
 #include "screens/WelcomScene.h"
@@ -98,7 +98,8 @@ void LevelScene::layOut() {
 
     LabelBMFont* title = LabelBMFont::create(tr("Select Level"), kFont);
     title->setColor(Color3B(255, 255, 0));
-    title->setPosition(W / 2, H - 50);
+    const int middle = W / 2;  // on a whole point, as the list below it
+    title->setPosition(middle, H - 50);
     addChild(title, 1);
 
     setUpCmdMenu();

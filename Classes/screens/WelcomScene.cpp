@@ -7,10 +7,10 @@
 #include "app/GameManager.h"
 #include "app/SaveNotice.h"
 #include "app/SoundManager.h"
-#include "geometry/GPCPolygon.h"
-#include "geometry/GPCPolygonSet.h"
 #include "field/BackgroundOutsideField.h"
 #include "field/FieldModel.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
 #include "screens/LevelScene.h"
 #include "screens/VisibleWelcomLayer.h"
 
@@ -44,7 +44,9 @@ bool WelcomScene::init() {
     const Size visible = Director::getInstance()->getVisibleSize();
     const int W = static_cast<int>(visible.width);
     const int H = static_cast<int>(visible.height);
+    // Whole points, as the title has always been laid out.
     const int w2 = W / 2;
+    const int h2 = H / 2;
 
     background = BackgroundOutsideField::create(Size(W, H), texture(AssetFiles::kBackgroundPattern));
     if (background) addChild(background, 0);
@@ -60,7 +62,7 @@ bool WelcomScene::init() {
         barrier->setPosition(w2, H - 30);
         addChild(barrier, 2000);
     }
-    const Vec2 splashAt(w2, H / 2 + 150);
+    const Vec2 splashAt(w2, h2 + 150);
     if (Sprite* splash = Sprite::create("img_splash_bg_item.png")) {
         splash->setPosition(splashAt);
         addChild(splash, 0);

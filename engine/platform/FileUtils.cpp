@@ -52,7 +52,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return "";
     if (filename.front() == '/') return isRegularFile(filename) ? filename : "";
     for (const std::string& dir : searchPaths_) {
-        std::string candidate = dir + "/" + filename;
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += filename;
         if (isRegularFile(candidate)) return candidate;
     }
     return isRegularFile(filename) ? filename : "";

@@ -109,7 +109,9 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
                 std::string word = paragraph.substr(i, sp - i);
                 i = sp + 1;
                 if (word.empty()) continue;
-                std::string candidate = current.empty() ? word : current + " " + word;
+                std::string candidate = current;
+                if (!candidate.empty()) candidate += ' ';
+                candidate += word;
                 if (textWidth(font, candidate) <= maxWidth) {
                     current = std::move(candidate);
                     continue;

@@ -55,7 +55,9 @@ TEST_F(DesktopHostTest, TheQuitConfirmationAsksAndEndsTheProgramOnlyOnYes) {
     for (bool answer : {false, true}) {
         std::vector<std::string> asked;
         tern::Dialog::setAnswerHook([&asked, answer](const std::string& title, const std::string& message) {
-            asked.push_back(title + " | " + message);
+            asked.push_back(title);
+            asked.back() += " | ";
+            asked.back() += message;
             return answer;
         });
         tern::LogCapture log;

@@ -257,8 +257,13 @@ std::string checkSnapshot(const std::string& path, size_t entries) {
         std::string value = entry.attribute("value").value();
         if (count++ == 0)
             generation = value;
-        else if (value != generation)
-            return "mixes generations " + generation + " and " + value;
+        else if (value != generation) {
+            std::string problem = "mixes generations ";
+            problem += generation;
+            problem += " and ";
+            problem += value;
+            return problem;
+        }
     }
     if (count != entries) return "holds " + std::to_string(count) + " entries";
     return "";

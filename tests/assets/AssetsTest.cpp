@@ -505,7 +505,8 @@ WavInfo readWav(const std::string& path) {
                 info.peak = std::max(info.peak, std::abs(v));
                 info.samples.push_back(v / 32768.0);
             }
-            info.seconds = static_cast<double>(size / 2) / info.rate;
+            const auto frames = size / 2;  // 16-bit mono samples
+            info.seconds = static_cast<double>(frames) / info.rate;
             info.ok = true;
             return info;
         }

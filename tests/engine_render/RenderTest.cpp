@@ -98,7 +98,8 @@ TEST_F(RenderTest, AThousandSpritesOfOneTextureAreOneDrawCall) {
     Texture2D* texture = solidTexture(8, Color4B(255, 255, 0, 255));
     for (int i = 0; i < 1000; ++i) {
         Sprite* s = Sprite::createWithTexture(texture);
-        s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(i / 40) * 16 + 8);
+        const int row = i / 40;  // forty sprites a row
+        s->setPosition(static_cast<float>(i % 40) * 16 + 8, static_cast<float>(row) * 16 + 8);
         scene->addChild(s);
     }
     TestDriver::runFrames(1);

@@ -48,7 +48,8 @@ public:
         if (!Node::init()) return false;
         texture_ = texture;
         for (int i = 0; i < count; ++i) {
-            const float x = static_cast<float>(i % columns), y = static_cast<float>(i / columns);
+            const int row = i / columns;
+            const float x = static_cast<float>(i % columns), y = static_cast<float>(row);
             auto corner = [](float px, float py, float u, float v) {
                 return QuadVertex{px, py, 255, 255, 255, 255, u, v};
             };
@@ -102,7 +103,10 @@ TEST_F(RendererTest, QuadsOfOneMaterialShareADrawCall) {
          [](RendererTest* t, Node* s) {
              SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(t->solid("one.png", Color4B(255, 0, 0, 255)));
              s->addChild(batch);
-             for (int i = 0; i < 1000; ++i) t->spriteAt(batch, batch->getTexture(), Vec2(i % 40 * 16.f, i / 40 * 16.f));
+             for (int i = 0; i < 1000; ++i) {
+                 const int row = i / 40;  // forty sprites a row
+                 t->spriteAt(batch, batch->getTexture(), Vec2(i % 40 * 16.f, row * 16.f));
+             }
          },
          1, 1000},
         {"two textures taking turns",

@@ -129,6 +129,7 @@ TEST(ClipProperties, ClockwiseBandCutsLikeCounterClockwise) {
         std::unique_ptr<GPCPolygonSet> a(shapes.field(10.f));
         std::unique_ptr<GPCPolygonSet> b(shapes.band(10.f));
         std::vector<Points> flipped;
+        flipped.reserve(static_cast<size_t>(b->count()));
         for (int c = 0; c < b->count(); ++c) flipped.push_back(reversed(geomtest::contourPoints(*b, c)));
         std::unique_ptr<GPCPolygonSet> bFlipped(newSet(flipped));
         std::unique_ptr<GPCPolygonSet> d1(a->differenceWithPolygonSet(b.get()));

@@ -77,6 +77,7 @@ GPCPolygonSet* bandOf(const Path& path) {
 std::vector<std::vector<ClipVertex>> contoursOf(const GPCPolygonSet& set) {
     std::vector<std::vector<ClipVertex>> out;
     const ClipPolygon* r = set.getRecord();
+    out.reserve(static_cast<size_t>(r->contourCount));
     for (int c = 0; c < r->contourCount; ++c)
         out.emplace_back(r->contour[c].vertex, r->contour[c].vertex + r->contour[c].count);
     return out;

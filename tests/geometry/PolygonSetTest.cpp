@@ -19,6 +19,7 @@ namespace {
 
 std::vector<Points> contoursOf(const GPCPolygonSet& set) {
     std::vector<Points> out;
+    out.reserve(static_cast<size_t>(set.count()));
     for (int c = 0; c < set.count(); ++c) out.push_back(contourPoints(set, c));
     return out;
 }
