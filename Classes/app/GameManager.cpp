@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "app/SaveNotice.h"
 #include "field/Rules.h"
@@ -31,6 +33,23 @@ std::string starKeyForLevel(int n) {
 
 int GameManager::boundLevel(long long n) { return static_cast<int>(std::clamp<long long>(n, 1, MAX_LEVEL)); }
 
+namespace {
+// key is prefix followed by a level number.
+bool isLevelKey(const std::string& key, const char* prefix) {
+    const size_t length = std::char_traits<char>::length(prefix);
+    if (key.size() <= length || key.compare(0, length, prefix) != 0) return false;
+    return std::all_of(key.begin() + static_cast<std::ptrdiff_t>(length), key.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+tern::SettingsMerge::Rule GameManager::mergeRuleForKey(const std::string& key) {
+    if (key == KEY_BEST_LEVEL || isLevelKey(key, "starforlevel") || isLevelKey(key, "bestclearedforlevel"))
+        return tern::SettingsMerge::Rule::Larger;
+    if (key == KEY_FIRST_RUN) return tern::SettingsMerge::Rule::FalseWins;
+    return tern::SettingsMerge::Rule::Preference;
+}
+
 GameManager* GameManager::getInstance() {
     // Never destroyed: scenes may still ask for it while the process winds down.
     static GameManager* instance = new GameManager();
@@ -38,6 +57,7 @@ GameManager* GameManager::getInstance() {
 }
 
 GameManager::GameManager() {
+    tern::UserDefault::setMergeRules(&GameManager::mergeRuleForKey);
     loadConfig();
     playCount = 0;
     level = 1;
@@ -68,20 +88,25 @@ int GameManager::getSubLevel() { return level - 6 * getMasterLevel() + 6; }
 
 int GameManager::getNormalBallCount() { return std::min(getSubLevel(), MAX_NORMAL_BALLS); }
 
-int GameManager::getHighestLevel() { return highestLevel; }
+int GameManager::getHighestLevel() {
+    // A save merges in what other copies saved; their opened levels count here from then on.
+    const int saved = boundLevel(tern::UserDefault::getInstance()->getIntegerForKey(KEY_BEST_LEVEL, 1));
+    highestLevel = std::max(highestLevel, saved);
+    return highestLevel;
+}
 
-bool GameManager::passedCurrentLevel() { return level < highestLevel; }
+bool GameManager::passedCurrentLevel() { return level < getHighestLevel(); }
 
 int GameManager::levelUpAuto() {
     const int next = boundLevel(static_cast<long long>(level) + 1);
-    if (highestLevel >= next) return -1;
+    if (getHighestLevel() >= next) return -1;
     highestLevel = next;
     saveConfig();
     return highestLevel;
 }
 
 int GameManager::starScoreFromLevel(int n) {
-    return tern::UserDefault::getInstance()->getIntegerForKey(starKeyForLevel(n), 0);
+    return std::clamp(tern::UserDefault::getInstance()->getIntegerForKey(starKeyForLevel(n), 0), 0, 3);
 }
 
 void GameManager::setStartScoreForCurrentLevel(int stars) {
@@ -116,7 +141,11 @@ int GameManager::makeStartFromCompleteRate(float leftPercent) {
     return stars;
 }
 
-bool GameManager::gameFirstRun() { return firstRun; }
+bool GameManager::gameFirstRun() {
+    // Another copy may have started its first level since: that clears it here too.
+    if (firstRun && !tern::UserDefault::getInstance()->getBoolForKey(KEY_FIRST_RUN, true)) firstRun = false;
+    return firstRun;
+}
 
 void GameManager::gameRunAtFirstTime() {
     firstRun = false;

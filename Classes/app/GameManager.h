@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "platform/SettingsMerge.h"
+
 class LevelScene;
 
 class GameManager {
@@ -16,6 +18,10 @@ public:
     static constexpr int MAX_NORMAL_BALLS = 12;
     /// n brought into 1..MAX_LEVEL.
     static int boundLevel(long long n);
+    /// How each saved key is merged with what another copy of the game saved: progress (best
+    /// level, stars, best shares) only grows and the first-run flag only clears; every other
+    /// key is a preference.
+    static tern::SettingsMerge::Rule mergeRuleForKey(const std::string& key);
 
     static GameManager* getInstance();
     virtual ~GameManager();
@@ -34,6 +40,7 @@ public:
     /// MAX_NORMAL_BALLS.
     int getNormalBallCount();
 
+    /// The highest open level, including one another copy of the game opened and saved.
     int getHighestLevel();
     /// True when the level after the current one is already open.
     bool passedCurrentLevel();
@@ -41,7 +48,7 @@ public:
     /// already open.
     int levelUpAuto();
 
-    /// Saved stars of level n, 0 when never won.
+    /// Saved stars of level n, 0 when never won; always 0..3, whatever the file holds.
     int starScoreFromLevel(int n);
     /// Saves stars for the current level when they beat the saved count.
     void setStartScoreForCurrentLevel(int stars);

@@ -104,8 +104,10 @@ std::vector<std::string> BestResultsScene::resultLines() {
         heading += ": " + std::to_string(roundStars) + " of " + std::to_string(3 * (last - level + 1)) + " stars";
         lines.push_back(std::move(heading));
         for (int n = level; n <= last; ++n) {
-            const int stars = manager->starScoreFromLevel(n);
-            const int best = manager->bestClearedTenthsForLevel(n);
+            // A hand-edited file may hold any number: the row is drawn from 0..3 stars and a share
+            // of at most the whole field, whatever the store hands back.
+            const int stars = std::clamp(manager->starScoreFromLevel(n), 0, 3);
+            const int best = std::clamp(manager->bestClearedTenthsForLevel(n), 0, 1000);
             std::string line = "Level " + std::to_string(n) + "   ";
             if (stars == 0) {
                 line += "not won yet";

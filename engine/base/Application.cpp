@@ -1,10 +1,14 @@
 #include "base/Application.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <SDL2/SDL.h>
+#if !defined(__EMSCRIPTEN__)
+#include <signal.h>
+#endif
 
 #include "base/Director.h"
 #include "base/FramePacer.h"
@@ -23,6 +27,45 @@ namespace tern {
 namespace {
 
 Application* currentApplication = nullptr;
+
+#if !defined(__EMSCRIPTEN__)
+// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP) and Ctrl+Backslash
+// (SIGQUIT) must end the run the same way, through the loop, so that the saves under way
+// reach the disk instead of dying with the process.
+volatile std::sig_atomic_t hangUpSignal = 0;
+
+void onHangUp(int signal) { hangUpSignal = signal; }
+
+class HangUpSignals {
+public:
+    HangUpSignals() {
+        hangUpSignal = 0;
+        for (size_t i = 0; i < kCount; ++i) {
+            struct sigaction action = {};
+            action.sa_handler = onHangUp;
+            sigemptyset(&action.sa_mask);
+            installed_[i] = false;
+            if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
+            // A signal the caller chose to ignore (nohup) stays ignored.
+            if (previous_[i].sa_handler != SIG_DFL) continue;
+            installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~HangUpSignals() {
+        for (size_t i = 0; i < kCount; ++i)
+            if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    HangUpSignals(const HangUpSignals&) = delete;
+    HangUpSignals& operator=(const HangUpSignals&) = delete;
+    static bool received() { return hangUpSignal != 0; }
+
+private:
+    static constexpr size_t kCount = 2;
+    static constexpr int kSignals[kCount] = {SIGHUP, SIGQUIT};
+    struct sigaction previous_[kCount];
+    bool installed_[kCount];
+};
+#endif
 
 KeyCode keyCodeFor(SDL_Keycode key, Uint16 modifiers) {
     switch (key) {
@@ -107,6 +150,9 @@ Application::~Application() {
 Application* Application::getInstance() { return currentApplication; }
 
 int Application::run(const RunOptions& options) {
+#if !defined(__EMSCRIPTEN__)
+    const HangUpSignals hangUps;
+#endif
     if (options.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -177,6 +223,9 @@ int Application::run(const RunOptions& options) {
             log("Gamepads are not available: %s", SDL_GetError());
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(&event);
+#if !defined(__EMSCRIPTEN__)
+        if (HangUpSignals::received()) director->end();
+#endif
         if (director->isEndRequested()) break;
         if (inputSource_) {
             fed.clear();
@@ -214,8 +263,9 @@ int Application::run(const RunOptions& options) {
     if (!options.screenshotPath.empty()) saveScreenshot(view, options.screenshotPath);
     director->popToRootAndClear();
     AutoreleasePool::getInstance()->clear();
-    // Quitting, from the window or from the game: every save handed over reaches the disk.
-    UserDefault::finishPendingSaves();
+    // Quitting, from the window or from the game: every save handed over reaches the disk, and
+    // one that failed gets one more try.
+    UserDefault::finishSavesAtQuit();
     director->resetEndRequest();
     return 0;
 }

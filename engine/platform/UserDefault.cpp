@@ -7,6 +7,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,9 +19,13 @@
 #include <system_error>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(__EMSCRIPTEN__)
+#include <sys/file.h>
+#endif
 
 // A browser build without threads writes every save at once (and a browser's files live in
 // memory until the platform's after-flush step copies them out anyway).
@@ -76,6 +81,11 @@ std::function<void()>& afterFlush() {
     return hook;
 }
 
+SettingsMerge::Rules& mergeRules() {
+    static SettingsMerge::Rules rules;
+    return rules;
+}
+
 constexpr const char* ROOT = "settings";
 constexpr const char* ENTRY = "entry";
 
@@ -120,6 +130,86 @@ std::string moveAside(const std::string& path) {
     return target;
 }
 
+// A temporary file of ours: "<file>.tmp-XXXXXX", or the one fixed name older versions used.
+bool isTemporaryOf(const std::string& name, const std::string& fileName) {
+    const std::string prefix = fileName + ".tmp";
+    return name == prefix || (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
+}
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary files beside path that no write is using. Only called with the lock held (or
+// taken for the purpose), when no copy can be in the middle of a write: what is there was left
+// by a run that was killed. Never read, only removed.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path), fileName = baseName(path);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (isTemporaryOf(entry->d_name, fileName)) stale.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        const std::string full = directory + "/" + name;
+        struct stat info;
+        // A directory of that name is not ours to remove.
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(full.c_str());
+    }
+}
+
+bool hasStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path), fileName = baseName(path);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir))
+        if (isTemporaryOf(entry->d_name, fileName)) found = true;
+    ::closedir(dir);
+    return found;
+}
+
+// The advisory lock beside the settings file that every copy holds around reading the file
+// again, merging and replacing it, so that two saves never interleave. The lock file itself is
+// never removed: removing it would let two copies lock two different files. Released on
+// destruction, and by the kernel if the process dies.
+class FileLock {
+public:
+    // blocking: wait for another copy's write to end; otherwise give up at once when it is held.
+    FileLock(const std::string& lockPath, bool blocking) {
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+#if !defined(__EMSCRIPTEN__)
+        for (;;) {
+            if (::flock(fd_, blocking ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) break;
+            if (errno == EINTR) continue;
+            // A file system without locks (some network mounts) still saves, as before locks.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
+            error_ = errno;
+            break;
+        }
+#else
+        (void)blocking;  // one tab's files are its own; tabs are kept apart by the page
+#endif
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    // 0 when held (or not to be had on this file system), else why not.
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 enum class ReadResult { Read, Missing, Failed };
 
 // The whole file, or why it could not be had; errno-level detail goes into *reason.
@@ -144,6 +234,34 @@ ReadResult readWholeFile(const std::string& path, std::string* contents, std::st
     }
     ::close(fd);
     return ReadResult::Read;
+}
+
+// The entries of a settings file's text; false with the parser's complaint when it is not one.
+bool parseSettings(const std::string& contents, SettingsMerge::Values* values, std::string* problem) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_buffer(contents.data(), contents.size());
+    if (!result) {
+        *problem = result.description();
+        return false;
+    }
+    if (!doc.child(ROOT)) {
+        *problem = "no <settings> root";
+        return false;
+    }
+    for (pugi::xml_node entry : doc.child(ROOT).children(ENTRY)) {
+        pugi::xml_attribute key = entry.attribute("key");
+        pugi::xml_attribute value = entry.attribute("value");
+        if (key && value) (*values)[key.value()] = value.value();
+    }
+    return true;
+}
+
+void logMovedAside(const std::string& path, const std::string& problem, const std::string& kept) {
+    if (kept.empty())
+        log("Settings file \"%s\" could not be read (%s); using defaults", path.c_str(), problem.c_str());
+    else
+        log("Settings file \"%s\" could not be read (%s); using defaults, the old file is kept as \"%s\"",
+            path.c_str(), problem.c_str(), kept.c_str());
 }
 
 }  // namespace
@@ -172,9 +290,17 @@ std::string UserDefault::getFilePath() const {
 void UserDefault::load() {
     loaded_ = true;
     values_.clear();
+    changed_.clear();
     unreadable_ = false;
+    lastWriteFailed_ = false;
     saveProblem_.clear();
     const std::string path = getFilePath();
+    // A write killed half way left its temporary file; it is never read, only cleared away,
+    // and only when no other copy is writing (which would hold the lock).
+    if (hasStaleTemporaries(path)) {
+        FileLock lock(path + ".lock", false);
+        if (lock.error() == 0) removeStaleTemporaries(path);
+    }
 
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
@@ -185,7 +311,6 @@ void UserDefault::load() {
     }
 
     std::string problem;
-    pugi::xml_document doc;
     if (!S_ISREG(info.st_mode)) {
         // A directory or device where the file belongs never holds progress; keeping it there
         // would stop every save.
@@ -201,26 +326,10 @@ void UserDefault::load() {
             case ReadResult::Read:
                 break;
         }
-        pugi::xml_parse_result result = doc.load_buffer(contents.data(), contents.size());
-        if (!result)
-            problem = result.description();
-        else if (!doc.child(ROOT))
-            problem = "no <settings> root";
+        if (parseSettings(contents, &values_, &problem)) return;
+        values_.clear();
     }
-    if (!problem.empty()) {
-        std::string kept = moveAside(path);
-        if (kept.empty())
-            log("Settings file \"%s\" could not be read (%s); using defaults", path.c_str(), problem.c_str());
-        else
-            log("Settings file \"%s\" could not be read (%s); using defaults, the old file is kept as \"%s\"",
-                path.c_str(), problem.c_str(), kept.c_str());
-        return;
-    }
-    for (pugi::xml_node entry : doc.child(ROOT).children(ENTRY)) {
-        pugi::xml_attribute key = entry.attribute("key");
-        pugi::xml_attribute value = entry.attribute("value");
-        if (key && value) values_[key.value()] = value.value();
-    }
+    logMovedAside(path, problem, moveAside(path));
 }
 
 void UserDefault::markUnreadable(const std::string& path, const std::string& reason) {
@@ -270,14 +379,18 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     return defaultValue;
 }
 
+void UserDefault::markChanged(const std::string& key) { changed_[key] = ++changeSerial_; }
+
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
     if (!loaded_) load();
     values_[key] = std::to_string(value);
+    markChanged(key);
 }
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
     if (!loaded_) load();
     values_[key] = value ? "true" : "false";
+    markChanged(key);
 }
 
 std::vector<std::pair<std::string, std::string>> UserDefault::getAllValues() {
@@ -288,15 +401,25 @@ std::vector<std::pair<std::string, std::string>> UserDefault::getAllValues() {
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
     if (!loaded_) load();
     values_[key] = value;
+    markChanged(key);
 }
 
-// One complete write of the values to path, exactly as every save makes it: the whole file into
-// a temporary file beside it, fsync, rename over the old one, fsync of the directory. After a
-// crash at any moment the file is the old one or the new one, whole. Touches nothing shared, so
+UserDefault::Snapshot UserDefault::snapshot() const {
+    Snapshot mine;
+    mine.values = values_;
+    for (const auto& entry : changed_) mine.changed.insert(entry.first);
+    mine.serial = changeSerial_;
+    return mine;
+}
+
+// One complete write to path, exactly as every save makes it: under the lock beside the file,
+// the file is read again and merged with this copy's side, then the whole merged file goes into
+// a temporary file of this write's own beside it, fsync, rename over the old one, fsync of the
+// directory. After a crash at any moment the file is the old one or the new one, whole, and two
+// copies saving at once both land, one after the other. Touches nothing of the instance, so
 // that the writer thread can run it while the game goes on.
-UserDefault::WriteOutcome UserDefault::writeFile(const std::string& path,
-                                                 const std::map<std::string, std::string>& values, int injectedError) {
-    runBeforeWrite();
+UserDefault::WriteOutcome UserDefault::writeFile(const std::string& path, const Snapshot& mine, int injectedError,
+                                                 const SettingsMerge::Rules& rules) {
     UserDefault::WriteOutcome outcome;
     auto failed = [&outcome](const std::string& problem, const std::string& logLine) {
         outcome.ok = false;
@@ -304,14 +427,47 @@ UserDefault::WriteOutcome UserDefault::writeFile(const std::string& path,
         outcome.logLine = logLine;
         return outcome;
     };
+    auto failedOn = [&failed](const std::string& file, int error) {
+        const std::string reason = std::strerror(error);
+        return failed(reason, "Settings could not be saved to \"" + file + "\": " + reason);
+    };
     const std::string directory = directoryOf(path);
-    if (!FileUtils::createDirectories(directory))
+    if (!FileUtils::createDirectories(directory)) {
+        runBeforeWrite();
         return failed("the folder \"" + directory + "\" cannot be created",
                       "Settings could not be saved: directory \"" + directory + "\" could not be created");
+    }
+
+    const std::string lockPath = path + ".lock";
+    FileLock lock(lockPath, true);
+    // Held from here: a slow write keeps the other copies waiting, not writing over it.
+    runBeforeWrite();
+    if (lock.error() != 0) return failedOn(lockPath, lock.error());
+    removeStaleTemporaries(path);
+
+    SettingsMerge::Values file;
+    std::string contents, reason;
+    switch (readWholeFile(path, &contents, &reason)) {
+        case ReadResult::Missing:
+            break;
+        case ReadResult::Failed:
+            // It may hold progress another copy saved; never write over what cannot be read.
+            return failed("the settings file cannot be read (" + reason + ")",
+                          "Settings could not be saved: \"" + path + "\" cannot be read (" + reason + ")");
+        case ReadResult::Read: {
+            std::string problem;
+            if (!parseSettings(contents, &file, &problem)) {
+                file.clear();
+                logMovedAside(path, problem, moveAside(path));
+            }
+            break;
+        }
+    }
+    outcome.merged = SettingsMerge::merge(file, mine.values, mine.changed, rules);
 
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(ROOT);
-    for (const auto& [key, value] : values) {
+    for (const auto& [key, value] : outcome.merged) {
         // XML attributes cannot hold a NUL; such a key could never be read back as itself.
         if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) continue;
         pugi::xml_node entry = root.append_child(ENTRY);
@@ -321,15 +477,12 @@ UserDefault::WriteOutcome UserDefault::writeFile(const std::string& path,
     std::ostringstream text;
     doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
 
-    auto failedOn = [&failed](const std::string& file, int error) {
-        const std::string reason = std::strerror(error);
-        return failed(reason, "Settings could not be saved to \"" + file + "\": " + reason);
-    };
-    // Same directory as the target, so the rename never crosses file systems.
-    const std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failedOn(temporary, errno);
-    bool ok = injectedError == 0 && writeAll(fd, text.str()) && ::fsync(fd) == 0;
+    // Same directory as the target, so the rename never crosses file systems; a name of this
+    // write's own, so that no other write can truncate or replace it under us.
+    std::string temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return failedOn(path, errno);
+    bool ok = ::fchmod(fd, 0644) == 0 && injectedError == 0 && writeAll(fd, text.str()) && ::fsync(fd) == 0;
     int writeError = injectedError != 0 ? injectedError : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -337,7 +490,9 @@ UserDefault::WriteOutcome UserDefault::writeFile(const std::string& path,
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        return failedOn(temporary, writeError);
+        // Named by the settings file: the temporary name differs on every try, and a disk that
+        // stays full must still make one log line.
+        return failedOn(path, writeError);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
@@ -355,11 +510,13 @@ struct UserDefault::Writer {
     struct Request {
         uint64_t ticket = 0;  // covers every save with this ticket or a lower one
         std::string path;
-        std::map<std::string, std::string> values;
+        Snapshot mine;
         int injectedError = 0;
+        SettingsMerge::Rules rules;
     };
     struct Finished {
         uint64_t ticket = 0;
+        uint64_t serial = 0;
         WriteOutcome outcome;
     };
 
@@ -412,10 +569,10 @@ struct UserDefault::Writer {
             pending.reset();
             writing = true;
             lock.unlock();
-            WriteOutcome outcome = writeFile(request.path, request.values, request.injectedError);
+            WriteOutcome outcome = writeFile(request.path, request.mine, request.injectedError, request.rules);
             lock.lock();
             writing = false;
-            finished.push_back({request.ticket, std::move(outcome)});
+            finished.push_back({request.ticket, request.mine.serial, std::move(outcome)});
             ended.notify_all();
         }
     }
@@ -445,10 +602,11 @@ bool UserDefault::flush() {
         writer_->pending.reset();
         writer_->ended.wait(lock, [this] { return !writer_->writing; });
     }
-    const WriteOutcome outcome = writeFile(getFilePath(), values_, injectedWriteError);
+    const Snapshot mine = snapshot();
+    const WriteOutcome outcome = writeFile(getFilePath(), mine, injectedWriteError, mergeRules());
     // Earlier saves' results first, in the order they were written.
     deliver();
-    const bool ok = applyOutcome(outcome);
+    const bool ok = applyOutcome(outcome, mine.serial);
     runDone(ticket, ok);
     return ok;
 }
@@ -463,7 +621,7 @@ void UserDefault::save(std::function<void(bool saved)> done) {
         return;
     }
 #if TERN_SAVE_WRITER
-    Writer::Request request{ticket, getFilePath(), values_, injectedWriteError};
+    Writer::Request request{ticket, getFilePath(), snapshot(), injectedWriteError, mergeRules()};
     if (!writer_) writer_ = std::make_unique<Writer>();
     if (!writer_->thread.joinable()) {
         static std::once_flag registered;
@@ -476,8 +634,9 @@ void UserDefault::save(std::function<void(bool saved)> done) {
     }
     writer_->wake.notify_one();
 #else
-    const WriteOutcome outcome = writeFile(getFilePath(), values_, injectedWriteError);
-    runDone(ticket, applyOutcome(outcome));
+    const Snapshot mine = snapshot();
+    const WriteOutcome outcome = writeFile(getFilePath(), mine, injectedWriteError, mergeRules());
+    runDone(ticket, applyOutcome(outcome, mine.serial));
 #endif
 }
 
@@ -505,11 +664,22 @@ void UserDefault::deliver() {
         std::lock_guard<std::mutex> lock(writer_->mutex);
         finished.swap(writer_->finished);
     }
-    for (const Writer::Finished& write : finished) runDone(write.ticket, applyOutcome(write.outcome));
+    for (const Writer::Finished& write : finished) runDone(write.ticket, applyOutcome(write.outcome, write.serial));
 }
 
-bool UserDefault::applyOutcome(const WriteOutcome& outcome) {
+bool UserDefault::applyOutcome(const WriteOutcome& outcome, uint64_t serial) {
+    lastWriteFailed_ = !outcome.ok;
     if (!outcome.ok) return failFlush(outcome.problem, outcome.logLine);
+    // This copy now holds what the file holds (another copy's wins included), except the keys
+    // set after the write's snapshot was taken: those are newer than the file.
+    for (const auto& [key, value] : outcome.merged) {
+        auto change = changed_.find(key);
+        if (change != changed_.end()) {
+            if (change->second > serial) continue;
+            changed_.erase(change);
+        }
+        values_[key] = value;
+    }
     saveProblem_.clear();
     if (afterFlush()) afterFlush()();
     return true;
@@ -525,6 +695,20 @@ void UserDefault::runDone(uint64_t ticket, bool ok) {
     waitingDone_.erase(waitingDone_.begin(), firstLater);
     for (auto& done : due) done(ok);
 }
+
+bool UserDefault::finishSavesAtQuit() {
+    if (!instance) return true;
+    finishPendingSaves();
+    if (!instance->lastWriteFailed_ || instance->unreadable_) return !instance->lastWriteFailed_;
+    // The disk may have room again since the save failed: the screen that told the player is
+    // gone, so this is the last chance, and the terminal hears of it if it fails.
+    if (instance->flush()) return true;
+    std::fprintf(stderr, "Settings could not be saved (%s): changes since the last save are lost\n",
+                 instance->saveProblem_.c_str());
+    return false;
+}
+
+void UserDefault::setMergeRules(SettingsMerge::Rules rules) { mergeRules() = std::move(rules); }
 
 void UserDefault::setBeforeWriteForTesting(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(beforeWriteMutex());

@@ -1,20 +1,24 @@
-// Persistent integer and boolean settings by key, in one file in the writable directory.
-// Every write replaces the file atomically (write a temporary file, fsync, rename). save() hands
-// the values to a writer thread so that a frame never waits for the disk; flush() writes at once.
-// Writes never overlap and land in the order they were asked for, so the file only ever moves
-// forward. A missing
-// file reads as defaults; one whose content does not parse reads as defaults with one log line
-// and is kept aside under another name. A file that exists but cannot be opened or read is left
-// exactly as it is: the run goes on with defaults and never writes over it, since it may still
-// hold the player's progress.
+// Persistent integer and boolean settings by key, in one file in the writable directory, shared
+// by every copy of the program that runs on it. A write takes a lock beside the file, reads the
+// file again, merges it with this copy's values (SettingsMerge, by the rules the program sets),
+// and replaces it atomically (a temporary file of its own, fsync, rename); this copy then holds
+// the merged values, so it sees what another copy saved. save() hands the values to a writer
+// thread so that a frame never waits for the disk; flush() writes at once. Writes never overlap
+// and land in the order they were asked for. A missing file reads as defaults; one whose content
+// does not parse reads as defaults with one log line and is kept aside under another name. A
+// file that exists but cannot be opened or read is left exactly as it is: the run goes on with
+// defaults and never writes over it, since it may still hold the player's progress.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/SettingsMerge.h"
 
 namespace tern {
 
@@ -55,6 +59,13 @@ public:
     /// finishSaves() on the instance, if there is one, and stops its writer thread (quitting,
     /// going to the background); a later save starts it again.
     static void finishPendingSaves();
+    /// finishPendingSaves(), then, when the last save failed, one more try; if that fails too
+    /// it is said on standard error, since nothing is left on screen to show it (quitting).
+    /// False when something asked to be saved is not on disk.
+    static bool finishSavesAtQuit();
+    /// How the keys are merged with the file when saving (the program's own keys); set once
+    /// at start-up. Until then every key is a preference.
+    static void setMergeRules(SettingsMerge::Rules rules);
 
     /// Why saving does not work right now ("" when it does): the file could not be read at load
     /// time, or the last flush failed.
@@ -90,20 +101,35 @@ private:
         bool ok = true;
         std::string problem;
         std::string logLine;
+        SettingsMerge::Values merged;  // what the file holds now, on success
+    };
+    // One save's copy of this copy's side: the values, the keys set since the file was last
+    // read, and the change serial they go up to.
+    struct Snapshot {
+        SettingsMerge::Values values;
+        std::set<std::string> changed;
+        uint64_t serial = 0;
     };
     struct Writer;
-    static WriteOutcome writeFile(const std::string& path, const std::map<std::string, std::string>& values,
-                                  int injectedError);
+    static WriteOutcome writeFile(const std::string& path, const Snapshot& mine, int injectedError,
+                                  const SettingsMerge::Rules& rules);
+    Snapshot snapshot() const;
+    void markChanged(const std::string& key);
     static void finishWritesAtExit();
     void load();
     void markUnreadable(const std::string& path, const std::string& reason);
     bool failFlush(const std::string& problem, const std::string& logLine);
     // Applies a finished write's outcome: the save problem, the log line, the platform's step.
-    bool applyOutcome(const WriteOutcome& outcome);
+    bool applyOutcome(const WriteOutcome& outcome, uint64_t serial);
     void deliver();
     // Runs, in order, the `done` of every save up to ticket.
     void runDone(uint64_t ticket, bool ok);
     std::map<std::string, std::string> values_;
+    // Keys set since the file was last read, with the serial of their last change: a write
+    // covers the changes up to its snapshot's serial, later ones stay this copy's own.
+    std::map<std::string, uint64_t> changed_;
+    uint64_t changeSerial_ = 0;
+    bool lastWriteFailed_ = false;
     std::unique_ptr<Writer> writer_;
     uint64_t lastTicket_ = 0;       // the last save or flush asked for
     uint64_t deliveredTicket_ = 0;  // the last one whose result has been delivered

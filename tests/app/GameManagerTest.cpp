@@ -98,7 +98,7 @@ TEST_F(GameManagerTest, ReplayingAnOldLevelOpensNothingAndDoesNotRewriteTheBestL
 
     manager->selectCurrentLevel(3);
     EXPECT_EQ(manager->levelUpAuto(), -1);
-    EXPECT_EQ(manager->getHighestLevel(), 6);
+    EXPECT_EQ(manager->getHighestLevel(), 40) << "a level opened elsewhere counts here too";
     manager->selectCurrentLevel(5);
     EXPECT_EQ(manager->levelUpAuto(), -1) << "level 6 is already open";
     EXPECT_EQ(launch()->getHighestLevel(), 40);

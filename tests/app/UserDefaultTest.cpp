@@ -38,9 +38,11 @@ void writeFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
+// The files in dir but the lock file every save takes, which stays once made.
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "settings.xml.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -279,7 +281,7 @@ TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
     constexpr int KEYS = 3000;  // a file of a few hundred kilobytes, so kills land mid-write
     auto writeGeneration = [](int generation) {
         tern::UserDefault* settings = tern::UserDefault::getInstance();
-        for (int k = 0; k < KEYS; ++k) settings->setIntegerForKey("starforlevel" + std::to_string(k), generation);
+        for (int k = 0; k < KEYS; ++k) settings->setIntegerForKey("key" + std::to_string(k), generation);
         settings->setIntegerForKey("generation", generation);
         if (generation != 2) return settings->flush();
         bool saved = false;
@@ -328,7 +330,7 @@ TEST(UserDefault, AKillInTheMiddleOfAWriteLeavesOldOrNewValues) {
         EXPECT_TRUE(generation == 1 || generation == 2) << "generation " << generation;
         int mismatched = 0;
         for (int k = 0; k < KEYS; ++k)
-            if (settings->getIntegerForKey("starforlevel" + std::to_string(k), -1) != generation) ++mismatched;
+            if (settings->getIntegerForKey("key" + std::to_string(k), -1) != generation) ++mismatched;
         EXPECT_EQ(mismatched, 0);
         EXPECT_TRUE(log.lines().empty());
         tern::UserDefault::destroyInstance();
@@ -484,14 +486,15 @@ TEST(UserDefault, AFailedSaveKeepsTheValuesRetriesAndLogsEachErrorOnce) {
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
-// A real failure of the file system, not an injected one: the temporary file's name is taken by
-// a directory, which even root cannot open for writing.
+// A real failure of the file system, not an injected one: the lock file's name is taken by a
+// directory, which even root cannot open for writing.
 TEST(UserDefault, ASaveTheFileSystemRefusesFailsWithoutTouchingTheSavedFile) {
     FreshDataDirectory data;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey("bestlevel", 8);
     ASSERT_TRUE(settings->flush());
-    fs::create_directory(data.settingsFile() + ".tmp");
+    fs::remove(data.settingsFile() + ".lock");
+    fs::create_directory(data.settingsFile() + ".lock");
     tern::LogCapture log;
     settings->setIntegerForKey("bestlevel", 9);
     EXPECT_FALSE(settings->flush());
@@ -499,7 +502,7 @@ TEST(UserDefault, ASaveTheFileSystemRefusesFailsWithoutTouchingTheSavedFile) {
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(settings->getSaveProblem(), "Is a directory");
     EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 8);
-    fs::remove(data.settingsFile() + ".tmp");
+    fs::remove(data.settingsFile() + ".lock");
     settings = tern::UserDefault::getInstance();
     settings->setIntegerForKey("bestlevel", 9);
     EXPECT_TRUE(settings->flush());
