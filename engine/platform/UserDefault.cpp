@@ -133,7 +133,8 @@ std::string moveAside(const std::string& path) {
 // A temporary file of ours: "<file>.tmp-XXXXXX", or the one fixed name older versions used.
 bool isTemporaryOf(const std::string& name, const std::string& fileName) {
     const std::string prefix = fileName + ".tmp";
-    return name == prefix || (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
+    return name == prefix ||
+           (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0);
 }
 
 std::string baseName(const std::string& path) {
@@ -260,8 +261,8 @@ void logMovedAside(const std::string& path, const std::string& problem, const st
     if (kept.empty())
         log("Settings file \"%s\" could not be read (%s); using defaults", path.c_str(), problem.c_str());
     else
-        log("Settings file \"%s\" could not be read (%s); using defaults, the old file is kept as \"%s\"",
-            path.c_str(), problem.c_str(), kept.c_str());
+        log("Settings file \"%s\" could not be read (%s); using defaults, the old file is kept as \"%s\"", path.c_str(),
+            problem.c_str(), kept.c_str());
 }
 
 }  // namespace

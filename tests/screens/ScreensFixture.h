@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "tern.h"
 
@@ -27,6 +28,7 @@ protected:
 
     /// Saved progress as a player who reached `highest` with the given stars per level.
     static void setProgress(int highest, const std::map<int, int>& stars) {
+        test_support::forgetSavedProgress();
         tern::UserDefault* settings = tern::UserDefault::getInstance();
         settings->setIntegerForKey("bestlevel", highest);
         settings->setBoolForKey("runatfirsttime", false);

@@ -4,9 +4,11 @@ saved progress is always either what was there before or what the save writes, n
 never lost, never moved aside as broken.
 
 The game is started on a saved file holding a best level past the last one (5000) with the
-first-run flag set and a star for every level; starting a level clears the flag and saves, and
-the save writes the best level brought into range (999). So a file after a kill must hold
-exactly the old pair (5000, true) or the new pair (999, false), with every star as it was.
+first-run flag set and a star for every level; starting a level clears the flag and saves. A
+save merges with the file, where progress only grows, so the best level stays as the file has
+it. So a file after a kill must hold exactly the old pair (5000, true) or the new pair
+(5000, false), with every star as it was. Beside it only the lock file and, when the kill hit a
+write, that write's temporary file may be left; the next start removes the latter.
 
     killtest.py [--binary build/app/quillane] [--runs 200] [--seed N]
 """
@@ -108,7 +110,8 @@ def main():
                 process.send_signal(signal.SIGKILL)
             process.wait()
 
-            leftovers = sorted(n for n in os.listdir(data) if n not in ("settings.xml", "settings.xml.tmp"))
+            leftovers = sorted(n for n in os.listdir(data)
+                               if n not in ("settings.xml", "settings.xml.lock") and not n.startswith("settings.xml.tmp-"))
             problem = None
             values = None
             if leftovers:
@@ -123,7 +126,7 @@ def main():
                 stars = {k: v for k, v in values.items() if k.startswith("starforlevel")}
                 if pair == ("5000", "true"):
                     outcomes["old"] += 1
-                elif pair == ("999", "false"):
+                elif pair == ("5000", "false"):
                     outcomes["new"] += 1
                 else:
                     problem = "neither the old nor the new progress: %s" % (pair,)
