@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   fonts-dejavu-core fonts-comfortaa librsvg2-bin sox vorbis-tools python3 python3-numpy
   desktop-file-utils appstream gettext
+  strace
 )
 
 case "${1:-}" in

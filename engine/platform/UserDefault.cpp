@@ -154,7 +154,9 @@ void removeStaleTemporaries(const std::string& path) {
         if (isTemporaryOf(entry->d_name, fileName)) stale.emplace_back(entry->d_name);
     ::closedir(dir);
     for (const std::string& name : stale) {
-        const std::string full = directory + "/" + name;
+        std::string full = directory;
+        full += '/';
+        full += name;
         struct stat info;
         // A directory of that name is not ours to remove.
         if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(full.c_str());
