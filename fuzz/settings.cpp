@@ -1,5 +1,6 @@
-// The settings file as found on disk: whatever it holds, loading never crashes, a value read
-// back after a save is the value that was there, and a file that parses is never moved aside.
+// The settings file as found on disk: whatever it holds, loading never crashes, the best
+// results the trophy opens show it without failing, a value read back after a save is the
+// value that was there, and a file that parses is never moved aside.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "app/GameManager.h"
+#include "screens/BestResultsScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::setUpFiles();
@@ -23,6 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameManager::getInstance()->reloadForTesting();
     const int highest = GameManager::getInstance()->getHighestLevel();
     if (highest < 1 || highest > GameManager::MAX_LEVEL) std::abort();
+    for (int level = 1; level <= highest; ++level) {
+        const int won = GameManager::getInstance()->starScoreFromLevel(level);
+        if (won < 0 || won > 3) std::abort();
+    }
+    // The list as the best-results view shows it; the view itself, drawn, while it stays short
+    // enough to keep the runs quick.
+    (void)BestResultsScene::resultLines();
+    if (highest <= 12) {
+        fuzz_support::setUpHeadless();
+        if (BestResultsScene* view = BestResultsScene::create()) {
+            tern::Director::getInstance()->runWithScene(view);
+            tern::TestDriver::runFrames(1);
+        }
+        tern::TestDriver::reset();
+    }
 
     // What was read is what a save writes and the next launch reads.
     settings->setIntegerForKey("fuzz", 7);

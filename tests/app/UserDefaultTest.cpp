@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include "FreshDataDirectory.h"
+#include "app/GameManager.h"
 #include "tern.h"
 
 namespace fs = std::filesystem;
@@ -507,4 +509,70 @@ TEST(UserDefault, ASaveTheFileSystemRefusesFailsWithoutTouchingTheSavedFile) {
     settings->setIntegerForKey("bestlevel", 9);
     EXPECT_TRUE(settings->flush());
     EXPECT_EQ(relaunch()->getIntegerForKey("bestlevel", 1), 9);
+}
+
+// Another copy of the game saved since this one read the file: this copy's next save keeps the
+// other's progress and preferences it did not touch itself, and from then on shows them. A key
+// set while that save was being written stays as set, since it is newer than the file.
+TEST(UserDefault, ASaveMergesWhatAnotherCopySavedAndShowsIt) {
+    FreshDataDirectory data;
+    GameManager* manager = GameManager::getInstance();  // its merge rules for the game's keys
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 2);
+    settings->setBoolForKey("muted", false);
+    settings->setBoolForKey("fullscreen", false);
+    ASSERT_TRUE(settings->flush());
+    manager->reloadForTesting();
+    ASSERT_EQ(manager->getHighestLevel(), 2);
+
+    writeFile(data.settingsFile(), R"(<?xml version="1.0"?>
+<settings>
+  <entry key="bestlevel" value="9" />
+  <entry key="starforlevel8" value="3" />
+  <entry key="muted" value="true" />
+  <entry key="fullscreen" value="true" />
+</settings>
+)");
+    settings->setIntegerForKey("starforlevel3", 2);
+    settings->setBoolForKey("fullscreen", false);
+    std::mutex held;
+    held.lock();
+    tern::UserDefault::setBeforeWriteForTesting([&held] { std::lock_guard<std::mutex> wait(held); });
+    settings->save();
+    // Pressed while the save is still on its way to the disk.
+    settings->setBoolForKey("muted", false);
+    held.unlock();
+    settings->finishSaves();
+    tern::UserDefault::setBeforeWriteForTesting(nullptr);
+
+    EXPECT_EQ(settings->getIntegerForKey("starforlevel8", 0), 3) << "the other copy's win shows here";
+    EXPECT_EQ(settings->getIntegerForKey("starforlevel3", 0), 2);
+    EXPECT_EQ(manager->getHighestLevel(), 9);
+    EXPECT_FALSE(settings->getBoolForKey("fullscreen", true)) << "changed here since the file was read";
+    EXPECT_FALSE(settings->getBoolForKey("muted", true)) << "set after the save's copy was taken";
+    tern::UserDefault* next = relaunch();
+    EXPECT_EQ(next->getIntegerForKey("bestlevel", 1), 9);
+    EXPECT_EQ(next->getIntegerForKey("starforlevel3", 0), 2);
+    EXPECT_EQ(next->getIntegerForKey("starforlevel8", 0), 3);
+    EXPECT_FALSE(next->getBoolForKey("fullscreen", true));
+    EXPECT_TRUE(next->getBoolForKey("muted", false)) << "the other copy's choice, untouched by the save";
+    manager->reloadForTesting();
+}
+
+// A run killed in the middle of a write leaves its temporary file (older versions used one fixed
+// name): the next start removes it and never takes it for progress.
+TEST(UserDefault, AKilledWritesTemporaryFileIsRemovedAtTheNextStartAndNeverRead) {
+    FreshDataDirectory data;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    settings->setIntegerForKey("bestlevel", 4);
+    ASSERT_TRUE(settings->flush());
+    const std::string newer = R"(<?xml version="1.0"?><settings><entry key="bestlevel" value="50" /></settings>)";
+    for (const char* name : {".tmp", ".tmp-Ab12Cd"}) writeFile(data.settingsFile() + name, newer);
+    fs::create_directory(data.settingsFile() + ".tmp-zzzzzz");  // not a file a write makes
+
+    tern::LogCapture log;
+    settings = relaunch();
+    EXPECT_EQ(settings->getIntegerForKey("bestlevel", 1), 4);
+    EXPECT_EQ(filesIn(data.path()), (std::vector<std::string>{"settings.xml", "settings.xml.tmp-zzzzzz"}));
+    EXPECT_TRUE(log.lines().empty());
 }

@@ -1,7 +1,10 @@
 // The local best results the leaderboard button opens on the desktop.
+#include <algorithm>
+
 #include "ScreensFixture.h"
 #include "app/DesktopHost.h"
 #include "screens/BestResultsScene.h"
+#include "screens/LevelScene.h"
 
 using namespace tern;
 
@@ -71,4 +74,45 @@ TEST_F(BestResultsTest, ALongListScrollsWithinItsEnds) {
     EXPECT_GT(scroller->getContentOffset().y, top);
     for (int i = 0; i < 40; ++i) TestDriver::keyPressed(KeyCode::KEY_PAGE_DOWN);
     EXPECT_FLOAT_EQ(scroller->getContentOffset().y, 0) << "and nothing past the end";
+}
+
+// A settings file edited by hand (or by anyone) may hold any number for a level's stars or best
+// share: every screen that shows them reads 0..3 stars and at most the whole field, and none
+// of them fails.
+TEST_F(BestResultsTest, SavedStarsAndSharesOutOfRangeAreShownWithinIt) {
+    struct Case {
+        const char* stars;
+        const char* share;
+        const char* line;  // level 1's row in the list
+        int total;         // stars in all, of levels 1 and 2
+    };
+    const Case cases[] = {
+        {"4", "1001", "Level 1   ***   best 100.0% cleared", 4},
+        {"2147483647", "2147483647", "Level 1   ***   best 100.0% cleared", 4},
+        {"99999999999999999999", "5000", "Level 1   ***   best 100.0% cleared", 4},
+        {"-1", "-5", "Level 1   not won yet", 1},
+        {"-2147483648", "-2147483648", "Level 1   not won yet", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stars);
+        setProgress(2, {{2, 1}});
+        UserDefault::getInstance()->setStringForKey(starKey(1), c.stars);
+        UserDefault::getInstance()->setStringForKey("bestclearedforlevel1", c.share);
+        ASSERT_TRUE(UserDefault::getInstance()->flush());
+        GameManager* manager = GameManager::getInstance();
+        const int stars = manager->starScoreFromLevel(1);
+        EXPECT_GE(stars, 0);
+        EXPECT_LE(stars, 3);
+
+        const std::vector<std::string> lines = BestResultsScene::resultLines();
+        auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+        EXPECT_TRUE(has(c.line)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has("Stars in all: " + std::to_string(c.total) + " of 6")) << ::testing::PrintToString(lines);
+        // The whole screen, as the trophy button opens it, and level selection's tiles.
+        runScene(LevelScene::create());
+        BestResultsScene::show();
+        TestDriver::runFrames(2);
+        EXPECT_NE(dynamic_cast<BestResultsScene*>(Director::getInstance()->getRunningScene()), nullptr);
+        TestDriver::reset();
+    }
 }
