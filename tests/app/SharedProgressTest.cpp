@@ -191,8 +191,16 @@ TEST_F(SharedProgressTest, TwoCopiesWinningDifferentLevelsAtOnceKeepBothWins) {
 TEST_F(SharedProgressTest, AWriteHeldFifteenSecondsCostsTheOtherCopyNothing) {
     if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
     RunningCopy three(scratch_, "three", botOn(data_, 3, 1), holdingFsync(15, true));
-    // The held copy has begun its first write before the other starts.
-    std::this_thread::sleep_for(1500ms);
+    // The held copy is in the middle of its first write (its temporary file is there) before
+    // the other starts.
+    auto writing = [this] {
+        for (const auto& entry : fs::directory_iterator(data_))
+            if (entry.path().filename().string().rfind("settings.xml.tmp", 0) == 0) return true;
+        return false;
+    };
+    for (auto until = std::chrono::steady_clock::now() + 60s; !writing() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(writing()) << three.err();
     RunningCopy eight(scratch_, "eight", botOn(data_, 8, 1));
     EXPECT_EQ(eight.wait(), 0) << eight.err();
     EXPECT_EQ(three.wait(), 0) << three.err();
