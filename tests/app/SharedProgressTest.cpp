@@ -48,6 +48,11 @@ public:
         if (launcher_ == 0) {
             setenv("QUILLANE_LOG", "stderr", 1);
             setenv("XDG_STATE_HOME", state.c_str(), 1);
+            if (!wrapper.empty()) {
+                // The leak checker cannot run under a tracer; the sanitizer build's other checks can.
+                const char* asan = std::getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+            }
             int in = open("/dev/null", O_RDONLY);
             int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
