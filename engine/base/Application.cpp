@@ -281,6 +281,9 @@ bool Application::quitArrived() {
     // SDL turns SIGTERM and SIGINT into a quit event when its events are pumped.
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) director->end();
+#if !defined(__EMSCRIPTEN__)
+    if (HangUpSignals::received()) director->end();
+#endif
     return director->isEndRequested();
 }
 
