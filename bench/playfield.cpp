@@ -14,9 +14,9 @@
 
 #include "MallocCount.h"
 #include "app/GameManager.h"
+#include "field/BackgroundOutsideField.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/BackgroundOutsideField.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "tern.h"

@@ -14,9 +14,9 @@
 #include "FuzzSupport.h"
 #include "PRKit/PRTesselTriangulator.h"
 #include "PRKit/Triangulate.h"
+#include "field/FieldModel.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/FieldModel.h"
 
 namespace {
 

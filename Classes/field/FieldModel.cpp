@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "field/BackgroundOutsideField.h"
 #include "field/CutSteps.h"
 #include "geometry/ClipLibrary.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/BackgroundOutsideField.h"
 
 tern::PointArray* FieldModel::bandCorners(tern::Vec2 a, tern::Vec2 b, float width) {
     tern::PointArray* corners = tern::PointArray::create(4);

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "field/CutSteps.h"
-#include "geometry/GPCPolygonSet.h"
 #include "field/FieldModel.h"
+#include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "PRKit/PRFilledPolygon.h"
 #include "app/AssetFiles.h"
 #include "app/GameManager.h"
+#include "field/BackgroundOutsideField.h"
+#include "field/FieldModel.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/BackgroundOutsideField.h"
-#include "field/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 

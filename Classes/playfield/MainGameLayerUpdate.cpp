@@ -6,9 +6,9 @@
 #include "PRKit/Triangulate.h"
 #include "app/SoundManager.h"
 #include "field/CutSteps.h"
+#include "field/FieldModel.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/FieldModel.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
 

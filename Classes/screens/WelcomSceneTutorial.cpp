@@ -7,10 +7,10 @@
 
 #include "PRKit/PRFilledPolygon.h"
 #include "field/Direction.h"
+#include "field/FieldModel.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/FieldModel.h"
 #include "screens/WelcomScene.h"
 
 using namespace tern;

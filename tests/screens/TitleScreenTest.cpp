@@ -12,9 +12,9 @@
 #include "PRKit/PRFilledPolygon.h"
 #include "ScreensFixture.h"
 #include "app/SaveNotice.h"
+#include "field/BackgroundOutsideField.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
-#include "field/BackgroundOutsideField.h"
 #include "screens/LevelScene.h"
 #include "screens/WelcomScene.h"
 
