@@ -61,6 +61,7 @@ public:
             dup2(out, 1);
             dup2(err, 2);
             std::vector<char*> argv;
+            argv.reserve(words.size() + 1);
             for (std::string& word : words) argv.push_back(word.data());
             argv.push_back(nullptr);
             execvp(argv[0], argv.data());
@@ -230,8 +231,10 @@ TEST_F(SharedProgressTest, ThreeCopiesSavingEveryFrameNeverFail) {
     const fs::path file = scratch_ / "mute.rec";
     std::ofstream(file) << recording.str();
 
+    constexpr int kCopies = 3;
     std::vector<std::unique_ptr<RunningCopy>> copies;
-    for (int i = 0; i < 3; ++i)
+    copies.reserve(kCopies);
+    for (int i = 0; i < kCopies; ++i)
         copies.push_back(std::make_unique<RunningCopy>(
             scratch_, "copy" + std::to_string(i),
             std::vector<std::string>{"--headless", "--replay", file.string(), "--data-dir", data_.string()}));
