@@ -31,6 +31,7 @@
 #include "platform/Dialog.h"
 #include "platform/FileUtils.h"
 #include "platform/JniHelper.h"
+#include "platform/Opener.h"
 #include "platform/UserDefault.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/DrawPrimitives.h"

@@ -10,7 +10,15 @@ std::map<std::string, std::function<void()>>& handlers() {
     static std::map<std::string, std::function<void()>> table;
     return table;
 }
+std::string& pageOpener() {
+    static std::string opener = QUILLANE_PAGE_OPENER;
+    return opener;
+}
 }  // namespace
+
+void DesktopHost::setPageOpener(const std::string& program) { pageOpener() = program; }
+
+const char* DesktopHost::projectPage() { return QUILLANE_PROJECT_PAGE; }
 
 void DesktopHost::setHandler(const std::string& method, std::function<void()> handler) {
     if (handler)
@@ -26,6 +34,12 @@ void DesktopHost::request(const std::string& method) {
         // A copy: the handler may replace itself.
         std::function<void()> run = handler->second;
         run();
+        return;
+    }
+    if (method == "openRatePage") {
+        // The phone's store page has no desktop twin: the project's own page stands for it.
+        tern::log("Host request: %s", method.c_str());
+        tern::Opener::open(pageOpener(), projectPage());
         return;
     }
     if (method == "confirmQuitApp") {

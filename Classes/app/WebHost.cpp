@@ -8,10 +8,19 @@
 
 namespace {
 int quitRequestCount = 0;
-}
+int pageOpenCount = 0;
+}  // namespace
 
 void WebHost::request(const std::string& method) {
     tern::log("Host request: %s", method.c_str());
+    if (method == "openRatePage") {
+        ++pageOpenCount;
+#ifdef __EMSCRIPTEN__
+        // A new tab, which the game's page cannot reach back through.
+        EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, QUILLANE_PROJECT_PAGE);
+#endif
+        return;
+    }
     if (method != "confirmQuitApp") return;
     ++quitRequestCount;
 #ifdef __EMSCRIPTEN__
@@ -26,3 +35,7 @@ void WebHost::request(const std::string& method, int argument) {
 }
 
 int WebHost::quitRequests() { return quitRequestCount; }
+
+int WebHost::pagesOpened() { return pageOpenCount; }
+
+const char* WebHost::projectPage() { return QUILLANE_PROJECT_PAGE; }

@@ -19,20 +19,23 @@ TEST(WebHostTest, RequestsAreLoggedAndTheQuitConfirmationEndsNothing) {
         void (*request)();
         const char* line;
         int quitRequests;  // added by the request
+        int pagesOpened;   // in a new tab
     };
     const Case cases[] = {
-        {[] { WebHost::request("showAd"); }, "Host request: showAd", 0},
-        {[] { WebHost::request("openRatePage"); }, "Host request: openRatePage", 0},
-        {[] { WebHost::request("submitScore", 42); }, "Host request: submitScore 42", 0},
-        {[] { WebHost::request("confirmQuitApp"); }, "Host request: confirmQuitApp", 1},
-        {[] { WebHost::request("confirmQuitApp"); }, "Host request: confirmQuitApp", 1},
+        {[] { WebHost::request("showAd"); }, "Host request: showAd", 0, 0},
+        {[] { WebHost::request("openRatePage"); }, "Host request: openRatePage", 0, 1},
+        {[] { WebHost::request("submitScore", 42); }, "Host request: submitScore 42", 0, 0},
+        {[] { WebHost::request("confirmQuitApp"); }, "Host request: confirmQuitApp", 1, 0},
+        {[] { WebHost::request("confirmQuitApp"); }, "Host request: confirmQuitApp", 1, 0},
     };
     for (const Case& c : cases) {
         const int before = WebHost::quitRequests();
+        const int pagesBefore = WebHost::pagesOpened();
         tern::LogCapture log;
         c.request();
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
         EXPECT_EQ(WebHost::quitRequests() - before, c.quitRequests) << c.line;
+        EXPECT_EQ(WebHost::pagesOpened() - pagesBefore, c.pagesOpened) << c.line;
     }
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(tern::Director::getInstance()->isEndRequested());
