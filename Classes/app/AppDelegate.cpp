@@ -117,7 +117,11 @@ void AppDelegate::startAfterFirstFrame() {
     // A few glyphs a step: shaping one costs about a tenth of a millisecond.
     const std::pair<float, std::string> fonts[] = {
         {44.f, "0123456789.Score"},
-        {64.f, tern::tr(PauseLayer::PAUSED_HEADING) + tern::tr(PauseLayer::LEAVE_HEADING)},
+        {64.f, tern::tr(PauseLayer::PAUSED_HEADING) + tern::tr(PauseLayer::LEAVE_HEADING) +
+                   tern::tr(PauseLayer::RESTART_HEADING)},
+        {PauseLayer::WORD_SIZE,
+         tern::tr(PauseLayer::LEAVE_WORD) + tern::tr(PauseLayer::RESTART_WORD) + tern::tr(PauseLayer::STAY_WORD)},
+        {PauseLayer::HINT_SIZE, tern::tr(PauseLayer::KEYS_HINT)},
     };
     for (const auto& [size, glyphs] : fonts) {
         // Opening the font at a size is a step of its own, the first glyphs the next.

@@ -21,6 +21,7 @@
 
 class BackgroundOutsideField;
 class GameOverLayer;
+class PauseLayer;
 class GPCPolygon;
 class GPCPolygonSet;
 class PRFilledPolygon;
@@ -121,9 +122,14 @@ public:
     void leaveLevel();
 
     // Pause and the keyboard (MainGameLayerPause.cpp).
-    /// Holds physics, actions and particles and shows the pause overlay; asking to leave shows
-    /// it as the question before leaving. Nothing happens once the level has ended.
-    void pauseGame(bool askingToLeave = false);
+    /// Holds physics, actions and particles and shows the pause overlay. Nothing happens once
+    /// the level has ended or while it is paused already.
+    void pauseGame();
+    /// The ways out of a level that throw the run away.
+    enum class WayOut { Leave, Restart };
+    /// Leaves or restarts: at once when nothing would be lost, else after the question
+    /// ("Leave" or "Restart", and "Stay").
+    void takeWayOut(WayOut way);
     void resumeGame();
     bool isPaused() const { return paused; }
     /// Whether this run has taken anything off the field yet.
@@ -200,6 +206,13 @@ public:
 
 private:
     MainGameLayer() = default;
+    /// Stops play under an overlay (once).
+    void holdPlay();
+    /// Puts an overlay (the pause overlay or the question) in place of the one showing.
+    void showOverlay(PauseLayer* overlay);
+    void showPauseOverlay();
+    void askBefore(WayOut way);
+    void goOut(WayOut way);
     template <class T, class... Args>
     friend T* tern::createAutoreleased(Args&&... args);
     void fadeFirstRunGuide();

@@ -1,5 +1,5 @@
-// Pausing a level (the pause overlay) and playing it from the keyboard: arrows and WASD are
-// swipes, P, Pause and Space pause, R restarts.
+// Pausing a level (the pause overlay), the question before a run is thrown away, and playing
+// from the keyboard: arrows and WASD are swipes, P, Pause and Space pause, R restarts.
 #include "app/SoundManager.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
@@ -14,32 +14,71 @@ bool MainGameLayer::hasCutAnything() const {
     return initialFieldArea > 0.f && 100.f - leftPercent() > kCutShareEpsilon;
 }
 
-void MainGameLayer::pauseGame(bool askingToLeave) {
-    if (gameOver) return;
-    if (paused) {
-        // Already paused: the question replaces the plain heading.
-        if (!askingToLeave) return;
-        removeChildByTag(PlayfieldTag::PauseOverlay, true);
-    }
+void MainGameLayer::holdPlay() {
+    if (paused) return;
     paused = true;
     // Held before the overlay arrives, so that the overlay itself runs.
     pauseTree();
     touchActive = false;
+}
+
+void MainGameLayer::showOverlay(PauseLayer* overlay) {
+    removeChildByTag(PlayfieldTag::PauseOverlay, true);
+    if (!overlay) return;
+    overlay->setTag(PlayfieldTag::PauseOverlay);
+    addChild(overlay, PlayfieldZ::PauseOverlay);
+}
+
+void MainGameLayer::pauseGame() {
+    if (gameOver || paused) return;
+    holdPlay();
+    showPauseOverlay();
+}
+
+void MainGameLayer::showPauseOverlay() {
     PauseLayer::Actions actions;
     actions.resume = [this] {
         SoundManager::getInstance()->tabSound();
         resumeGame();
     };
-    actions.restart = [this] {
-        resumeGame();
-        replayCurrentLevel();
-    };
-    actions.leave = [this] { leaveLevel(); };
-    PauseLayer* overlay = PauseLayer::create(
-        tern::tr(askingToLeave ? PauseLayer::LEAVE_HEADING : PauseLayer::PAUSED_HEADING), std::move(actions));
-    if (!overlay) return;
-    overlay->setTag(PlayfieldTag::PauseOverlay);
-    addChild(overlay, PlayfieldZ::PauseOverlay);
+    actions.restart = [this] { takeWayOut(WayOut::Restart); };
+    actions.leave = [this] { takeWayOut(WayOut::Leave); };
+    showOverlay(PauseLayer::create(tern::tr(PauseLayer::PAUSED_HEADING), std::move(actions)));
+}
+
+void MainGameLayer::takeWayOut(WayOut way) {
+    // A run that has cut something is thrown away only when the player says so; an ended level
+    // or an untouched field has nothing to lose.
+    if (!gameOver && hasCutAnything())
+        askBefore(way);
+    else
+        goOut(way);
+}
+
+void MainGameLayer::askBefore(WayOut way) {
+    // "Stay" goes back to where the question came from: the pause overlay, or play.
+    const bool wasPaused = paused;
+    holdPlay();
+    const bool leaving = way == WayOut::Leave;
+    showOverlay(PauseLayer::createQuestion(
+        tern::tr(leaving ? PauseLayer::LEAVE_HEADING : PauseLayer::RESTART_HEADING),
+        tern::tr(leaving ? PauseLayer::LEAVE_WORD : PauseLayer::RESTART_WORD), [this, way] { goOut(way); },
+        [this, wasPaused] {
+            SoundManager::getInstance()->tabSound();
+            if (wasPaused)
+                showPauseOverlay();
+            else
+                resumeGame();
+        }));
+}
+
+void MainGameLayer::goOut(WayOut way) {
+    if (way == WayOut::Leave) {
+        leaveLevel();
+        return;
+    }
+    resumeGame();
+    replayCurrentLevel();
 }
 
 void MainGameLayer::resumeGame() {
@@ -79,8 +118,8 @@ void MainGameLayer::onKeyPressed(tern::KeyCode code, tern::Event*) {
                 pauseGame();
             return;
         case tern::KeyCode::KEY_R:
-            if (paused) resumeGame();
-            replayCurrentLevel();
+            // Paused, the overlay takes R itself.
+            if (!paused) takeWayOut(WayOut::Restart);
             return;
         default:
             break;

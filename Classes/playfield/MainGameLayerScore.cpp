@@ -122,14 +122,7 @@ void MainGameLayer::updatePlayCount() {
     if (manager->getHighestLevel() >= 3 && manager->getPlayCountForAd() % 4 == 0) AdmobHelper::showFullAd();
 }
 
-void MainGameLayer::menuQuitCallback(tern::Ref*) {
-    // Leaving a run that has cut something would throw it away: ask first, on the pause overlay.
-    if (!gameOver && hasCutAnything()) {
-        pauseGame(true);
-        return;
-    }
-    leaveLevel();
-}
+void MainGameLayer::menuQuitCallback(tern::Ref*) { takeWayOut(WayOut::Leave); }
 
 void MainGameLayer::leaveLevel() {
     if (paused) resumeGame();
@@ -142,11 +135,11 @@ void MainGameLayer::leaveLevel() {
 }
 
 void MainGameLayer::onBackmenuButton() {
-    // The back key pauses a running level; on the paused one (the overlay takes the key) or
-    // after the level ended it leaves.
+    // The back key pauses a running level; on the paused one the overlay takes the key; after
+    // the level ended it leaves.
     if (!gameOver && !paused) {
         pauseGame();
         return;
     }
-    leaveLevel();
+    takeWayOut(WayOut::Leave);
 }

@@ -4,6 +4,7 @@
 
 #include "app/AssetFiles.h"
 #include "app/SoundManager.h"
+#include "screens/SoundButton.h"
 
 using namespace tern;
 
@@ -11,21 +12,25 @@ namespace {
 const char* const kHeadingFont = AssetFiles::kPlayFont;
 constexpr float kHeadingSize = 64.f;
 constexpr float kButtonGap = 140.f;
+constexpr float kWordGap = 115.f;
+constexpr float kHintDrop = 135.f;  // the keys' line, under the plate
+constexpr float kSoundDrop = 220.f;
 }  // namespace
 
 PauseLayer* PauseLayer::create(const std::string& heading, Actions actions) {
     return createAutoreleased<PauseLayer>(&PauseLayer::initWith, heading, std::move(actions));
 }
 
-bool PauseLayer::initWith(const std::string& heading, Actions actions) {
-    if (!BaseLayer::init()) return false;
-    actions_ = std::move(actions);
-    heading_ = heading;
+PauseLayer* PauseLayer::createQuestion(const std::string& question, const std::string& goWord, std::function<void()> go,
+                                       std::function<void()> stay) {
+    return createAutoreleased<PauseLayer>(&PauseLayer::initQuestion, question, goWord, std::move(go), std::move(stay));
+}
 
+void PauseLayer::addHeading(const std::string& heading) {
+    heading_ = heading;
     // The plate and buttons sit where the result overlay puts its own, so both read alike.
-    const float rowY = visibleHeight - 600;
     if (Sprite* plate = Sprite::create("gameover_button_bg.png")) {
-        plate->setPosition(centerX, rowY);
+        plate->setPosition(centerX, visibleHeight - 600);
         addChild(plate, 0);
     }
     LabelTTF* title = LabelTTF::create(heading, kHeadingFont, kHeadingSize, Size(visibleWidth, 80),
@@ -34,6 +39,13 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
     title->setColor(Color3B(255, 255, 0));
     title->setName("heading");
     addChild(title, 1);
+}
+
+bool PauseLayer::initWith(const std::string& heading, Actions actions) {
+    if (!BaseLayer::init()) return false;
+    actions_ = std::move(actions);
+    addHeading(heading);
+    const float rowY = visibleHeight - 600;
 
     resume_ = MenuItemImage::create("btn_next.png", "btn_next.png", [this](Ref*) { run(actions_.resume); });
     resume_->setPosition(centerX + kButtonGap, rowY);
@@ -44,9 +56,55 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
     menu_ = Menu::createWithItems({leave_, restart_, resume_});
     menu_->setPosition(0, 0);
     addChild(menu_, 2);
-    // Asked to confirm leaving, the focus starts on staying.
     menu_->setKeyNavigation(true, resume_);
+
+    LabelTTF* hint = LabelTTF::create(tr(KEYS_HINT), kHeadingFont, HINT_SIZE, Size(visibleWidth, 30),
+                                      TextHAlignment::CENTER, TextVAlignment::CENTER);
+    hint->setPosition(centerX, rowY - kHintDrop);
+    hint->setColor(Color3B(255, 255, 255));
+    hint->setName("keys");
+    addChild(hint, 1);
+
+    // The speaker under the keys, in a menu of its own: the arrows stay on the three buttons.
+    if (SoundButton* sound = SoundButton::create()) {
+        sound->setPosition(centerX, rowY - kSoundDrop);
+        sound_ = sound;
+        Menu* soundMenu = Menu::createWithItems({sound});
+        soundMenu->setPosition(0, 0);
+        addChild(soundMenu, 2);
+    }
     return true;
+}
+
+bool PauseLayer::initQuestion(const std::string& question, const std::string& goWord, std::function<void()> go,
+                              std::function<void()> stay) {
+    if (!BaseLayer::init()) return false;
+    question_ = true;
+    goAction_ = std::move(go);
+    stayAction_ = std::move(stay);
+    addHeading(question);
+    go_ = wordButton(goWord, centerX - kWordGap, &goAction_);
+    stay_ = wordButton(tr(STAY_WORD), centerX + kWordGap, &stayAction_);
+    menu_ = Menu::createWithItems({go_, stay_});
+    menu_->setPosition(0, 0);
+    addChild(menu_, 2);
+    // Enter right after the question keeps the run.
+    menu_->setKeyNavigation(true, stay_);
+    return true;
+}
+
+MenuItem* PauseLayer::wordButton(const std::string& word, float x, std::function<void()>* action) {
+    MenuItemImage* button =
+        MenuItemImage::create("btn_word.png", "btn_word.png", [this, action](Ref*) { run(*action); });
+    const Size plate = button->getContentSize();
+    LabelTTF* label = LabelTTF::create(word, kHeadingFont, WORD_SIZE, Size(plate.width, plate.height),
+                                       TextHAlignment::CENTER, TextVAlignment::CENTER);
+    label->setPosition(plate.width / 2, plate.height / 2 + 2);
+    label->setColor(Color3B(0x22, 0x22, 0x44));
+    label->setName("word");
+    button->addChild(label, 1);
+    button->setPosition(x, visibleHeight - 600);
+    return button;
 }
 
 void PauseLayer::run(const std::function<void()>& action) {
@@ -73,26 +131,27 @@ bool PauseLayer::onTouchBegan(Touch*, Event*) { return true; }
 
 void PauseLayer::onKeyPressed(KeyCode code, Event* event) {
     // The keys it answers go no further; the rest (mute, fullscreen) work as on any screen.
-    switch (code) {
-        case KeyCode::KEY_P:
-        case KeyCode::KEY_PAUSE:
-            if (event) event->stopPropagation();
-            run(actions_.resume);
-            break;
-        case KeyCode::KEY_R:
-            if (event) event->stopPropagation();
-            run(actions_.restart);
-            break;
-        default:
-            break;
+    // The question waits for an answer: the pausing keys and R are held back from the level
+    // under it without answering. (Enter and Space reach the focused button first.)
+    const bool pausing = code == KeyCode::KEY_P || code == KeyCode::KEY_PAUSE || code == KeyCode::KEY_SPACE;
+    if (question_) {
+        if ((pausing || code == KeyCode::KEY_R) && event) event->stopPropagation();
+        return;
+    }
+    if (code == KeyCode::KEY_P || code == KeyCode::KEY_PAUSE) {
+        if (event) event->stopPropagation();
+        run(actions_.resume);
+    } else if (code == KeyCode::KEY_R) {
+        if (event) event->stopPropagation();
+        run(actions_.restart);
     }
 }
 
 void PauseLayer::onKeyReleased(KeyCode code, Event* event) {
-    // The back key a second time leaves, as it did before there was a pause.
     if (code != KeyCode::KEY_BACK) return;
     if (event) event->stopPropagation();
-    run(actions_.leave);
+    // On the question the back key keeps the run; on the plain overlay it is the way out.
+    run(question_ ? stayAction_ : actions_.leave);
 }
 
 void PauseLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -1,12 +1,15 @@
 // The pause overlay over a level: a dimmed field, a heading, and resume, restart and level
-// selection buttons on the result overlay's plate. It is also the confirmation before leaving a
-// run that has cut something. The playfield gives it what each button does.
+// selection buttons on the result overlay's plate. Asked before a run that has cut something is
+// thrown away, it is the question instead: the heading asks, and two buttons with words answer
+// (the way out, or "Stay"). The playfield gives it what each button does.
 #pragma once
 #include <functional>
 #include <string>
 
 #include "app/BaseLayer.h"
 #include "tern.h"
+
+class SoundButton;
 
 class PauseLayer : public BaseLayer {
 public:
@@ -15,8 +18,12 @@ public:
         std::function<void()> restart;
         std::function<void()> leave;
     };
-    /// heading: "Paused", or the question before leaving.
+    /// The plain pause overlay ("Paused").
     static PauseLayer* create(const std::string& heading, Actions actions);
+    /// The question before a run is lost: `question` over a button named `goWord` that runs
+    /// `go` and a "Stay" button (focused) that runs `stay`. Esc and the gamepad's B are "Stay".
+    static PauseLayer* createQuestion(const std::string& question, const std::string& goWord, std::function<void()> go,
+                                      std::function<void()> stay);
 
     bool onTouchBegan(tern::Touch* touch, tern::Event* event) override;
     void onKeyPressed(tern::KeyCode code, tern::Event* event) override;
@@ -25,12 +32,29 @@ public:
     void onExit() override;
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
 
+    bool isQuestion() const { return question_; }
     tern::Menu* getMenu() const { return menu_; }
+    /// On the plain overlay.
+    tern::MenuItem* getResumeButton() const { return resume_; }
+    tern::MenuItem* getRestartButton() const { return restart_; }
     tern::MenuItem* getLeaveButton() const { return leave_; }
+    SoundButton* getSoundButton() const { return sound_; }
+    /// On the question.
+    tern::MenuItem* getGoButton() const { return go_; }
+    tern::MenuItem* getStayButton() const { return stay_; }
     const std::string& getHeading() const { return heading_; }
 
     static constexpr const char* PAUSED_HEADING = tern::trLater("Paused");
     static constexpr const char* LEAVE_HEADING = tern::trLater("Leave this level?");
+    static constexpr const char* RESTART_HEADING = tern::trLater("Restart this level?");
+    static constexpr const char* LEAVE_WORD = tern::trLater("Leave");
+    static constexpr const char* RESTART_WORD = tern::trLater("Restart");
+    static constexpr const char* STAY_WORD = tern::trLater("Stay");
+    /// The keys, in one line under the buttons of the plain overlay.
+    static constexpr const char* KEYS_HINT = tern::trLater("P resume   R restart   Esc leave   M sound");
+    static constexpr float HINT_SIZE = 24.f;
+    /// The size of the words on the question's buttons.
+    static constexpr float WORD_SIZE = 36.f;
     /// How dark the field is behind the overlay (alpha of black).
     static constexpr float DIM_ALPHA = 0.55f;
 
@@ -39,14 +63,26 @@ private:
     template <class T, class... Args>
     friend T* tern::createAutoreleased(Args&&... args);
     bool initWith(const std::string& heading, Actions actions);
+    bool initQuestion(const std::string& question, const std::string& goWord, std::function<void()> go,
+                      std::function<void()> stay);
+    /// The dim, the plate and the heading, shared by both forms.
+    void addHeading(const std::string& heading);
+    /// A plate with a word on it, at (x, the button row).
+    tern::MenuItem* wordButton(const std::string& word, float x, std::function<void()>* action);
     /// Runs one of the actions; the overlay may leave the screen meanwhile.
     void run(const std::function<void()>& action);
 
     Actions actions_;
+    std::function<void()> goAction_;
+    std::function<void()> stayAction_;
+    bool question_ = false;
     std::string heading_;
     tern::Menu* menu_ = nullptr;
     tern::MenuItem* resume_ = nullptr;
     tern::MenuItem* restart_ = nullptr;
     tern::MenuItem* leave_ = nullptr;
+    tern::MenuItem* go_ = nullptr;
+    tern::MenuItem* stay_ = nullptr;
+    SoundButton* sound_ = nullptr;
     tern::CustomCommand dimCommand_;
 };

@@ -12,6 +12,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "screens/LevelScene.h"
+#include "screens/SoundButton.h"
 #include "screens/VisibleWelcomLayer.h"
 
 using namespace tern;
@@ -118,6 +119,16 @@ void WelcomScene::setupMenu() {
     menu->setPosition(0, 0);
     addChild(menu, 2000, "menu");
     menu->setKeyNavigation(true, start);
+
+    // The speaker, in the panel's top right corner; a menu of its own, so that the arrows stay
+    // on the plate's buttons (M is its key).
+    if (SoundButton* sound = SoundButton::create()) {
+        const Size visible = Director::getInstance()->getVisibleSize();
+        sound->setPosition(visible.width - SOUND_INSET_X, visible.height - SOUND_INSET_Y);
+        Menu* soundMenu = Menu::createWithItems({sound});
+        soundMenu->setPosition(0, 0);
+        addChild(soundMenu, 2000, SOUND_MENU);
+    }
 }
 
 Node* WelcomScene::makeRunnerNode(const char* frameName) {

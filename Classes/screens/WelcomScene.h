@@ -38,6 +38,11 @@ public:
     void update(float dt) override;
     void onVisibleSizeChanged(const tern::Size& visible) override;
 
+    /// The speaker's menu (named so), and where the speaker sits from the top right corner.
+    static constexpr const char* SOUND_MENU = "sound";
+    static constexpr float SOUND_INSET_X = 76.f;
+    static constexpr float SOUND_INSET_Y = 110.f;
+
     void onHighScoreMenu(tern::Ref* sender);
     void onRateMenu(tern::Ref* sender);
     void onNextMenu(tern::Ref* sender);

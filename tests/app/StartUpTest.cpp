@@ -91,7 +91,7 @@ TEST_F(StartUpTest, TheTitleIsReadyBeforeItsFirstFrameAndTheRestFollowsAStepAFra
     EXPECT_GT(textures->pendingPreloads() + textures->size(), titlePictures) << "the other pictures are queued";
     EXPECT_FALSE(app.isStartedUp());
     int frames = 0;
-    while (!app.isStartedUp() && frames < 30) {
+    while (!app.isStartedUp() && frames < 60) {
         tern::TestDriver::runFrames(1);
         ++frames;
     }

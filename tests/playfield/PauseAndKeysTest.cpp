@@ -38,6 +38,43 @@ public:
         e.window.data2 = h;
         app->handleEvent(&e);
     }
+    /// A key pressed and let go on the keyboard, as SDL reports it, a frame each.
+    void sdlKey(SDL_Keycode sym) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = sym;
+            app->handleEvent(&e);
+            tern::TestDriver::runFrames(1);
+        }
+    }
+    /// A gamepad button pressed and let go, as SDL reports it.
+    void padButton(Uint8 button) {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.button = button;
+            app->handleEvent(&e);
+            tern::TestDriver::runFrames(1);
+        }
+    }
+    /// The left mouse button pressed and let go over a design point.
+    void click(tern::Vec2 design) {
+        const tern::Vec2 at = tern::Director::getInstance()->getOpenGLView()->convertToWindow(design);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<Sint32>(at.x);
+            e.button.y = static_cast<Sint32>(at.y);
+            app->handleEvent(&e);
+            tern::TestDriver::runFrames(1);
+        }
+    }
+    tern::Vec2 centreOf(tern::Node* item) const { return item->getParent()->convertToWorldSpace(item->getPosition()); }
+    tern::Vec2 menuButton() const {
+        return tern::Vec2(320, tern::Director::getInstance()->getVisibleSize().height - 40);
+    }
     PauseLayer* pauseOverlay() const {
         return dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay));
     }
@@ -206,6 +243,10 @@ TEST_F(PauseAndKeysTest, RRestartsTheLevelFromPlayAndFromThePause) {
         setField({{100, 100}, {540, 100}, {540, 700}, {100, 700}}, 640 * 900);
         if (fromPause) key(tern::KeyCode::KEY_P);
         key(tern::KeyCode::KEY_R);
+        // The cut run is asked about first; the answer "Restart" restarts.
+        ASSERT_TRUE(pauseOverlay() && pauseOverlay()->isQuestion());
+        key(tern::KeyCode::KEY_LEFT_ARROW);
+        key(tern::KeyCode::KEY_ENTER);
         EXPECT_FALSE(layer->isPaused());
         EXPECT_FLOAT_EQ(clearedPercent(), 0.f) << "a whole field again";
         EXPECT_EQ(scoreText(), "0.0");
@@ -213,41 +254,200 @@ TEST_F(PauseAndKeysTest, RRestartsTheLevelFromPlayAndFromThePause) {
     }
 }
 
-TEST_F(PauseAndKeysTest, MenuAsksBeforeLeavingARunThatHasCutSomething) {
-    auto quitButton = [] { return tern::Vec2(320, tern::Director::getInstance()->getVisibleSize().height - 40); };
-    // Nothing cut yet: MENU leaves at once, as it always did. The tap also runs the frames of
-    // the scene change, which free the level's scene: hold the layer to ask it afterwards.
-    startLevel(1);
-    layer->retain();
-    tern::TestDriver::tap(quitButton());
-    EXPECT_TRUE(levelOver());
-    EXPECT_EQ(pauseOverlay(), nullptr);
-    layer->release();
-    tern::TestDriver::reset();
+namespace {
 
-    // A field already cut: MENU asks, on the pause overlay.
+// The ways out of a level, each played with real SDL events through the application.
+struct WayOut {
+    const char* name;
+    std::function<void(PauseAndKeysTest&)> take;
+    bool restarts;  // else it leaves for level selection
+};
+
+const std::vector<WayOut>& waysOut() {
+    static const std::vector<WayOut> ways = {
+        {"Esc twice",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_ESCAPE);
+             t.sdlKey(SDLK_ESCAPE);
+         },
+         false},
+        {"the back key twice",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_AC_BACK);
+             t.sdlKey(SDLK_AC_BACK);
+         },
+         false},
+        {"the gamepad's B twice",
+         [](PauseAndKeysTest& t) {
+             t.padButton(SDL_CONTROLLER_BUTTON_B);
+             t.padButton(SDL_CONTROLLER_BUTTON_B);
+         },
+         false},
+        {"MENU", [](PauseAndKeysTest& t) { t.click(t.menuButton()); }, false},
+        {"the pause overlay's level selection button",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_p);
+             t.click(t.centreOf(t.pauseOverlay()->getLeaveButton()));
+         },
+         false},
+        {"the pause overlay's restart button",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_p);
+             t.click(t.centreOf(t.pauseOverlay()->getRestartButton()));
+         },
+         true},
+        {"R", [](PauseAndKeysTest& t) { t.sdlKey(SDLK_r); }, true},
+        {"R on the pause overlay",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_p);
+             t.sdlKey(SDLK_r);
+         },
+         true},
+    };
+    return ways;
+}
+
+}  // namespace
+
+TEST_F(PauseAndKeysTest, EveryWayOutOfACutRunAsksFirstAndAnUntouchedOneGoesAtOnce) {
+    for (const WayOut& way : waysOut()) {
+        for (bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (cut ? ", mid-run" : ", nothing cut"));
+            startLevel(1);
+            layer->retain();  // leaving frees the scene; it is asked about afterwards
+            if (cut) setField({{32, 32}, {608, 32}, {608, 700}, {32, 700}});
+            way.take(*this);
+            if (!cut) {
+                // As before there was a question: gone or started again at once.
+                EXPECT_EQ(pauseOverlay(), nullptr);
+                if (way.restarts) {
+                    EXPECT_FALSE(levelOver());
+                    EXPECT_FALSE(layer->isPaused());
+                } else {
+                    EXPECT_TRUE(levelOver()) << "left the level";
+                }
+            } else {
+                ASSERT_NE(pauseOverlay(), nullptr);
+                EXPECT_TRUE(pauseOverlay()->isQuestion());
+                EXPECT_EQ(pauseOverlay()->getHeading(),
+                          way.restarts ? PauseLayer::RESTART_HEADING : PauseLayer::LEAVE_HEADING);
+                EXPECT_TRUE(layer->isPaused());
+                EXPECT_FALSE(levelOver());
+                EXPECT_LT(clearedPercent(), 100.f);
+                EXPECT_GT(clearedPercent(), 0.f) << "the run is still there while it asks";
+            }
+            layer->release();
+            tern::TestDriver::reset();
+        }
+    }
+}
+
+TEST_F(PauseAndKeysTest, TheQuestionsAnswersFromKeysGamepadAndMouse) {
+    struct Answer {
+        const char* name;
+        std::function<void(PauseAndKeysTest&)> give;
+        bool goes;
+    };
+    const Answer answers[] = {
+        {"Esc", [](PauseAndKeysTest& t) { t.sdlKey(SDLK_ESCAPE); }, false},
+        {"the gamepad's B", [](PauseAndKeysTest& t) { t.padButton(SDL_CONTROLLER_BUTTON_B); }, false},
+        {"Enter on the focus it starts with", [](PauseAndKeysTest& t) { t.sdlKey(SDLK_RETURN); }, false},
+        {"A on the focus it starts with", [](PauseAndKeysTest& t) { t.padButton(SDL_CONTROLLER_BUTTON_A); }, false},
+        {"P and Space do not answer, then Esc",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_p);
+             t.sdlKey(SDLK_PAUSE);
+             t.padButton(SDL_CONTROLLER_BUTTON_START);
+             EXPECT_TRUE(t.pauseOverlay() && t.pauseOverlay()->isQuestion()) << "still asking";
+             t.sdlKey(SDLK_ESCAPE);
+         },
+         false},
+        {"a click on Stay", [](PauseAndKeysTest& t) { t.click(t.centreOf(t.pauseOverlay()->getStayButton())); }, false},
+        {"left, then Enter",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_LEFT);
+             t.sdlKey(SDLK_RETURN);
+         },
+         true},
+        {"the d-pad left, then A",
+         [](PauseAndKeysTest& t) {
+             t.padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+             t.padButton(SDL_CONTROLLER_BUTTON_A);
+         },
+         true},
+        {"a click on the way out", [](PauseAndKeysTest& t) { t.click(t.centreOf(t.pauseOverlay()->getGoButton())); },
+         true},
+    };
+    // Asked from play (MENU, R) and from the pause overlay (Esc twice): staying goes back there.
+    struct Asking {
+        const char* name;
+        std::function<void(PauseAndKeysTest&)> ask;
+        bool fromPause;
+        bool restarts;
+    };
+    const Asking askings[] = {
+        {"MENU in play", [](PauseAndKeysTest& t) { t.click(t.menuButton()); }, false, false},
+        {"Esc twice",
+         [](PauseAndKeysTest& t) {
+             t.sdlKey(SDLK_ESCAPE);
+             t.sdlKey(SDLK_ESCAPE);
+         },
+         true, false},
+        {"R in play", [](PauseAndKeysTest& t) { t.sdlKey(SDLK_r); }, false, true},
+    };
+    for (const Asking& asking : askings) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(asking.name) + ", answered with " + answer.name);
+            startLevel(1);
+            layer->retain();
+            setField({{32, 32}, {608, 32}, {608, 700}, {32, 700}});
+            const float cleared = clearedPercent();
+            asking.ask(*this);
+            ASSERT_TRUE(pauseOverlay() && pauseOverlay()->isQuestion());
+            ASSERT_EQ(pauseOverlay()->getMenu()->getFocusedItem(), pauseOverlay()->getStayButton());
+            answer.give(*this);
+            if (!answer.goes) {
+                EXPECT_FALSE(levelOver());
+                EXPECT_FLOAT_EQ(clearedPercent(), cleared) << "the run is kept";
+                if (asking.fromPause) {
+                    ASSERT_NE(pauseOverlay(), nullptr) << "back on the pause overlay";
+                    EXPECT_FALSE(pauseOverlay()->isQuestion());
+                    EXPECT_TRUE(layer->isPaused());
+                } else {
+                    EXPECT_EQ(pauseOverlay(), nullptr) << "back in play";
+                    EXPECT_FALSE(layer->isPaused());
+                }
+            } else if (asking.restarts) {
+                EXPECT_FALSE(levelOver());
+                EXPECT_EQ(pauseOverlay(), nullptr);
+                EXPECT_FLOAT_EQ(clearedPercent(), 0.f) << "a whole field again";
+            } else {
+                EXPECT_TRUE(levelOver());
+                tern::TestDriver::runSeconds(1.f);
+                EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base) << "back on the scene below";
+            }
+            layer->release();
+            tern::TestDriver::reset();
+        }
+    }
+}
+
+TEST_F(PauseAndKeysTest, AnEndedLevelLeavesAndRestartsWithoutAQuestion) {
     startLevel(1);
     setField({{32, 32}, {608, 32}, {608, 700}, {32, 700}});
-    tern::TestDriver::tap(quitButton());
-    ASSERT_TRUE(layer->isPaused());
-    ASSERT_NE(pauseOverlay(), nullptr);
-    EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::LEAVE_HEADING);
-    EXPECT_FALSE(levelOver());
-    // Staying: the focus starts on resume.
-    key(tern::KeyCode::KEY_ENTER);
-    EXPECT_FALSE(layer->isPaused());
-    EXPECT_FALSE(levelOver());
-    // Asked again, and this time leaving through the overlay's button.
-    tern::TestDriver::tap(quitButton());
-    PauseLayer* overlay = pauseOverlay();
-    ASSERT_NE(overlay, nullptr);
-    tern::MenuItem* leave = overlay->getLeaveButton();
+    layer->processStopGame(nullptr);  // lost, with the cut run on the field
+    ASSERT_TRUE(levelOver());
+    sdlKey(SDLK_r);
+    EXPECT_EQ(pauseOverlay(), nullptr);
+    EXPECT_FLOAT_EQ(clearedPercent(), 0.f) << "restarted at once";
+    setField({{32, 32}, {608, 32}, {608, 700}, {32, 700}});
+    layer->processStopGame(nullptr);
     layer->retain();
-    tern::TestDriver::tap(leave->getParent()->convertToWorldSpace(leave->getPosition()));
-    EXPECT_TRUE(levelOver());
-    layer->release();
+    sdlKey(SDLK_ESCAPE);
+    EXPECT_EQ(pauseOverlay(), nullptr);
     tern::TestDriver::runSeconds(1.f);
-    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base);
+    EXPECT_EQ(tern::Director::getInstance()->getRunningScene(), base) << "left at once";
+    layer->release();
 }
 
 TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {

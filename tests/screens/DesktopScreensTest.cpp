@@ -1,6 +1,7 @@
 // The screens on a desktop: windows of any shape (each screen laid out again, every button on
 // the screen and answering a real mouse click), menus driven by keys, the wheel and page keys
-// on level selection, and the pause overlay.
+// on level selection, the pause overlay, and the speaker that shows and turns the sound.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,14 @@
 
 #include "ScreensFixture.h"
 #include "app/AppDelegate.h"
+#include "app/SoundManager.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "playfield/PlayfieldTypes.h"
 #include "screens/GameOverLayer.h"
 #include "screens/LevelScene.h"
 #include "screens/PauseLayer.h"
+#include "screens/SoundButton.h"
 #include "screens/WelcomScene.h"
 
 using namespace tern;
@@ -116,6 +119,25 @@ protected:
         for (Node* child : std::vector<Node*>(menu->getChildren()))
             if (auto* item = dynamic_cast<MenuItem*>(child))
                 expectOnScreenAndTappable(item, menu, what + " item " + std::to_string(menu->getChildren().size()));
+    }
+
+    /// A real click (press and release) at the centre of an item.
+    void click(MenuItem* item) {
+        const Vec2 centre = view()->convertToWindow(item->getParent()->convertToWorldSpace(item->getPosition()));
+        mouse(SDL_MOUSEBUTTONDOWN, centre);
+        TestDriver::runFrames(1);
+        mouse(SDL_MOUSEBUTTONUP, centre);
+        TestDriver::runFrames(1);
+    }
+    /// M on the keyboard, as SDL reports it.
+    void pressM() {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = SDLK_m;
+            push(e);
+            TestDriver::runFrames(1);
+        }
     }
 
     AppDelegate* app = nullptr;
@@ -303,4 +325,74 @@ TEST_F(DesktopScreensTest, TheResultAndPauseOverlaysFitEveryWindowShape) {
     key(KeyCode::KEY_SPACE);
     EXPECT_EQ(layer->getChildByTag(PlayfieldTag::ResultOverlay), nullptr);
     EXPECT_FALSE(layer->gameStopped());
+}
+
+TEST_F(DesktopScreensTest, TheSpeakerShowsTheSoundAndAClickOrMTurnsIt) {
+    struct Screen {
+        const char* name;
+        std::function<Scene*()> first;                // what the game opens on
+        std::function<SoundButton*(Scene*)> speaker;  // found (or reached) from there
+    };
+    const Screen screens[] = {
+        {"the title", [] { return WelcomScene::create(); },
+         [](Scene* title) {
+             auto* menu = dynamic_cast<Menu*>(title->getChildByName(WelcomScene::SOUND_MENU));
+             return menu ? dynamic_cast<SoundButton*>(menu->getChildren().at(0)) : nullptr;
+         }},
+        {"the pause overlay", [] { return Scene::create(); },
+         [this](Scene*) {
+             GameManager::getInstance()->selectCurrentLevel(1);
+             auto* game = MainScene::create();
+             Director::getInstance()->pushScene(game);
+             TestDriver::runFrames(1);
+             key(KeyCode::KEY_P);
+             auto* pause = dynamic_cast<PauseLayer*>(game->getGameLayer()->getChildByTag(PlayfieldTag::PauseOverlay));
+             return pause ? pause->getSoundButton() : nullptr;
+         }},
+    };
+    SoundManager* sound = SoundManager::getInstance();
+    for (const Screen& screen : screens) {
+        for (bool mutedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(screen.name) + (mutedBefore ? ", sound off" : ", sound on"));
+            if (sound->isMuted() != mutedBefore) sound->toggleMute();
+            // Launched as the game is, so that M is the game's key.
+            delete app;
+            app = new AppDelegate(screen.first);
+            ASSERT_TRUE(app->applicationDidFinishLaunching());
+            TestDriver::runFrames(1);
+            SoundButton* speaker = screen.speaker(running());
+            ASSERT_NE(speaker, nullptr);
+            EXPECT_EQ(speaker->showsMuted(), mutedBefore) << "it shows the sound as it is";
+
+            // A click turns it, shows it, and keeps it.
+            click(speaker);
+            EXPECT_EQ(sound->isMuted(), !mutedBefore);
+            EXPECT_EQ(speaker->showsMuted(), !mutedBefore);
+            EXPECT_EQ(UserDefault::getInstance()->getBoolForKey(SoundManager::MUTED_KEY, mutedBefore), !mutedBefore);
+            // M turns it back, and the speaker follows.
+            pressM();
+            EXPECT_EQ(sound->isMuted(), mutedBefore);
+            EXPECT_EQ(speaker->showsMuted(), mutedBefore);
+            TestDriver::reset();
+        }
+    }
+    if (sound->isMuted()) sound->toggleMute();
+}
+
+TEST_F(DesktopScreensTest, TheSpeakersTwoPicturesDifferWhereThePlayerLooks) {
+    // The state is seen, not only stored: the crossed-out speaker is another picture.
+    runScene(WelcomScene::create());
+    auto* menu = dynamic_cast<Menu*>(running()->getChildByName(WelcomScene::SOUND_MENU));
+    ASSERT_NE(menu, nullptr);
+    auto* speaker = dynamic_cast<SoundButton*>(menu->getChildren().at(0));
+    ASSERT_NE(speaker, nullptr);
+    const Vec2 at = speaker->getParent()->convertToWorldSpace(speaker->getPosition()) + Vec2(14, 0);
+    if (SoundManager::getInstance()->isMuted()) SoundManager::getInstance()->toggleMute();
+    TestDriver::runFrames(1);
+    const Color4B on = TestDriver::pixelAt(at);
+    click(speaker);
+    const Color4B off = TestDriver::pixelAt(at);
+    EXPECT_NE(std::vector<int>({on.r, on.g, on.b}), std::vector<int>({off.r, off.g, off.b}));
+    click(speaker);
+    EXPECT_EQ(TestDriver::pixelAt(at).r, on.r);
 }
