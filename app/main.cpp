@@ -178,8 +178,13 @@ std::string logFilePath() {
     return "";
 }
 
+// Every key in one line, for a player who reads no further.
+constexpr const char* KEYS_LINE =
+    "arrows/WASD steer, P pause, R restart, Esc back, M sound, N music, F11 fullscreen, Enter press";
+
 void printUsage(FILE* out) {
-    std::fputs("Usage: quillane [options]\n\nOptions:\n", out);
+    std::fputs("Usage: quillane [options]\n", out);
+    std::fprintf(out, "Keys: %s\n\nOptions:\n", KEYS_LINE);
     for (const OptionSpec& option : optionTable()) {
         std::string names = option.shortName ? std::string("-") + option.shortName + ", " : std::string("    ");
         names += option.name;
@@ -193,14 +198,15 @@ void printUsage(FILE* out) {
         "  drag with the mouse or a finger, arrow keys or WASD\n"
         "                         steer the runner (one swipe per key press)\n"
         "  P, Pause or Space      pause and resume a level\n"
-        "  Esc                    pause menu in a level (twice: leave it); back on other screens\n"
-        "  R                      restart the level\n"
-        "  M                      sound off and on\n"
+        "  Esc                    pause menu in a level (twice: leave it, asked first once\n"
+        "                         something is cut; Esc or B then stays); back on other screens\n"
+        "  R                      restart the level (asked first once something is cut)\n"
+        "  M                      sound off and on (the speaker on the title and the pause menu)\n"
         "  N                      music off and on\n"
         "  F11 or Alt+Enter       fullscreen and back\n"
         "  arrows, Enter, Space   move between buttons and press the highlighted one\n"
         "  mouse wheel, Page Up and Page Down\n"
-        "                         scroll level selection\n"
+        "                         scroll level selection (up from its top row: its quit button)\n"
         "  gamepad                d-pad or left stick steer and move between buttons, A presses,\n"
         "                         B goes back, Start pauses\n"
         "\n",

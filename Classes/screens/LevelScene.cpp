@@ -75,6 +75,7 @@ void LevelScene::layOut() {
     const int focusedLevel = levelMenu && levelMenu->getFocusedItem() ? levelMenu->getFocusedItem()->getTag() : 0;
     removeAllChildrenWithCleanup(true);
     levelMenu = nullptr;
+    quitMenu = nullptr;
     listContainer = nullptr;
     listScroller = nullptr;
 
@@ -136,11 +137,28 @@ void LevelScene::setupKeys() {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
+float LevelScene::listEndOffset() const {
+    if (!listScroller || !listContainer) return 0.f;
+    const float top = std::min(0.f, listScroller->getViewSize().height - listContainer->getContentSize().height);
+    // The content runs on in empty room below its last row; scrolling stops where that row
+    // stands whole above the screen's bottom edge.
+    float lowest = 0.f;
+    bool any = false;
+    if (levelMenu)
+        for (Node* child : levelMenu->getChildren())
+            if (auto* item = dynamic_cast<MenuItem*>(child)) {
+                lowest = any ? std::min(lowest, item->rect().getMinY()) : item->rect().getMinY();
+                any = true;
+            }
+    if (!any) return 0.f;
+    return std::clamp(kFocusMargin - lowest, top, 0.f);
+}
+
 void LevelScene::setListOffset(float offset) {
     if (!listScroller || !listContainer) return;
-    // From the list's top (the view's height less the list's) to its end (0).
+    // From the list's top (the view's height less the list's) to its last row.
     const float top = std::min(0.f, listScroller->getViewSize().height - listContainer->getContentSize().height);
-    listScroller->setContentOffset(Vec2(0, std::clamp(offset, top, 0.f)), false);
+    listScroller->setContentOffset(Vec2(0, std::clamp(offset, top, listEndOffset())), false);
 }
 
 void LevelScene::scrollBy(float distance) {
@@ -163,9 +181,31 @@ void LevelScene::scrollToShow(MenuItem* item) {
 
 void LevelScene::setUpCmdMenu() {
     auto* quit = MenuItemImage::create("btn_quit.png", "btn_quit.png", [this](Ref* sender) { onQuitButton(sender); });
-    Menu* menu = Menu::createWithItems({quit});
-    menu->setPosition(60, Director::getInstance()->getVisibleSize().height - 50);
-    addChild(menu, 1);
+    quitMenu = Menu::createWithItems({quit});
+    quitMenu->setPosition(60, Director::getInstance()->getVisibleSize().height - 50);
+    addChild(quitMenu, 1);
+    // The keys reach it from the list's top row, and go back down from it; one of the two
+    // menus has the focus at a time.
+    quitMenu->setEdgeCallback([this](int, int dy) {
+        if (dy < 0) focusList();
+    });
+}
+
+void LevelScene::focusQuitButton() {
+    if (!quitMenu || quitMenu->getChildren().empty()) return;
+    if (levelMenu) {
+        if (MenuItem* item = levelMenu->getFocusedItem()) levelBeforeQuit = item->getTag();
+        levelMenu->setKeyNavigation(false);
+    }
+    quitMenu->setKeyNavigation(true, static_cast<MenuItem*>(quitMenu->getChildren().at(0)));
+}
+
+void LevelScene::focusList() {
+    if (!levelMenu) return;
+    if (quitMenu) quitMenu->setKeyNavigation(false);
+    auto* item = dynamic_cast<MenuItem*>(levelMenu->getChildByTag(levelBeforeQuit));
+    levelMenu->setKeyNavigation(true, item);
+    scrollToShow(levelMenu->getFocusedItem());
 }
 
 void LevelScene::setupGesture() {
@@ -218,7 +258,8 @@ void LevelScene::reloadLevelList() {
     listScroller->setPosition(0, 0);
     listScroller->setDirection(ScrollView::Direction::VERTICAL);
 
-    const float offset = keepOffset ? rememberedOffset : visible.height - contentHeight;
+    listScroller->setMaxContainerOffset(Vec2(0, listEndOffset()));
+    const float offset = keepOffset ? std::min(rememberedOffset, listEndOffset()) : visible.height - contentHeight;
     listScroller->setContentOffset(Vec2(0, offset), false);
 
     // The keys start on the level they were on, else on the newest open level when the list
@@ -232,6 +273,10 @@ void LevelScene::reloadLevelList() {
     }
     levelMenu->setKeyNavigation(true, start);
     levelMenu->setFocusCallback([this](MenuItem* item) { scrollToShow(item); });
+    levelMenu->setEdgeCallback([this](int, int dy) {
+        if (dy > 0) focusQuitButton();
+    });
+    if (quitMenu) quitMenu->setKeyNavigation(false);
 }
 
 std::string LevelScene::roundNameForIndex(int round) {

@@ -22,6 +22,10 @@ public:
     tern::MenuItem* createItemAtPosition(tern::Vec2 position, bool passed, int level);
 
     void setUpCmdMenu();
+    /// The keys' focus moves from the list's top row to the quit button, and back.
+    void focusQuitButton();
+    void focusList();
+    tern::Menu* getQuitMenu() const { return quitMenu; }
     void setupGesture();
     /// Page Up / Page Down and the mouse wheel scroll the list.
     void setupKeys();
@@ -34,6 +38,9 @@ public:
     /// within its ends.
     void scrollBy(float distance);
     void setListOffset(float offset);
+    /// The furthest the list scrolls: its last row whole at the screen's bottom (or its top,
+    /// when it all fits).
+    float listEndOffset() const;
     /// Scrolls just enough to show the item whole below the title band.
     void scrollToShow(tern::MenuItem* item);
 
@@ -59,5 +66,7 @@ private:
     tern::Layer* listContainer = nullptr;
     tern::ScrollView* listScroller = nullptr;
     tern::Menu* levelMenu = nullptr;
+    tern::Menu* quitMenu = nullptr;
+    int levelBeforeQuit = 0;  // the level the focus was on when it went up to the quit button
     bool touchMoved = false;
 };

@@ -165,7 +165,15 @@ void Menu::onKeyPressed(KeyCode code, Event* event) {
         setKeyNavigation(true);
         return;
     }
-    if (MenuItem* next = neighbour(focusedItem_, dx, dy)) setFocusedItem(next);
+    if (MenuItem* next = neighbour(focusedItem_, dx, dy)) {
+        setFocusedItem(next);
+    } else if (edgeCallback_) {
+        // The call-back may move the focus elsewhere and this menu with it.
+        retain();
+        std::function<void(int, int)> edge = edgeCallback_;
+        edge(dx, dy);
+        release();
+    }
 }
 
 void Menu::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

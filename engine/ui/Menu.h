@@ -53,6 +53,9 @@ public:
     void setFocusedItem(MenuItem* item);
     /// Called after the focus moved, e.g. to scroll the item into view.
     void setFocusCallback(std::function<void(MenuItem*)> callback) { focusCallback_ = std::move(callback); }
+    /// Called when an arrow finds no item further that way (dx, dy as for neighbour), e.g. to
+    /// hand the focus to another menu.
+    void setEdgeCallback(std::function<void(int dx, int dy)> callback) { edgeCallback_ = std::move(callback); }
     /// The focused item's neighbour in a direction (-1/0/1 on each axis), or null.
     MenuItem* neighbour(MenuItem* from, int dx, int dy) const;
     void onKeyPressed(KeyCode code, Event* event) override;
@@ -76,6 +79,7 @@ protected:
     bool keyNavigation_ = false;
     MenuItem* focusedItem_ = nullptr;  // one reference held
     std::function<void(MenuItem*)> focusCallback_;
+    std::function<void(int, int)> edgeCallback_;
     CustomCommand focusCommand_;
 
 private:

@@ -77,7 +77,7 @@ Vec2 ScrollView::minContainerOffset() const {
                 viewSize_.height - content.height * container_->getScaleY());
 }
 
-Vec2 ScrollView::maxContainerOffset() const { return Vec2(); }
+Vec2 ScrollView::maxContainerOffset() const { return maxOffset_; }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
     if (!touch || touching_ || !isRunning() || !isVisibleInTree()) return false;

@@ -28,6 +28,9 @@ public:
     Vec2 getContentOffset() const;
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
+    /// Where dragging stops at the content's far end: the offset that shows its last part
+    /// (for content whose tail is empty room); (0, 0), the content's own edge, by default.
+    void setMaxContainerOffset(const Vec2& offset) { maxOffset_ = offset; }
     bool isDragging() const { return dragging_; }
 
     bool onTouchBegan(Touch* touch, Event* event) override;
@@ -45,6 +48,7 @@ private:
     Node* container_ = nullptr;
     Size viewSize_;
     Direction direction_ = Direction::VERTICAL;
+    Vec2 maxOffset_;
     Vec2 lastTouch_;
     bool dragging_ = false;
     bool touching_ = false;

@@ -32,6 +32,8 @@ TEST_F(CommandLineTest, InformationFlagsAndBadFlags) {
         {"-V", 0, "quillane ", ""},
         {"--help", 0, "--screenshot=FILE", ""},
         {"-h", 0, "Controls:", ""},
+        // Every key in one line, right under the usage.
+        {"--help", 0, "Usage: quillane [options]\nKeys: arrows/WASD steer, P pause, R restart, Esc back, M sound", ""},
         // --help wins over the flags around it and still runs nothing.
         {"--headless --help", 0, "Usage: quillane", ""},
         {"--bogus", 2, "", "unknown option \"--bogus\""},

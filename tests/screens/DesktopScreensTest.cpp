@@ -248,13 +248,14 @@ TEST_F(DesktopScreensTest, LevelSelectionByKeysWheelAndPageKeys) {
     // page keys move by a screen; neither runs past the ends.
     const float before = scroller->getContentOffset().y;
     TestDriver::scroll(-1);
-    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, std::min(0.f, before + 140));
+    const float end = selection->listEndOffset();
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, std::min(end, before + 140));
     TestDriver::scroll(2);
-    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, std::max(top, std::min(0.f, before + 140) - 280));
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, std::max(top, std::min(end, before + 140) - 280));
     for (int i = 0; i < 10; ++i) key(KeyCode::KEY_PAGE_UP);
     EXPECT_FLOAT_EQ(scroller->getContentOffset().y, top);
     for (int i = 0; i < 10; ++i) key(KeyCode::KEY_PAGE_DOWN);
-    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, 0);
+    EXPECT_FLOAT_EQ(scroller->getContentOffset().y, selection->listEndOffset());
 
     // Enter plays the focused level.
     LogCapture log;
@@ -395,4 +396,85 @@ TEST_F(DesktopScreensTest, TheSpeakersTwoPicturesDifferWhereThePlayerLooks) {
     EXPECT_NE(std::vector<int>({on.r, on.g, on.b}), std::vector<int>({off.r, off.g, off.b}));
     click(speaker);
     EXPECT_EQ(TestDriver::pixelAt(at).r, on.r);
+}
+
+TEST_F(DesktopScreensTest, LevelSelectionStopsAtItsLastRowHoweverItIsScrolled) {
+    struct Way {
+        const char* name;
+        std::function<void(LevelScene*)> scrollDown;
+    };
+    const Way ways[] = {
+        {"the wheel", [](LevelScene*) { TestDriver::scroll(-50); }},
+        {"Page Down",
+         [this](LevelScene*) {
+             for (int i = 0; i < 30; ++i) key(KeyCode::KEY_PAGE_DOWN);
+         }},
+        {"a drag upwards",
+         [this](LevelScene* s) {
+             const float h = s->getContentSize().height;
+             for (int i = 0; i < 12; ++i) {
+                 mouse(SDL_MOUSEBUTTONDOWN, view()->convertToWindow(Vec2(320, 40)));
+                 mouse(SDL_MOUSEMOTION, view()->convertToWindow(Vec2(320, h / 2)));
+                 mouse(SDL_MOUSEMOTION, view()->convertToWindow(Vec2(320, h - 120)));
+                 mouse(SDL_MOUSEBUTTONUP, view()->convertToWindow(Vec2(320, h - 120)));
+             }
+         }},
+    };
+    for (int highest : {1, 4, 12, 30, 70}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::to_string(highest) + " levels open, " + way.name);
+            setProgress(highest, {});
+            LevelScene* selection = LevelScene::create();
+            runScene(selection);
+            const float contentHeight = selection->getListContainer()->getContentSize().height;
+            way.scrollDown(selection);
+            TestDriver::runFrames(1);
+            EXPECT_FLOAT_EQ(selection->getListContainer()->getContentSize().height, contentHeight)
+                << "the content is as tall as ever; only the scroll stops";
+            // The lowest level stands whole on the screen, near its bottom edge, unless the
+            // whole list fits and stays at its top.
+            auto* last = dynamic_cast<MenuItem*>(selection->getLevelMenu()->getChildByTag(highest));
+            ASSERT_NE(last, nullptr);
+            const float offset = selection->getListScroller()->getContentOffset().y;
+            const float bottom = last->rect().getMinY() + offset;
+            EXPECT_GE(bottom, 0.f) << "the last row is not scrolled off the top";
+            const float top = selection->getContentSize().height - contentHeight;
+            if (offset > top + 0.5f) {
+                EXPECT_LE(bottom, 40.f) << "and no blank screen of rows below it";
+            } else {
+                EXPECT_GT(bottom, 0.f) << "a short list stays at its top";
+            }
+            EXPECT_FLOAT_EQ(offset, selection->listEndOffset());
+            TestDriver::reset();
+        }
+    }
+}
+
+TEST_F(DesktopScreensTest, TheQuitButtonOfLevelSelectionIsReachedByKeys) {
+    setProgress(8, {});
+    LevelScene* selection = LevelScene::create();
+    runScene(selection);
+    Menu* levels = selection->getLevelMenu();
+    Menu* quit = selection->getQuitMenu();
+    ASSERT_NE(quit, nullptr);
+    levels->setFocusedItem(dynamic_cast<MenuItem*>(levels->getChildByTag(5)));
+    key(KeyCode::KEY_UP_ARROW);
+    ASSERT_EQ(levels->getFocusedItem()->getTag(), 2);
+    // Up from the top row: the quit button has the focus, and only it.
+    key(KeyCode::KEY_UP_ARROW);
+    EXPECT_TRUE(quit->hasKeyNavigation());
+    EXPECT_NE(quit->getFocusedItem(), nullptr);
+    EXPECT_FALSE(levels->hasKeyNavigation()) << "one focus on the screen";
+    // Down again: back on the level it came from.
+    key(KeyCode::KEY_DOWN_ARROW);
+    EXPECT_FALSE(quit->hasKeyNavigation());
+    ASSERT_TRUE(levels->hasKeyNavigation());
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 2);
+    // Up and Enter quit to the title, as a click on it does.
+    key(KeyCode::KEY_UP_ARROW);
+    LogCapture log;
+    key(KeyCode::KEY_ENTER);
+    EXPECT_TRUE(log.contains("on quit button"));
+    TestDriver::runSeconds(1.f);
+    EXPECT_NE(dynamic_cast<WelcomScene*>(running()), nullptr);
 }

@@ -1,4 +1,6 @@
 // The whole way through the screens: title, level selection, a level, and back again.
+#include <algorithm>
+
 #include "ScreensFixture.h"
 #include "playfield/MainScene.h"
 #include "screens/LevelScene.h"
@@ -27,10 +29,12 @@ TEST_F(ScreenFlowTest, TitleToALevelAndBack) {
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(Director::getInstance()->getSceneStackSize(), 1u);
 
-    // Scroll most of the way down and open the highest level.
+    // Scroll down as far as the list goes (the drag would go further: it stops at the last
+    // row) and open the highest level.
     TestDriver::drag(Vec2(320, 150), Vec2(320, 1050), 9);
     const float offset = selection->getListScroller()->getContentOffset().y;
-    ASSERT_FLOAT_EQ(offset, H - selection->getListContainer()->getContentSize().height + 900);
+    ASSERT_LT(selection->listEndOffset(), H - selection->getListContainer()->getContentSize().height + 900);
+    ASSERT_FLOAT_EQ(offset, selection->listEndOffset());
     Node* level30 = selection->getLevelMenu()->getChildByTag(30);
     const Vec2 at = level30->getParent()->convertToWorldSpace(level30->getPosition());
     ASSERT_GT(at.y, 64);
@@ -50,7 +54,8 @@ TEST_F(ScreenFlowTest, TitleToALevelAndBack) {
     ASSERT_EQ(running(), selection);
     EXPECT_EQ(Director::getInstance()->getSceneStackSize(), 1u);
     EXPECT_EQ(selection->getLevelMenu()->getChildrenCount(), 31u);
-    EXPECT_FLOAT_EQ(selection->getListScroller()->getContentOffset().y, offset);
+    // Where it was, as far as the list goes: a row added below moves its last row.
+    EXPECT_FLOAT_EQ(selection->getListScroller()->getContentOffset().y, std::min(offset, selection->listEndOffset()));
 
     // The list still answers taps: the level opened just now, then back with the back key.
     Node* level31 = selection->getLevelMenu()->getChildByTag(31);
