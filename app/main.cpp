@@ -394,9 +394,20 @@ int main(int argc, char** argv) {
     run.maxFrames = options.frames;
     run.screenshotPath = options.screenshot;
     if (options.fullscreen >= 0) run.fullscreen = options.fullscreen == 1;
-    session.windowSize(&run.windowWidth, &run.windowHeight);
+    // Without a window, the design's own size, whatever window was kept.
+    if (options.headless) {
+        run.windowWidth = run.windowHeight = 0;
+        run.fitWindowToDisplay = false;
+    }
     // A replay plays in the window it was recorded in, whatever was saved.
-    if (run.windowWidth > 0) run.fullscreen = false;
+    int recordedWidth = 0, recordedHeight = 0;
+    session.windowSize(&recordedWidth, &recordedHeight);
+    if (recordedWidth > 0) {
+        run.windowWidth = recordedWidth;
+        run.windowHeight = recordedHeight;
+        run.fitWindowToDisplay = false;
+        run.fullscreen = false;
+    }
     const int ran = app.run(run);
     if (!app.startFailure().empty()) std::fprintf(stderr, "quillane: %s\n", app.startFailure().c_str());
     return session.finish(ran);

@@ -34,8 +34,32 @@ tern::RunOptions AppDelegate::runOptions() {
     options.minWindowWidth = MIN_WINDOW_WIDTH;
     options.minWindowHeight = MIN_WINDOW_HEIGHT;
     options.iconPath = WINDOW_ICON;
-    options.fullscreen = tern::UserDefault::getInstance()->getBoolForKey(FULLSCREEN_KEY, false);
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    options.fullscreen = settings->getBoolForKey(FULLSCREEN_KEY, false);
+    options.appId = appId();
+    // The size of the last window, if there was one, brought within this display.
+    const int width = settings->getIntegerForKey(WINDOW_WIDTH_KEY, 0);
+    const int height = settings->getIntegerForKey(WINDOW_HEIGHT_KEY, 0);
+    if (width > 0 && height > 0) {
+        options.windowWidth = width;
+        options.windowHeight = height;
+        options.fitWindowToDisplay = true;
+    }
     return options;
+}
+
+const char* AppDelegate::appId() { return QUILLANE_APP_ID; }
+
+void AppDelegate::applicationDidResizeWindow(int width, int height) {
+    tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
+    if (!view || view->isFullscreen() || view->isMaximized() || width <= 0 || height <= 0) return;
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    if (settings->getIntegerForKey(WINDOW_WIDTH_KEY, 0) == width &&
+        settings->getIntegerForKey(WINDOW_HEIGHT_KEY, 0) == height)
+        return;
+    settings->setIntegerForKey(WINDOW_WIDTH_KEY, width);
+    settings->setIntegerForKey(WINDOW_HEIGHT_KEY, height);
+    settings->save();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

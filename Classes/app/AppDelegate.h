@@ -20,6 +20,8 @@ public:
     void applicationWillEnterForeground() override;
     /// Losing the focus pauses a running level (its overlay waits for the player).
     void applicationDidLoseFocus() override;
+    /// Keeps the size the player gave the window (not a fullscreen or maximised one).
+    void applicationDidResizeWindow(int width, int height) override;
 
     /// Keys that work on every screen: M mutes and unmutes, F11 (and Alt+Enter) toggles
     /// fullscreen; both choices are saved.
@@ -42,6 +44,11 @@ public:
     static constexpr const char* WINDOW_ICON = "icons/quillane-64.png";
     /// Settings key of the window mode kept between runs.
     static constexpr const char* FULLSCREEN_KEY = "fullscreen";
+    /// Settings keys of the window's size (in window points) kept between runs.
+    static constexpr const char* WINDOW_WIDTH_KEY = "windowwidth";
+    static constexpr const char* WINDOW_HEIGHT_KEY = "windowheight";
+    /// The desktop id (a build setting): the window's class and app id, the desktop entry's name.
+    static const char* appId();
 
     /// The average colour of an image file (black when it cannot be read).
     static tern::Color3B averageColorOf(const std::string& file);

@@ -157,6 +157,11 @@ int Application::run(const RunOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    if (!options.appId.empty()) {
+        // Read when the video starts; a class the user set by hand wins.
+        setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+    }
     // Touches and the mouse are told apart here; SDL's synthesised twins would double them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -182,8 +187,11 @@ int Application::run(const RunOptions& options) {
         const std::string title = options.title.empty() ? std::string("tern") : options.title;
         const bool haveDesign = options.designWidth > 0.f && options.designHeight > 0.f;
         GLView* view = nullptr;
-        if (options.windowWidth > 0 && options.windowHeight > 0)
-            view = GLView::createWithRect(title, options.windowWidth, options.windowHeight);
+        int width = options.windowWidth, height = options.windowHeight;
+        if (width > 0 && height > 0 && options.fitWindowToDisplay)
+            GLView::fitToDisplay(&width, &height, options.minWindowWidth, options.minWindowHeight);
+        if (width > 0 && height > 0)
+            view = GLView::createWithRect(title, width, height);
         else if (options.headless && haveDesign)
             // An offscreen display has no real size to fit; use the design's own.
             view = GLView::createWithRect(title, static_cast<int>(options.designWidth),
@@ -446,6 +454,8 @@ void Application::deliver(const InputEvent& event) {
         case InputEvent::Kind::WindowSize:
             if (GLView* view = director->getOpenGLView()) {
                 const Size before = view->getVisibleSize();
+                // Told first, while the window is as the event found it (fullscreen or not).
+                applicationDidResizeWindow(event.width, event.height);
                 view->setFrameSize(event.width, event.height);
                 if (!(view->getVisibleSize() == before)) director->visibleSizeChanged();
             }

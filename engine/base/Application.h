@@ -26,6 +26,11 @@ struct RunOptions {
     bool fullscreen = false;  // a fullscreen desktop window instead of a normal one
     int windowWidth = 0;      // 0: fit the screen with the design aspect
     int windowHeight = 0;
+    // The size above is one kept from an earlier run: brought within this display first.
+    bool fitWindowToDisplay = false;
+    // The window's class on X11 and its app id on Wayland, which desktops match against the
+    // desktop entry's name (or its StartupWMClass); "" leaves SDL's default, the program's name.
+    std::string appId;
     long maxFrames = -1;         // quit after this many frames; -1 runs until the window closes
     std::string screenshotPath;  // write the last frame here as PNG when the loop ends
 };
@@ -39,6 +44,11 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    /// The player gave the window a new size (in window points); nothing by default.
+    virtual void applicationDidResizeWindow(int width, int height) {
+        (void)width;
+        (void)height;
+    }
     /// Another window took the keyboard, or gave it back; nothing by default.
     virtual void applicationDidLoseFocus() {}
     virtual void applicationDidGainFocus() {}

@@ -66,6 +66,16 @@ GLView* GLView::createFittingScreen(const std::string& title, float aspect) {
     return createWithRect(title, std::max(1, width), std::max(1, height));
 }
 
+void GLView::fitToDisplay(int* width, int* height, int minWidth, int minHeight) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        *width = std::min(*width, usable.w);
+        *height = std::min(*height, usable.h);
+    }
+    *width = std::max({*width, minWidth, 1});
+    *height = std::max({*height, minHeight, 1});
+}
+
 bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHeight) {
     if (!initVideo()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -335,6 +345,8 @@ void GLView::setFullscreen(bool fullscreen) {
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         log("Fullscreen could not be %s: %s", fullscreen ? "entered" : "left", SDL_GetError());
 }
+
+bool GLView::isMaximized() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 bool GLView::isFullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

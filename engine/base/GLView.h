@@ -21,6 +21,9 @@ public:
     static GLView* createWithRect(const std::string& title, int pixelWidth, int pixelHeight);
     /// A window that fits the desktop with the given aspect ratio (width / height).
     static GLView* createFittingScreen(const std::string& title, float aspect);
+    /// Brings a window size (a kept one, perhaps from a larger display) within the main
+    /// display's usable area and to at least the given minimum. Video must be up.
+    static void fitToDisplay(int* width, int* height, int minWidth, int minHeight);
     ~GLView() override;
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -67,6 +70,8 @@ public:
 
     /// A fullscreen window on the desktop's own mode, or back to a normal window.
     void setFullscreen(bool fullscreen);
+    /// Maximised by the window manager (its size then is the display's, not the player's).
+    bool isMaximized() const;
     bool isFullscreen() const;
 
     void swapBuffers();

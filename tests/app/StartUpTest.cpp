@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
@@ -192,4 +194,72 @@ TEST_F(StartUpTest, MuteAndFullscreenKeysWorkOnAnyScreenAndAreKept) {
     EXPECT_EQ(AppDelegate::runOptions().fullscreen, !wasFullscreen);
     tern::TestDriver::keyTyped(tern::KeyCode::KEY_F11);
     EXPECT_EQ(settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false), wasFullscreen);
+}
+
+TEST_F(StartUpTest, TheWindowsSizeIsKeptAndComesBackWithinTheDisplay) {
+    AppDelegate app([] { return tern::Scene::create(); });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    tern::UserDefault* settings = tern::UserDefault::getInstance();
+    auto resized = [&app](int width, int height) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_RESIZED;
+        e.window.data1 = width;
+        e.window.data2 = height;
+        app.handleEvent(&e);
+        tern::TestDriver::runFrames(1);
+    };
+    // The player's new size is kept, and the next start asks for it.
+    resized(700, 900);
+    EXPECT_EQ(settings->getIntegerForKey(AppDelegate::WINDOW_WIDTH_KEY, 0), 700);
+    EXPECT_EQ(settings->getIntegerForKey(AppDelegate::WINDOW_HEIGHT_KEY, 0), 900);
+    tern::RunOptions next = AppDelegate::runOptions();
+    EXPECT_EQ(next.windowWidth, 700);
+    EXPECT_EQ(next.windowHeight, 900);
+    EXPECT_TRUE(next.fitWindowToDisplay);
+    // A fullscreen window's size is the display's, not the player's: the kept one stays.
+    tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
+    view->setFullscreen(true);
+    if (view->isFullscreen()) {
+        resized(1500, 1000);
+        EXPECT_EQ(settings->getIntegerForKey(AppDelegate::WINDOW_WIDTH_KEY, 0), 700);
+        view->setFullscreen(false);
+    }
+    resized(640, 1136);
+
+    // A size kept on a larger display, or a broken one, comes back within this display's
+    // usable area and no smaller than the smallest window.
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    const struct { int width, height; } kept[] = {{5000, 4000}, {usable.w + 1, 600}, {10, 10}, {-3, 900}};
+    for (const auto& size : kept) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        int width = size.width, height = size.height;
+        tern::GLView::fitToDisplay(&width, &height, AppDelegate::MIN_WINDOW_WIDTH, AppDelegate::MIN_WINDOW_HEIGHT);
+        EXPECT_LE(width, std::max(usable.w, AppDelegate::MIN_WINDOW_WIDTH));
+        EXPECT_LE(height, std::max(usable.h, AppDelegate::MIN_WINDOW_HEIGHT));
+        EXPECT_GE(width, AppDelegate::MIN_WINDOW_WIDTH);
+        EXPECT_GE(height, AppDelegate::MIN_WINDOW_HEIGHT);
+        if (size.width > 0 && size.width <= usable.w && size.width >= AppDelegate::MIN_WINDOW_WIDTH) {
+            EXPECT_EQ(width, size.width) << "a size that fits is left alone";
+        }
+    }
+    // Nothing kept (a first start, or unreadable settings): the window fits the screen.
+    settings->setIntegerForKey(AppDelegate::WINDOW_WIDTH_KEY, 0);
+    settings->setIntegerForKey(AppDelegate::WINDOW_HEIGHT_KEY, 0);
+    EXPECT_EQ(AppDelegate::runOptions().windowWidth, 0);
+    EXPECT_FALSE(AppDelegate::runOptions().fitWindowToDisplay);
+}
+
+TEST_F(StartUpTest, TheWindowIsNamedAsTheDesktopEntryNamesIt) {
+    // Docks tie the window to its entry by the window's class (X11) or app id (Wayland).
+    EXPECT_STREQ(AppDelegate::runOptions().appId.c_str(), "org.quillane.Quillane");
+    std::ifstream entry(std::string(QUILLANE_SOURCE_DIR) + "/app/data/" + AppDelegate::appId() + ".desktop");
+    ASSERT_TRUE(entry.good()) << "the desktop entry is named by the same id";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(entry, line);) lines.push_back(line);
+    auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has(std::string("StartupWMClass=") + AppDelegate::appId()));
+    // SDL does not complete a startup notification; the entry must not promise one.
+    EXPECT_TRUE(has("StartupNotify=false"));
 }
