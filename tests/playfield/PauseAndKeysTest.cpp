@@ -506,3 +506,116 @@ TEST_F(PauseAndKeysTest, LosingTheFocusWhileALevelFadesInPausesIt) {
     EXPECT_TRUE(layer->isPaused()) << "the level arrives paused, overlay and all";
     EXPECT_NE(pauseOverlay(), nullptr);
 }
+
+namespace {
+
+// A gamepad that SDL itself reports, plugged in and out while the game runs: its presses come
+// to the game the way a real one's do, through SDL's game-controller layer.
+class VirtualGamepad {
+public:
+    VirtualGamepad() {
+        // SDL drops a pad's presses while none of its windows has the keyboard, and the
+        // offscreen window never has it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
+    ~VirtualGamepad() {
+        unplug();
+        if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    bool ready() const { return ready_; }
+    bool plugIn() {
+        index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index_ < 0) return false;
+        joystick_ = SDL_JoystickOpen(index_);
+        return joystick_ != nullptr;
+    }
+    void unplug() {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+        index_ = -1;
+    }
+    void set(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+    }
+    void setAxis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+
+private:
+    bool ready_ = false;
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PauseAndKeysTest, AVirtualGamepadPausesAsksStaysAndWorksAgainWhenPluggedBackIn) {
+    VirtualGamepad pad;
+    ASSERT_TRUE(pad.ready()) << SDL_GetError();
+    tern::LogCapture log;
+    auto said = [&log](const std::string& start) {
+        for (const std::string& line : log.lines())
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    };
+    // Whatever SDL has queued goes through the application, a frame at a time, as the loop does.
+    auto frames = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) app->handleEvent(&e);
+            tern::TestDriver::runFrames(1);
+        }
+    };
+    auto press = [&](SDL_GameControllerButton button) {
+        pad.set(button, true);
+        frames(1);
+        pad.set(button, false);
+        frames(1);
+    };
+    startLevel(1);
+    setField({{32, 32}, {608, 32}, {608, 700}, {32, 700}});
+
+    for (int plugging = 0; plugging < 2; ++plugging) {
+        SCOPED_TRACE(plugging ? "plugged in again" : "plugged in while the level runs");
+        ASSERT_TRUE(pad.plugIn()) << SDL_GetError();
+        frames(2);
+        EXPECT_TRUE(said("Gamepad connected")) << "the game opened it";
+        // B pauses, B again asks (the run has cut something), B once more stays.
+        press(SDL_CONTROLLER_BUTTON_B);
+        ASSERT_TRUE(layer->isPaused());
+        ASSERT_FALSE(pauseOverlay()->isQuestion());
+        press(SDL_CONTROLLER_BUTTON_B);
+        ASSERT_NE(pauseOverlay(), nullptr);
+        EXPECT_TRUE(pauseOverlay()->isQuestion());
+        press(SDL_CONTROLLER_BUTTON_B);
+        ASSERT_NE(pauseOverlay(), nullptr);
+        EXPECT_FALSE(pauseOverlay()->isQuestion()) << "B is Stay: back on the pause overlay";
+        // A presses the focused resume button.
+        press(SDL_CONTROLLER_BUTTON_A);
+        EXPECT_FALSE(layer->isPaused());
+        EXPECT_FALSE(levelOver());
+
+        // Pulled out with the stick held right: nothing stays pressed, and the game goes on.
+        pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+        frames(1);
+        pad.unplug();
+        log.clear();
+        frames(2);
+        EXPECT_TRUE(said("Gamepad disconnected"));
+        EXPECT_FALSE(layer->isPaused());
+        log.clear();
+    }
+    // And on the question, A on the way out leaves.
+    ASSERT_TRUE(pad.plugIn());
+    frames(2);
+    press(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(layer->isPaused());
+    press(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(pauseOverlay() && pauseOverlay()->isQuestion());
+    press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    layer->retain();
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(levelOver());
+    layer->release();
+}
