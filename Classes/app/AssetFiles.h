@@ -30,6 +30,8 @@ inline constexpr Picture kPictureList[] = {
     {"img_barrier.png", PictureKind::Drawn, true},
     {"btn_sound_on.png", PictureKind::Drawn, true},
     {"btn_sound_off.png", PictureKind::Drawn, true},
+    {"btn_music_on.png", PictureKind::Drawn, true},
+    {"btn_music_off.png", PictureKind::Drawn, true},
     {"level_status_frame_sheet.png", PictureKind::Page, false},
     {"btn_quit.png", PictureKind::Drawn, false},
     {"defaultfont.png", PictureKind::Page, false},

@@ -14,7 +14,8 @@ constexpr float kHeadingSize = 64.f;
 constexpr float kButtonGap = 140.f;
 constexpr float kWordGap = 115.f;
 constexpr float kHintDrop = 135.f;  // the keys' line, under the plate
-constexpr float kSoundDrop = 220.f;
+constexpr float kSoundDrop = 225.f;
+constexpr float kSwitchGap = 84.f;
 }  // namespace
 
 PauseLayer* PauseLayer::create(const std::string& heading, Actions actions) {
@@ -58,18 +59,22 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
     addChild(menu_, 2);
     menu_->setKeyNavigation(true, resume_);
 
-    LabelTTF* hint = LabelTTF::create(tr(KEYS_HINT), kHeadingFont, HINT_SIZE, Size(visibleWidth, 30),
+    // Room for a second line, where a language needs more words.
+    LabelTTF* hint = LabelTTF::create(tr(KEYS_HINT), kHeadingFont, HINT_SIZE, Size(visibleWidth, 60),
                                       TextHAlignment::CENTER, TextVAlignment::CENTER);
     hint->setPosition(centerX, rowY - kHintDrop);
     hint->setColor(Color3B(255, 255, 255));
     hint->setName("keys");
     addChild(hint, 1);
 
-    // The speaker under the keys, in a menu of its own: the arrows stay on the three buttons.
-    if (SoundButton* sound = SoundButton::create()) {
-        sound->setPosition(centerX, rowY - kSoundDrop);
-        sound_ = sound;
-        Menu* soundMenu = Menu::createWithItems({sound});
+    // The note and the speaker under the keys, in a menu of their own: the arrows stay on the
+    // three buttons.
+    sound_ = SoundButton::create(SoundButton::Switch::Sound);
+    music_ = SoundButton::create(SoundButton::Switch::Music);
+    if (sound_ && music_) {
+        music_->setPosition(centerX - kSwitchGap / 2, rowY - kSoundDrop);
+        sound_->setPosition(centerX + kSwitchGap / 2, rowY - kSoundDrop);
+        Menu* soundMenu = Menu::createWithItems({music_, sound_});
         soundMenu->setPosition(0, 0);
         addChild(soundMenu, 2);
     }

@@ -38,7 +38,9 @@ public:
     tern::MenuItem* getResumeButton() const { return resume_; }
     tern::MenuItem* getRestartButton() const { return restart_; }
     tern::MenuItem* getLeaveButton() const { return leave_; }
+    /// The speaker (all sound) and the note (the music alone).
     SoundButton* getSoundButton() const { return sound_; }
+    SoundButton* getMusicButton() const { return music_; }
     /// On the question.
     tern::MenuItem* getGoButton() const { return go_; }
     tern::MenuItem* getStayButton() const { return stay_; }
@@ -84,5 +86,6 @@ private:
     tern::MenuItem* go_ = nullptr;
     tern::MenuItem* stay_ = nullptr;
     SoundButton* sound_ = nullptr;
+    SoundButton* music_ = nullptr;
     tern::CustomCommand dimCommand_;
 };

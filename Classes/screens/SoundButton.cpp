@@ -4,42 +4,56 @@
 
 using namespace tern;
 
-SoundButton* SoundButton::create() { return createAutoreleased<SoundButton>(&SoundButton::initButton); }
+SoundButton* SoundButton::create(Switch which) {
+    return createAutoreleased<SoundButton>(&SoundButton::initButton, which);
+}
 
-bool SoundButton::initButton() {
+bool SoundButton::initButton(Switch which) {
+    switch_ = which;
+    const bool music = which == Switch::Music;
     // Both pictures in one node, so that a change of state is a change of which one shows.
-    picture_ = Node::create();
-    on_ = Sprite::create(ON_PICTURE);
-    off_ = Sprite::create(OFF_PICTURE);
+    Node* picture = Node::create();
+    on_ = Sprite::create(music ? MUSIC_ON_PICTURE : SOUND_ON_PICTURE);
+    off_ = Sprite::create(music ? MUSIC_OFF_PICTURE : SOUND_OFF_PICTURE);
     Size size;
     for (Sprite* sprite : {on_, off_}) {
         if (!sprite) continue;
         sprite->setAnchorPoint(Vec2(0, 0));
-        picture_->addChild(sprite);
+        picture->addChild(sprite);
         size = sprite->getContentSize();
     }
-    picture_->setContentSize(size);
-    if (!initWithNormalSprite(picture_, nullptr, nullptr, [this](Ref*) {
+    picture->setContentSize(size);
+    if (!initWithNormalSprite(picture, nullptr, nullptr, [this](Ref*) {
             SoundManager* sound = SoundManager::getInstance();
-            sound->toggleMute();
-            log("Sound %s", sound->isMuted() ? "off" : "on");
-            show(sound->isMuted());
-            // Heard only when the sound has just come back on.
+            if (switch_ == Switch::Music) {
+                sound->toggleMusic();
+                log("Music %s", sound->isMusicOn() ? "on" : "off");
+            } else {
+                sound->toggleMute();
+                log("Sound %s", sound->isMuted() ? "off" : "on");
+            }
+            show(isOff());
+            // Heard only when the sound is on.
             sound->tabSound();
         }))
         return false;
-    show(SoundManager::getInstance()->isMuted());
+    show(isOff());
     scheduleUpdate();
     return true;
 }
 
-void SoundButton::show(bool muted) {
-    shownMuted_ = muted;
-    if (on_) on_->setVisible(!muted);
-    if (off_) off_->setVisible(muted);
+bool SoundButton::isOff() const {
+    SoundManager* sound = SoundManager::getInstance();
+    return switch_ == Switch::Music ? !sound->isMusicOn() : sound->isMuted();
+}
+
+void SoundButton::show(bool off) {
+    shownOff_ = off;
+    if (on_) on_->setVisible(!off);
+    if (off_) off_->setVisible(off);
 }
 
 void SoundButton::update(float) {
-    const bool muted = SoundManager::getInstance()->isMuted();
-    if (muted != shownMuted_) show(muted);
+    const bool off = isOff();
+    if (off != shownOff_) show(off);
 }

@@ -1,28 +1,34 @@
-// The speaker on the title and the pause overlay: it shows whether the sound is on and a tap
-// turns it off or on, the same choice as the M key (kept between runs).
+// The speaker and the note on the title and the pause overlay: each shows one of the player's
+// two switches, the sound as a whole (the M key) or the music alone (the N key), and a tap
+// turns it, the same choice as the key (kept between runs).
 #pragma once
 #include "tern.h"
 
 class SoundButton : public tern::MenuItemSprite {
 public:
-    static SoundButton* create();
-    /// What the speaker shows now: crossed out when the sound is off.
-    bool showsMuted() const { return shownMuted_; }
-    /// Follows the sound, whoever changed it (the M key, another screen's speaker).
+    enum class Switch { Sound, Music };
+    static SoundButton* create(Switch which);
+    Switch getSwitch() const { return switch_; }
+    /// What it shows now: crossed out when its switch is off.
+    bool showsOff() const { return shownOff_; }
+    /// Follows its switch, whoever turned it (the key, the other screen's button).
     void update(float dt) override;
 
-    static constexpr const char* ON_PICTURE = "btn_sound_on.png";
-    static constexpr const char* OFF_PICTURE = "btn_sound_off.png";
+    static constexpr const char* SOUND_ON_PICTURE = "btn_sound_on.png";
+    static constexpr const char* SOUND_OFF_PICTURE = "btn_sound_off.png";
+    static constexpr const char* MUSIC_ON_PICTURE = "btn_music_on.png";
+    static constexpr const char* MUSIC_OFF_PICTURE = "btn_music_off.png";
 
 private:
     SoundButton() = default;
     template <class T, class... Args>
     friend T* tern::createAutoreleased(Args&&... args);
-    bool initButton();
-    void show(bool muted);
+    bool initButton(Switch which);
+    bool isOff() const;
+    void show(bool off);
 
-    tern::Node* picture_ = nullptr;
+    Switch switch_ = Switch::Sound;
     tern::Sprite* on_ = nullptr;
     tern::Sprite* off_ = nullptr;
-    bool shownMuted_ = false;
+    bool shownOff_ = false;
 };

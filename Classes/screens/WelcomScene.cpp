@@ -120,12 +120,15 @@ void WelcomScene::setupMenu() {
     addChild(menu, 2000, "menu");
     menu->setKeyNavigation(true, start);
 
-    // The speaker, in the panel's top right corner; a menu of its own, so that the arrows stay
-    // on the plate's buttons (M is its key).
-    if (SoundButton* sound = SoundButton::create()) {
+    // The speaker and the note, in the panel's top right corner; a menu of their own, so that
+    // the arrows stay on the plate's buttons (M and N are their keys).
+    SoundButton* sound = SoundButton::create(SoundButton::Switch::Sound);
+    SoundButton* music = SoundButton::create(SoundButton::Switch::Music);
+    if (sound && music) {
         const Size visible = Director::getInstance()->getVisibleSize();
         sound->setPosition(visible.width - SOUND_INSET_X, visible.height - SOUND_INSET_Y);
-        Menu* soundMenu = Menu::createWithItems({sound});
+        music->setPosition(visible.width - SOUND_INSET_X - SWITCH_GAP, visible.height - SOUND_INSET_Y);
+        Menu* soundMenu = Menu::createWithItems({music, sound});
         soundMenu->setPosition(0, 0);
         addChild(soundMenu, 2000, SOUND_MENU);
     }

@@ -129,12 +129,12 @@ protected:
         mouse(SDL_MOUSEBUTTONUP, centre);
         TestDriver::runFrames(1);
     }
-    /// M on the keyboard, as SDL reports it.
-    void pressM() {
+    /// A key typed on the keyboard, as SDL reports it.
+    void typeKey(SDL_Keycode sym) {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
             e.type = type;
-            e.key.keysym.sym = SDLK_m;
+            e.key.keysym.sym = sym;
             push(e);
             TestDriver::runFrames(1);
         }
@@ -328,64 +328,84 @@ TEST_F(DesktopScreensTest, TheResultAndPauseOverlaysFitEveryWindowShape) {
     EXPECT_FALSE(layer->gameStopped());
 }
 
-TEST_F(DesktopScreensTest, TheSpeakerShowsTheSoundAndAClickOrMTurnsIt) {
+// One of the two switches on a screen: the speaker (all sound, M) or the note (music, N).
+SoundButton* switchOn(Node* parent, SoundButton::Switch which) {
+    if (!parent) return nullptr;
+    for (Node* child : parent->getChildren()) {
+        if (auto* button = dynamic_cast<SoundButton*>(child); button && button->getSwitch() == which) return button;
+        if (SoundButton* found = switchOn(child, which)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(DesktopScreensTest, TheSpeakerAndTheNoteShowTheirSwitchAndAClickOrTheKeyTurnsIt) {
     struct Screen {
         const char* name;
-        std::function<Scene*()> first;                // what the game opens on
-        std::function<SoundButton*(Scene*)> speaker;  // found (or reached) from there
+        std::function<Scene*()> first;       // what the game opens on
+        std::function<Node*(Scene*)> reach;  // where the switches are, from there
     };
     const Screen screens[] = {
-        {"the title", [] { return WelcomScene::create(); },
-         [](Scene* title) {
-             auto* menu = dynamic_cast<Menu*>(title->getChildByName(WelcomScene::SOUND_MENU));
-             return menu ? dynamic_cast<SoundButton*>(menu->getChildren().at(0)) : nullptr;
-         }},
+        {"the title", [] { return WelcomScene::create(); }, [](Scene* title) { return title; }},
         {"the pause overlay", [] { return Scene::create(); },
-         [this](Scene*) {
+         [this](Scene*) -> Node* {
              GameManager::getInstance()->selectCurrentLevel(1);
              auto* game = MainScene::create();
              Director::getInstance()->pushScene(game);
              TestDriver::runFrames(1);
              key(KeyCode::KEY_P);
-             auto* pause = dynamic_cast<PauseLayer*>(game->getGameLayer()->getChildByTag(PlayfieldTag::PauseOverlay));
-             return pause ? pause->getSoundButton() : nullptr;
+             return game->getGameLayer()->getChildByTag(PlayfieldTag::PauseOverlay);
          }},
     };
     SoundManager* sound = SoundManager::getInstance();
+    struct Kind {
+        SoundButton::Switch which;
+        SDL_Keycode key;
+        std::function<bool()> isOff;
+        std::function<void()> turn;
+        std::function<bool()> savedOff;
+    };
+    const Kind kinds[] = {
+        {SoundButton::Switch::Sound, SDLK_m, [sound] { return sound->isMuted(); }, [sound] { sound->toggleMute(); },
+         [] { return UserDefault::getInstance()->getBoolForKey(SoundManager::MUTED_KEY, false); }},
+        {SoundButton::Switch::Music, SDLK_n, [sound] { return !sound->isMusicOn(); }, [sound] { sound->toggleMusic(); },
+         [] { return !UserDefault::getInstance()->getBoolForKey(SoundManager::MUSIC_KEY, true); }},
+    };
     for (const Screen& screen : screens) {
-        for (bool mutedBefore : {false, true}) {
-            SCOPED_TRACE(std::string(screen.name) + (mutedBefore ? ", sound off" : ", sound on"));
-            if (sound->isMuted() != mutedBefore) sound->toggleMute();
-            // Launched as the game is, so that M is the game's key.
-            delete app;
-            app = new AppDelegate(screen.first);
-            ASSERT_TRUE(app->applicationDidFinishLaunching());
-            TestDriver::runFrames(1);
-            SoundButton* speaker = screen.speaker(running());
-            ASSERT_NE(speaker, nullptr);
-            EXPECT_EQ(speaker->showsMuted(), mutedBefore) << "it shows the sound as it is";
+        for (const Kind& kind : kinds) {
+            for (bool offBefore : {false, true}) {
+                SCOPED_TRACE(std::string(screen.name) + (kind.key == SDLK_m ? ", the speaker" : ", the note") +
+                             (offBefore ? ", off" : ", on"));
+                if (kind.isOff() != offBefore) kind.turn();
+                // Launched as the game is, so that M and N are the game's keys.
+                delete app;
+                app = new AppDelegate(screen.first);
+                ASSERT_TRUE(app->applicationDidFinishLaunching());
+                TestDriver::runFrames(1);
+                SoundButton* button = switchOn(screen.reach(running()), kind.which);
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->showsOff(), offBefore) << "it shows its switch as it is";
 
-            // A click turns it, shows it, and keeps it.
-            click(speaker);
-            EXPECT_EQ(sound->isMuted(), !mutedBefore);
-            EXPECT_EQ(speaker->showsMuted(), !mutedBefore);
-            EXPECT_EQ(UserDefault::getInstance()->getBoolForKey(SoundManager::MUTED_KEY, mutedBefore), !mutedBefore);
-            // M turns it back, and the speaker follows.
-            pressM();
-            EXPECT_EQ(sound->isMuted(), mutedBefore);
-            EXPECT_EQ(speaker->showsMuted(), mutedBefore);
-            TestDriver::reset();
+                // A click turns it, shows it, and keeps it.
+                click(button);
+                EXPECT_EQ(kind.isOff(), !offBefore);
+                EXPECT_EQ(button->showsOff(), !offBefore);
+                EXPECT_EQ(kind.savedOff(), !offBefore);
+                // The key turns it back, and the button follows.
+                typeKey(kind.key);
+                EXPECT_EQ(kind.isOff(), offBefore);
+                EXPECT_EQ(button->showsOff(), offBefore);
+                TestDriver::reset();
+            }
         }
     }
     if (sound->isMuted()) sound->toggleMute();
+    if (!sound->isMusicOn()) sound->toggleMusic();
 }
 
 TEST_F(DesktopScreensTest, TheSpeakersTwoPicturesDifferWhereThePlayerLooks) {
     // The state is seen, not only stored: the crossed-out speaker is another picture.
     runScene(WelcomScene::create());
-    auto* menu = dynamic_cast<Menu*>(running()->getChildByName(WelcomScene::SOUND_MENU));
-    ASSERT_NE(menu, nullptr);
-    auto* speaker = dynamic_cast<SoundButton*>(menu->getChildren().at(0));
+    SoundButton* speaker = switchOn(running(), SoundButton::Switch::Sound);
     ASSERT_NE(speaker, nullptr);
     const Vec2 at = speaker->getParent()->convertToWorldSpace(speaker->getPosition()) + Vec2(14, 0);
     if (SoundManager::getInstance()->isMuted()) SoundManager::getInstance()->toggleMute();
