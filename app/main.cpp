@@ -348,6 +348,8 @@ int main(int argc, char** argv) {
     ScratchDirectory::removeAbandoned(ScratchDirectory::temporaryFolder());
     if (!session.notice().empty()) std::fprintf(stderr, "quillane: %s\n", session.notice().c_str());
 
+    // Before the display probe, which may start the video the window will use.
+    tern::Application::nameWindows(AppDelegate::appId());
     if (!options.headless && !haveDisplay()) {
         std::fprintf(stderr, "quillane: no display to open a window on (use --headless to run without one)\n");
         return 1;

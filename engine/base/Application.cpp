@@ -149,6 +149,13 @@ Application::~Application() {
 
 Application* Application::getInstance() { return currentApplication; }
 
+void Application::nameWindows(const std::string& appId) {
+    if (appId.empty()) return;
+    // SDL reads these when its video starts; a class the user set by hand wins.
+    setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+}
+
 int Application::run(const RunOptions& options) {
 #if !defined(__EMSCRIPTEN__)
     const HangUpSignals hangUps;
@@ -157,11 +164,7 @@ int Application::run(const RunOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    if (!options.appId.empty()) {
-        // Read when the video starts; a class the user set by hand wins.
-        setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
-        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
-    }
+    nameWindows(options.appId);
     // Touches and the mouse are told apart here; SDL's synthesised twins would double them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -40,6 +40,9 @@ public:
     Application();
     virtual ~Application();
     static Application* getInstance();
+    /// The class (X11) and app id (Wayland) of the windows to come; run() sets it from its
+    /// options, a program that starts the video before run() calls it first.
+    static void nameWindows(const std::string& appId);
 
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
