@@ -2,6 +2,7 @@
 // the screen and answering a real mouse click), menus driven by keys, the wheel and page keys
 // on level selection, the pause overlay, and the speaker that shows and turns the sound.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "ScreensFixture.h"
 #include "app/AppDelegate.h"
 #include "app/SoundManager.h"
+#include "geometry/GPCPolygon.h"
+#include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
 #include "playfield/PlayfieldTypes.h"
@@ -310,7 +313,24 @@ TEST_F(DesktopScreensTest, TheResultAndPauseOverlaysFitEveryWindowShape) {
         ASSERT_EQ(running(), game);
         EXPECT_EQ(game->getContentSize(), laidOut) << "the level keeps its shape, shown whole";
         expectWholeMenuTappable(pause->getMenu(), "pause");
+        expectWholeMenuTappable(dynamic_cast<Menu*>(pause->getSoundButton()->getParent()), "pause's switches");
     }
+    // The question before a cut run is thrown away, in every shape too.
+    {
+        PointArray* corners = PointArray::create(4);
+        for (const Vec2& p : {Vec2(32, 32), Vec2(608, 32), Vec2(608, 700), Vec2(32, 700)}) corners->addControlPoint(p);
+        GPCPolygon cut(corners);
+        layer->fieldSet = std::make_unique<GPCPolygonSet>(&cut);
+    }
+    layer->takeWayOut(MainGameLayer::WayOut::Leave);
+    auto* question = dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay));
+    ASSERT_TRUE(question && question->isQuestion());
+    for (const WindowSize& size : kWindowShapes) {
+        SCOPED_TRACE(sizeName(size));
+        resize(size);
+        expectWholeMenuTappable(question->getMenu(), "question");
+    }
+    key(KeyCode::KEY_ENTER);  // Stay, back on the pause overlay
     key(KeyCode::KEY_P);
     ASSERT_FALSE(layer->isPaused());
     layer->processStopGame(nullptr);
