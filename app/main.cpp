@@ -82,7 +82,7 @@ std::function<std::string(const std::string&, Options&)> levelNumber() {
         const char* end = begin + text.size();
         auto [stop, error] = std::from_chars(begin, end, value);
         if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range) || text.empty())
-            return "--level must be a whole number (levels are 1 to " + std::to_string(GameManager::MAX_LEVEL) + ")";
+            return "--level must be a whole number (levels are 1 to " + std::to_string(GameManager::kMaxLevel) + ")";
         if (error == std::errc::result_out_of_range) value = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
         options.level = GameManager::boundLevel(value);
         if (options.level != value)
@@ -144,7 +144,7 @@ const std::vector<OptionSpec>& optionTable() {
         {"--bot", 0, nullptr, "let the built-in player play (from --level N, default 1), one line per level",
          flag([](Options& o) { o.session.bot = true; })},
         {"--levels", 0, "K", "with --bot: play K levels",
-         number("--levels", 1, GameManager::MAX_LEVEL,
+         number("--levels", 1, GameManager::kMaxLevel,
                 [](Options& o, long v) { o.session.levels = static_cast<int>(v); })},
         {"--random", 0, "HEX",
          "with --bot: start the random stream (the balls' places) from this 48-bit state, 12 hex digits "

@@ -53,9 +53,9 @@ void startAt(long level) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     tern::InputRecording::Expect game;
-    game.designWidth = static_cast<int>(AppDelegate::DESIGN_WIDTH);
-    game.designHeight = static_cast<int>(AppDelegate::DESIGN_HEIGHT);
-    game.maxLevel = GameManager::MAX_LEVEL;
+    game.designWidth = static_cast<int>(AppDelegate::kDesignWidth);
+    game.designHeight = static_cast<int>(AppDelegate::kDesignHeight);
+    game.maxLevel = GameManager::kMaxLevel;
     tern::InputRecording recording;
     std::string error;
     if (!recording.parse(text, &error, game) || !smallWindows(recording)) return 0;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     director->resetEndRequest();
 
     const int highest = GameManager::getInstance()->getHighestLevel();
-    if (highest < 1 || highest > GameManager::MAX_LEVEL) std::abort();
+    if (highest < 1 || highest > GameManager::kMaxLevel) std::abort();
     tern::TestDriver::reset();
     tern::UserDefault::finishPendingSaves();
     tern::UserDefault::destroyInstance();

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int stars = settings->getIntegerForKey("starforlevel1", 0);
     GameManager::getInstance()->reloadForTesting();
     const int highest = GameManager::getInstance()->getHighestLevel();
-    if (highest < 1 || highest > GameManager::MAX_LEVEL) std::abort();
+    if (highest < 1 || highest > GameManager::kMaxLevel) std::abort();
     for (int level = 1; level <= highest; ++level) {
         const int won = GameManager::getInstance()->starScoreFromLevel(level);
         if (won < 0 || won > 3) std::abort();

@@ -50,7 +50,7 @@ struct Options {
     int swipeEvery = 4;
     int botEvery = 0;  // 0: no bot; 1: every level; K: one level in K
     int botRun = 2;
-    long botFrames = Bot::DEFAULT_FRAME_LIMIT;
+    long botFrames = Bot::kDefaultFrameLimit;
 };
 
 bool parse(int argc, char** argv, Options* options) {
@@ -319,7 +319,7 @@ private:
         if (highest < highestBefore) fail("the highest level open went down", cuts, level);
         for (const Bot::Result& r : results) {
             if (!r.won) continue;
-            if (highest < std::min(r.level + 1, GameManager::MAX_LEVEL))
+            if (highest < std::min(r.level + 1, GameManager::kMaxLevel))
                 fail("a won level's next level is not open in the saved progress", cuts, r.level);
             if (game->starScoreFromLevel(r.level) < r.stars) fail("a won level's stars were not saved", cuts, r.level);
             if (game->bestClearedTenthsForLevel(r.level) < std::lround(r.cleared * 10.f) - 1)
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
     std::printf("\n%10s %8s %8s %10s\n", "cuts", "levels", "frames", "rss_mb");
 
     for (long slot = 0; !soak.done(); ++slot) {
-        const int level = 1 + static_cast<int>(lrand48() % GameManager::MAX_LEVEL);
+        const int level = 1 + static_cast<int>(lrand48() % GameManager::kMaxLevel);
         if (options.botEvery > 0 && slot % options.botEvery == 0)
             soak.playByBot(level, dir);
         else

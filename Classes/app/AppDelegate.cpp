@@ -17,7 +17,7 @@
 AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
 
 AppDelegate::~AppDelegate() {
-    tern::Director::getInstance()->getScheduler()->unschedule(this, START_UP_KEY);
+    tern::Director::getInstance()->getScheduler()->unschedule(this, kStartUpKey);
     if (globalKeys_) {
         tern::Director::getInstance()->getEventDispatcher()->removeEventListener(globalKeys_);
         globalKeys_->release();
@@ -26,20 +26,20 @@ AppDelegate::~AppDelegate() {
 
 tern::RunOptions AppDelegate::runOptions() {
     tern::RunOptions options;
-    options.title = TITLE;
-    options.designWidth = DESIGN_WIDTH;
-    options.designHeight = DESIGN_HEIGHT;
-    options.narrowestAspect = NARROWEST_ASPECT;
-    options.widestAspect = WIDEST_ASPECT;
-    options.minWindowWidth = MIN_WINDOW_WIDTH;
-    options.minWindowHeight = MIN_WINDOW_HEIGHT;
-    options.iconPath = WINDOW_ICON;
+    options.title = kTitle;
+    options.designWidth = kDesignWidth;
+    options.designHeight = kDesignHeight;
+    options.narrowestAspect = kNarrowestAspect;
+    options.widestAspect = kWidestAspect;
+    options.minWindowWidth = kMinWindowWidth;
+    options.minWindowHeight = kMinWindowHeight;
+    options.iconPath = kWindowIcon;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    options.fullscreen = settings->getBoolForKey(FULLSCREEN_KEY, false);
+    options.fullscreen = settings->getBoolForKey(kFullscreenKey, false);
     options.appId = appId();
     // The size of the last window, if there was one, brought within this display.
-    const int width = settings->getIntegerForKey(WINDOW_WIDTH_KEY, 0);
-    const int height = settings->getIntegerForKey(WINDOW_HEIGHT_KEY, 0);
+    const int width = settings->getIntegerForKey(kWindowWidthKey, 0);
+    const int height = settings->getIntegerForKey(kWindowHeightKey, 0);
     if (width > 0 && height > 0) {
         options.windowWidth = width;
         options.windowHeight = height;
@@ -54,11 +54,11 @@ void AppDelegate::applicationDidResizeWindow(int width, int height) {
     tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
     if (!view || view->isFullscreen() || view->isMaximized() || width <= 0 || height <= 0) return;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    if (settings->getIntegerForKey(WINDOW_WIDTH_KEY, 0) == width &&
-        settings->getIntegerForKey(WINDOW_HEIGHT_KEY, 0) == height)
+    if (settings->getIntegerForKey(kWindowWidthKey, 0) == width &&
+        settings->getIntegerForKey(kWindowHeightKey, 0) == height)
         return;
-    settings->setIntegerForKey(WINDOW_WIDTH_KEY, width);
-    settings->setIntegerForKey(WINDOW_HEIGHT_KEY, height);
+    settings->setIntegerForKey(kWindowWidthKey, width);
+    settings->setIntegerForKey(kWindowHeightKey, height);
     settings->save();
 }
 
@@ -69,15 +69,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     tern::Director* director = tern::Director::getInstance();
     tern::GLView* view = director->getOpenGLView();
     if (!view) {
-        view = tern::GLView::createFittingScreen(TITLE, DESIGN_WIDTH / DESIGN_HEIGHT);
+        view = tern::GLView::createFittingScreen(kTitle, kDesignWidth / kDesignHeight);
         if (!view) return false;
         director->setOpenGLView(view);
     }
-    view->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, tern::ResolutionPolicy::FIXED_WIDTH);
-    view->setVisibleAspectRange(NARROWEST_ASPECT, WIDEST_ASPECT);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, tern::ResolutionPolicy::FIXED_WIDTH);
+    view->setVisibleAspectRange(kNarrowestAspect, kWidestAspect);
     view->setBarColor(averageColorOf(AssetFiles::kBackgroundPattern));
 
-    const float contentScaleFactor = DESIGN_WIDTH / director->getVisibleSize().width;
+    const float contentScaleFactor = kDesignWidth / director->getVisibleSize().width;
     GameManager::getInstance()->setScaleFactor(1.0f / contentScaleFactor);
     tern::Texture2D::setDefaultAlphaPixelFormat(tern::Texture2D::PixelFormat::RGBA4444);
     director->setContentScaleFactor(contentScaleFactor);
@@ -132,43 +132,43 @@ void AppDelegate::startAfterFirstFrame() {
     std::vector<std::function<void()>> steps;
     // A few pictures a step: queueing one looks its file up on the disk.
     const std::vector<std::string>& later = AssetFiles::laterPictures();
-    for (size_t first = 0; first < later.size(); first += PICTURES_A_STEP) {
+    for (size_t first = 0; first < later.size(); first += kPicturesAStep) {
         const std::vector<std::string> some(
             later.begin() + static_cast<std::ptrdiff_t>(first),
-            later.begin() + static_cast<std::ptrdiff_t>(std::min(first + PICTURES_A_STEP, later.size())));
+            later.begin() + static_cast<std::ptrdiff_t>(std::min(first + kPicturesAStep, later.size())));
         steps.push_back([director, some] { director->getTextureCache()->preload(some); });
     }
     // A few glyphs a step: shaping one costs about a tenth of a millisecond.
     const std::pair<float, std::string> fonts[] = {
         {44.f, "0123456789.Score"},
-        {64.f, tern::tr(PauseLayer::PAUSED_HEADING) + tern::tr(PauseLayer::LEAVE_HEADING) +
-                   tern::tr(PauseLayer::RESTART_HEADING)},
-        {PauseLayer::WORD_SIZE,
-         tern::tr(PauseLayer::LEAVE_WORD) + tern::tr(PauseLayer::RESTART_WORD) + tern::tr(PauseLayer::STAY_WORD)},
-        {PauseLayer::HINT_SIZE, tern::tr(PauseLayer::KEYS_HINT)},
+        {64.f, tern::tr(PauseLayer::kPausedHeading) + tern::tr(PauseLayer::kLeaveHeading) +
+                   tern::tr(PauseLayer::kRestartHeading)},
+        {PauseLayer::kWordSize,
+         tern::tr(PauseLayer::kLeaveWord) + tern::tr(PauseLayer::kRestartWord) + tern::tr(PauseLayer::kStayWord)},
+        {PauseLayer::kHintSize, tern::tr(PauseLayer::kKeysHint)},
     };
     for (const auto& [size, glyphs] : fonts) {
         // Opening the font at a size is a step of its own, the first glyphs the next.
         steps.push_back([size = size, scale] { tern::LabelTTF::preloadFont(AssetFiles::kPlayFont, size, scale, ""); });
-        for (const std::string& part : glyphChunks(glyphs, GLYPHS_A_STEP))
+        for (const std::string& part : glyphChunks(glyphs, kGlyphsAStep))
             steps.push_back(
                 [size = size, part, scale] { tern::LabelTTF::preloadFont(AssetFiles::kPlayFont, size, scale, part); });
     }
     const unsigned long launchFrame = director->getTotalFrames();
     auto next = std::make_shared<size_t>(0);
     tern::Scheduler* scheduler = director->getScheduler();
-    scheduler->unschedule(this, START_UP_KEY);
+    scheduler->unschedule(this, kStartUpKey);
     scheduler->schedule(
         [this, steps, next, launchFrame, director](float) {
             if (director->getTotalFrames() <= launchFrame) return;  // the first frame is not drawn yet
             steps[*next]();
-            if (++*next == steps.size()) director->getScheduler()->unschedule(this, START_UP_KEY);
+            if (++*next == steps.size()) director->getScheduler()->unschedule(this, kStartUpKey);
         },
-        this, 0.f, -1, 0.f, START_UP_KEY);
+        this, 0.f, -1, 0.f, kStartUpKey);
 }
 
 bool AppDelegate::isStartedUp() const {
-    return !tern::Director::getInstance()->getScheduler()->isScheduled(const_cast<AppDelegate*>(this), START_UP_KEY);
+    return !tern::Director::getInstance()->getScheduler()->isScheduled(const_cast<AppDelegate*>(this), kStartUpKey);
 }
 
 tern::Color3B AppDelegate::averageColorOf(const std::string& file) {
@@ -218,7 +218,7 @@ void AppDelegate::toggleFullscreen() {
     const bool fullscreen = !view->isFullscreen();
     view->setFullscreen(fullscreen);
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    settings->setBoolForKey(FULLSCREEN_KEY, fullscreen);
+    settings->setBoolForKey(kFullscreenKey, fullscreen);
     settings->save();
 }
 

@@ -31,22 +31,22 @@ public:
     /// The window title, the design size and the saved window mode, for Application::run.
     static tern::RunOptions runOptions();
 
-    static constexpr const char* TITLE = "Quillane";
-    static constexpr float DESIGN_WIDTH = 640.f;
-    static constexpr float DESIGN_HEIGHT = 1136.f;
+    static constexpr const char* kTitle = "Quillane";
+    static constexpr float kDesignWidth = 640.f;
+    static constexpr float kDesignHeight = 1136.f;
     /// The shapes the screens are laid out for: from 9:21 (tall phones) to 2:3 (640 x 960).
     /// A window of another shape shows the nearest of them, centred, with bars around it.
-    static constexpr float NARROWEST_ASPECT = 9.f / 21.f;
-    static constexpr float WIDEST_ASPECT = 2.f / 3.f;
+    static constexpr float kNarrowestAspect = 9.f / 21.f;
+    static constexpr float kWidestAspect = 2.f / 3.f;
     /// The smallest window: small enough for any desktop, large enough to read the labels.
-    static constexpr int MIN_WINDOW_WIDTH = 320;
-    static constexpr int MIN_WINDOW_HEIGHT = 480;
-    static constexpr const char* WINDOW_ICON = "icons/quillane-64.png";
+    static constexpr int kMinWindowWidth = 320;
+    static constexpr int kMinWindowHeight = 480;
+    static constexpr const char* kWindowIcon = "icons/quillane-64.png";
     /// Settings key of the window mode kept between runs.
-    static constexpr const char* FULLSCREEN_KEY = "fullscreen";
+    static constexpr const char* kFullscreenKey = "fullscreen";
     /// Settings keys of the window's size (in window points) kept between runs.
-    static constexpr const char* WINDOW_WIDTH_KEY = "windowwidth";
-    static constexpr const char* WINDOW_HEIGHT_KEY = "windowheight";
+    static constexpr const char* kWindowWidthKey = "windowwidth";
+    static constexpr const char* kWindowHeightKey = "windowheight";
     /// The desktop id (a build setting): the window's class and app id, the desktop entry's name.
     static const char* appId();
 
@@ -57,14 +57,14 @@ public:
     bool isStartedUp() const;
     /// text cut into pieces of at most glyphs characters (UTF-8 sequences kept whole).
     static std::vector<std::string> glyphChunks(const std::string& text, size_t glyphs);
-    static constexpr size_t GLYPHS_A_STEP = 5;
-    static constexpr size_t PICTURES_A_STEP = 6;
+    static constexpr size_t kGlyphsAStep = 5;
+    static constexpr size_t kPicturesAStep = 6;
 
 private:
     /// Tells the running game scene, if any, that the player went away.
     static void pauseRunningScene();
     void startAfterFirstFrame();
-    static constexpr const char* START_UP_KEY = "start-up";
+    static constexpr const char* kStartUpKey = "start-up";
     SceneFactory firstScene_;
     tern::EventListenerKeyboard* globalKeys_ = nullptr;
 };

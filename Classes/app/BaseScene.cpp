@@ -3,7 +3,7 @@
 #include "app/GameManager.h"
 
 namespace {
-constexpr float FADE_SECONDS = 0.5f;
+constexpr float kFadeSeconds = 0.5f;
 }
 
 BaseScene::BaseScene() : scaleFactor(GameManager::getInstance()->getScaleFactor()) {}
@@ -17,12 +17,12 @@ void BaseScene::onEnter() {
 
 void BaseScene::moveToNewScene(tern::Scene* scene) {
     if (!scene) return;
-    tern::Director::getInstance()->pushScene(tern::TransitionFade::create(FADE_SECONDS, scene));
+    tern::Director::getInstance()->pushScene(tern::TransitionFade::create(kFadeSeconds, scene));
 }
 
 void BaseScene::replaceToNewScene(tern::Scene* scene) { replaceWithFade(scene); }
 
 void BaseScene::replaceWithFade(tern::Scene* scene) {
     if (!scene) return;
-    tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(FADE_SECONDS, scene));
+    tern::Director::getInstance()->replaceScene(tern::TransitionFade::create(kFadeSeconds, scene));
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* KEY_BEST_LEVEL = "bestlevel";
-constexpr const char* KEY_FIRST_RUN = "runatfirsttime";
+constexpr const char* kBestLevelKey = "bestlevel";
+constexpr const char* kFirstRunKey = "runatfirsttime";
 
 // Hands the settings to the save writer; a save that fails is told to the player on the screen
 // running when the writer reports back.
@@ -31,7 +31,7 @@ std::string starKeyForLevel(int n) {
 
 }  // namespace
 
-int GameManager::boundLevel(long long n) { return static_cast<int>(std::clamp<long long>(n, 1, MAX_LEVEL)); }
+int GameManager::boundLevel(long long n) { return static_cast<int>(std::clamp<long long>(n, 1, kMaxLevel)); }
 
 namespace {
 // key is prefix followed by a level number.
@@ -44,9 +44,9 @@ bool isLevelKey(const std::string& key, const char* prefix) {
 }  // namespace
 
 tern::SettingsMerge::Rule GameManager::mergeRuleForKey(const std::string& key) {
-    if (key == KEY_BEST_LEVEL || isLevelKey(key, "starforlevel") || isLevelKey(key, "bestclearedforlevel"))
+    if (key == kBestLevelKey || isLevelKey(key, "starforlevel") || isLevelKey(key, "bestclearedforlevel"))
         return tern::SettingsMerge::Rule::Larger;
-    if (key == KEY_FIRST_RUN) return tern::SettingsMerge::Rule::FalseWins;
+    if (key == kFirstRunKey) return tern::SettingsMerge::Rule::FalseWins;
     return tern::SettingsMerge::Rule::Preference;
 }
 
@@ -86,11 +86,11 @@ int GameManager::getMasterLevel() { return getMasterLevelFromLevel(level); }
 
 int GameManager::getSubLevel() { return level - 6 * getMasterLevel() + 6; }
 
-int GameManager::getNormalBallCount() { return std::min(getSubLevel(), MAX_NORMAL_BALLS); }
+int GameManager::getNormalBallCount() { return std::min(getSubLevel(), kMaxNormalBalls); }
 
 int GameManager::getHighestLevel() {
     // A save merges in what other copies saved; their opened levels count here from then on.
-    const int saved = boundLevel(tern::UserDefault::getInstance()->getIntegerForKey(KEY_BEST_LEVEL, 1));
+    const int saved = boundLevel(tern::UserDefault::getInstance()->getIntegerForKey(kBestLevelKey, 1));
     highestLevel = std::max(highestLevel, saved);
     return highestLevel;
 }
@@ -143,7 +143,7 @@ int GameManager::makeStartFromCompleteRate(float leftPercent) {
 
 bool GameManager::gameFirstRun() {
     // Another copy may have started its first level since: that clears it here too.
-    if (firstRun && !tern::UserDefault::getInstance()->getBoolForKey(KEY_FIRST_RUN, true)) firstRun = false;
+    if (firstRun && !tern::UserDefault::getInstance()->getBoolForKey(kFirstRunKey, true)) firstRun = false;
     return firstRun;
 }
 
@@ -166,14 +166,14 @@ LevelScene* GameManager::getLevelScene() { return levelScene; }
 
 void GameManager::loadConfig() {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    highestLevel = boundLevel(settings->getIntegerForKey(KEY_BEST_LEVEL, 1));
-    firstRun = settings->getBoolForKey(KEY_FIRST_RUN, true);
+    highestLevel = boundLevel(settings->getIntegerForKey(kBestLevelKey, 1));
+    firstRun = settings->getBoolForKey(kFirstRunKey, true);
 }
 
 void GameManager::saveConfig() {
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    settings->setIntegerForKey(KEY_BEST_LEVEL, highestLevel);
-    settings->setBoolForKey(KEY_FIRST_RUN, firstRun);
+    settings->setIntegerForKey(kBestLevelKey, highestLevel);
+    settings->setBoolForKey(kFirstRunKey, firstRun);
     saveSettings();
 }
 

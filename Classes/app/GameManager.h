@@ -10,13 +10,13 @@ class LevelScene;
 class GameManager {
 public:
     /// The highest level there is: every level number that comes in (saved progress, the
-    /// level after a win, a level chosen in code) is brought into 1..MAX_LEVEL; the command
+    /// level after a win, a level chosen in code) is brought into 1..kMaxLevel; the command
     /// line refuses numbers outside it.
-    static constexpr int MAX_LEVEL = 999;
+    static constexpr int kMaxLevel = 999;
     /// Past level 60 every level adds a normal ball; this many keeps the level playable and
     /// the frame's physics cheap.
-    static constexpr int MAX_NORMAL_BALLS = 12;
-    /// n brought into 1..MAX_LEVEL.
+    static constexpr int kMaxNormalBalls = 12;
+    /// n brought into 1..kMaxLevel.
     static int boundLevel(long long n);
     /// How each saved key is merged with what another copy of the game saved: progress (best
     /// level, stars, best shares) only grows and the first-run flag only clears; every other
@@ -28,7 +28,7 @@ public:
 
     int getLevel();
     void selectCurrentLevel(int n);
-    /// The next level (not saved); stays at MAX_LEVEL once there.
+    /// The next level (not saved); stays at kMaxLevel once there.
     void comeToNextLevel();
 
     /// Round of level n: levels are grouped by six, and every level from 55 on is round 10.
@@ -37,7 +37,7 @@ public:
     /// Place of the current level in its round (1..6, and beyond 6 past level 60).
     int getSubLevel();
     /// Normal balls the current level starts with: its place in the round, at most
-    /// MAX_NORMAL_BALLS.
+    /// kMaxNormalBalls.
     int getNormalBallCount();
 
     /// The highest open level, including one another copy of the game opened and saved.

@@ -37,7 +37,7 @@ bool SaveNotice::initWithText(const std::string& text) {
         label->setGlobalZOrder(kGlobalZ);
         addChild(label);
     }
-    runAction(Sequence::create(DelayTime::create(SHOWN_SECONDS), FadeOut::create(kFadeSeconds),
+    runAction(Sequence::create(DelayTime::create(kShownSeconds), FadeOut::create(kFadeSeconds),
                                CallFunc::create([this] { removeFromParentAndCleanup(true); }), nullptr));
     return true;
 }
@@ -50,7 +50,7 @@ SaveNotice* SaveNotice::postPending(Node* parent) {
     if (!notice) return nullptr;
     const Size visible = Director::getInstance()->getVisibleSize();
     notice->setPosition(visible.width / 2, visible.height - kTopMargin);
-    parent->addChild(notice, kZ, TAG);
+    parent->addChild(notice, kZ, kTag);
     return notice;
 }
 

@@ -7,8 +7,8 @@
 
 class SaveNotice : public tern::Node {
 public:
-    static constexpr int TAG = 100077;
-    static constexpr float SHOWN_SECONDS = 6.f;
+    static constexpr int kTag = 100077;
+    static constexpr float kShownSeconds = 6.f;
 
     static SaveNotice* create(const std::string& text);
     /// Adds the notice to parent when there is one the player has not seen yet

@@ -6,11 +6,11 @@
 
 namespace {
 // Preload order; the first play of each is then instant.
-constexpr const char* SLIDE = "slide.wav";
-constexpr const char* FAIL = "fail.wav";
-constexpr const char* WIN = "win.wav";
-constexpr const char* SWIPE = "swipe2.wav";
-constexpr const char* TAP = "tap.wav";
+constexpr const char* kSlideSound = "slide.wav";
+constexpr const char* kFailSound = "fail.wav";
+constexpr const char* kWinSound = "win.wav";
+constexpr const char* kSwipeSound = "swipe2.wav";
+constexpr const char* kTapSound = "tap.wav";
 constexpr const char* STARS[] = {"star1.wav", "star2.wav", "star3.wav"};
 }  // namespace
 
@@ -20,25 +20,26 @@ SoundManager* SoundManager::getInstance() {
 }
 
 SoundManager::SoundManager() : audioEngine(tern::AudioEngine::getInstance()) {
-    for (const char* file : {SLIDE, FAIL, WIN, SWIPE, TAP}) audioEngine->preloadEffect(file);
+    for (const char* file : {kSlideSound, kFailSound, kWinSound, kSwipeSound, kTapSound})
+        audioEngine->preloadEffect(file);
     for (const char* file : STARS) audioEngine->preloadEffect(file);
-    audioEngine->setEffectsVolume(EFFECTS_VOLUME);
-    audioEngine->setMusicVolume(MUSIC_VOLUME);
+    audioEngine->setEffectsVolume(kEffectsVolume);
+    audioEngine->setMusicVolume(kMusicVolume);
 }
 
 SoundManager::~SoundManager() = default;
 
 void SoundManager::play(const char* file) { audioEngine->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
-void SoundManager::tabSound() { play(TAP); }
+void SoundManager::tabSound() { play(kTapSound); }
 
-void SoundManager::slideSound() { play(SLIDE); }
+void SoundManager::slideSound() { play(kSlideSound); }
 
-void SoundManager::winSound() { play(WIN); }
+void SoundManager::winSound() { play(kWinSound); }
 
-void SoundManager::failSound() { play(FAIL); }
+void SoundManager::failSound() { play(kFailSound); }
 
-void SoundManager::swipeSound() { play(SWIPE); }
+void SoundManager::swipeSound() { play(kSwipeSound); }
 
 void SoundManager::starSound(int index) {
     if (index >= 0 && index < static_cast<int>(std::size(STARS))) play(STARS[index]);
@@ -55,26 +56,26 @@ void SoundManager::startWantedMusic() {
         audioEngine->stopMusic();
         return;
     }
-    audioEngine->playMusic(wantedMusic == Music::Play ? PLAY_MUSIC : MENU_MUSIC);
+    audioEngine->playMusic(wantedMusic == Music::Play ? kPlayMusic : kMenuMusic);
 }
 
-void SoundManager::duckMusic(bool ducked) { audioEngine->setMusicVolume(MUSIC_VOLUME * (ducked ? DUCKED_SHARE : 1.f)); }
+void SoundManager::duckMusic(bool ducked) { audioEngine->setMusicVolume(kMusicVolume * (ducked ? kDuckedShare : 1.f)); }
 
 void SoundManager::toggleMusic() {
     musicOn = !musicOn;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    settings->setBoolForKey(MUSIC_KEY, musicOn);
+    settings->setBoolForKey(kMusicKey, musicOn);
     settings->save();
     startWantedMusic();
 }
 
 void SoundManager::applySavedMusic() {
-    musicOn = tern::UserDefault::getInstance()->getBoolForKey(MUSIC_KEY, true);
+    musicOn = tern::UserDefault::getInstance()->getBoolForKey(kMusicKey, true);
     startWantedMusic();
 }
 
 void SoundManager::applySavedMute() {
-    savedMute = tern::UserDefault::getInstance()->getBoolForKey(MUTED_KEY, false);
+    savedMute = tern::UserDefault::getInstance()->getBoolForKey(kMutedKey, false);
     audioEngine->setMuted(savedMute || runMute);
 }
 
@@ -89,7 +90,7 @@ void SoundManager::toggleMute() {
     runMute = false;
     audioEngine->setMuted(mute);
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    settings->setBoolForKey(MUTED_KEY, mute);
+    settings->setBoolForKey(kMutedKey, mute);
     settings->save();
 }
 

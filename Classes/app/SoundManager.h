@@ -43,16 +43,16 @@ public:
     void toggleMute();
     bool isMuted() const;
 
-    static constexpr float EFFECTS_VOLUME = 0.8f;
+    static constexpr float kEffectsVolume = 0.8f;
     /// The loops are made at about -23 LUFS; played at this volume they sit some 8 LU under
     /// the softest effect (swipe2, -22 LUFS at the effects' 0.8).
-    static constexpr float MUSIC_VOLUME = 0.45f;
+    static constexpr float kMusicVolume = 0.45f;
     /// Under the pause overlay, this share of the music volume.
-    static constexpr float DUCKED_SHARE = 0.35f;
-    static constexpr const char* MUTED_KEY = "muted";
-    static constexpr const char* MUSIC_KEY = "music";
-    static constexpr const char* MENU_MUSIC = "music_menu.ogg";
-    static constexpr const char* PLAY_MUSIC = "music_play.ogg";
+    static constexpr float kDuckedShare = 0.35f;
+    static constexpr const char* kMutedKey = "muted";
+    static constexpr const char* kMusicKey = "music";
+    static constexpr const char* kMenuMusic = "music_menu.ogg";
+    static constexpr const char* kPlayMusic = "music_play.ogg";
 
 private:
     SoundManager();

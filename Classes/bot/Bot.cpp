@@ -179,7 +179,7 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
     else if (waited > 90)
         options.margin = 6.f;
     const auto started = std::chrono::steady_clock::now();
-    forecast_.run(layer->view(), CutPlanner::FORECAST_FRAMES);
+    forecast_.run(layer->view(), CutPlanner::kForecastFrames);
     plan_ = planner_.plan(layer->view(), forecast_, options);
     planningSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!plan_.valid) {

@@ -31,9 +31,9 @@ public:
         std::string line() const;
     };
 
-    static constexpr long DEFAULT_FRAME_LIMIT = 60L * 60 * 5;  // five minutes of play a level
+    static constexpr long kDefaultFrameLimit = 60L * 60 * 5;  // five minutes of play a level
 
-    explicit Bot(int levels = 1, long frameLimit = DEFAULT_FRAME_LIMIT);
+    explicit Bot(int levels = 1, long frameLimit = kDefaultFrameLimit);
 
     /// Called with each level's result as it ends.
     void setResultCallback(std::function<void(const Result&)> callback) { onResult_ = std::move(callback); }

@@ -411,7 +411,7 @@ float CutPlanner::check(const PlayfieldView& view, const BallForecast& forecast,
     contours_.clear();
     if (!closes && !outcome.unfinished) {
         // Refused, run into its own path, or a ball came within the margin: which, the slack says.
-        return outcome.slack < 0.f ? outcome.slack : REFUSED;
+        return outcome.slack < 0.f ? outcome.slack : kRefused;
     }
     return outcome.slack;
 }
@@ -426,7 +426,7 @@ CutPlan CutPlanner::escape(const PlayfieldView& view, const BallForecast& foreca
     Options open = options;
     open.measureOnly = true;
     CutPlan best;
-    float bestRoom = REFUSED;
+    float bestRoom = kRefused;
     auto consider = [&](const std::vector<CutPlan::Swipe>& swipes, float bonus) {
         Outcome outcome;
         if (!simulateFrom(start, swipes, 0, forecast, open, &outcome) || !outcome.cuts) return;

@@ -60,13 +60,13 @@ public:
     };
 
     /// Plans from the layer's current state (the runner at rest). The forecast should reach
-    /// at least FORECAST_FRAMES ahead.
+    /// at least kForecastFrames ahead.
     CutPlan plan(const PlayfieldView& view, const BallForecast& forecast, const Options& options);
 
     /// While a cut is open: plays the swipes still to come (frames counted from now, 1 for the
     /// coming frame) from the runner's live state. Returns the least room a ball leaves beyond
     /// the margin while the path stays open (negative: it comes closer than the margin), or
-    /// REFUSED when a swipe would be refused or the runner would run into its own path. A
+    /// kRefused when a swipe would be refused or the runner would run into its own path. A
     /// path still open when the forecast ends counts what happened up to then.
     float check(const PlayfieldView& view, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& swipes,
                 const Options& options);
@@ -80,8 +80,8 @@ public:
     /// the balls (a test compares it with the game playing the same swipes).
     Playout playOut(const PlayfieldView& view, const BallForecast& forecast, const std::vector<CutPlan::Swipe>& swipes);
 
-    static constexpr float REFUSED = -1e9f;
-    static constexpr int FORECAST_FRAMES = 300;
+    static constexpr float kRefused = -1e9f;
+    static constexpr int kForecastFrames = 300;
 
 private:
     struct Fence {

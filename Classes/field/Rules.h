@@ -1,9 +1,11 @@
 // Every rule value of play, named once: the playfield, the bot's planner and the title's
 // tutorial read them here, so a rule changed here changes for all of them.
 //
-// Naming, across Classes/: a constant is kCamelCase (kRunnerSpeed), at namespace scope or as a
-// static constexpr member; a code is an enum class whose values are UpperCamel (Direction::Left)
-// and carry the number the game stores or compares.
+// Naming, across Classes/: a constant is kCamelCase (kRunnerSpeed, AppDelegate::kDesignWidth), at
+// namespace scope or as a static constexpr member; a code is an enum class whose values are
+// UpperCamel (Direction::Left, BodyKind::GhostBall) and carry the number the game stores or
+// compares; named numbers that only make sense as a group (tags, drawing orders, collision
+// types) are UpperCamel in a namespace named for the group (PlayfieldTag::ScoreLabel).
 #pragma once
 
 namespace rules {

@@ -43,7 +43,7 @@ void MainGameLayer::showPauseOverlay() {
     };
     actions.restart = [this] { takeWayOut(WayOut::Restart); };
     actions.leave = [this] { takeWayOut(WayOut::Leave); };
-    showOverlay(PauseLayer::create(tern::tr(PauseLayer::PAUSED_HEADING), std::move(actions)));
+    showOverlay(PauseLayer::create(tern::tr(PauseLayer::kPausedHeading), std::move(actions)));
 }
 
 void MainGameLayer::takeWayOut(WayOut way) {
@@ -61,8 +61,8 @@ void MainGameLayer::askBefore(WayOut way) {
     holdPlay();
     const bool leaving = way == WayOut::Leave;
     showOverlay(PauseLayer::createQuestion(
-        tern::tr(leaving ? PauseLayer::LEAVE_HEADING : PauseLayer::RESTART_HEADING),
-        tern::tr(leaving ? PauseLayer::LEAVE_WORD : PauseLayer::RESTART_WORD), [this, way] { goOut(way); },
+        tern::tr(leaving ? PauseLayer::kLeaveHeading : PauseLayer::kRestartHeading),
+        tern::tr(leaving ? PauseLayer::kLeaveWord : PauseLayer::kRestartWord), [this, way] { goOut(way); },
         [this, wasPaused] {
             SoundManager::getInstance()->tabSound();
             if (wasPaused)

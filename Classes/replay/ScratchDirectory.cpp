@@ -49,7 +49,7 @@ std::string ScratchDirectory::ownerOf(long pid) {
 }
 
 std::string ScratchDirectory::make(const std::string& parent, std::string* error) {
-    std::string pattern = parent + "/" + PREFIX + "XXXXXX";
+    std::string pattern = parent + "/" + kPrefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) {
@@ -57,7 +57,7 @@ std::string ScratchDirectory::make(const std::string& parent, std::string* error
         return "";
     }
     std::string dir = buffer.data();
-    std::ofstream note(dir + "/" + OWNER_FILE);
+    std::ofstream note(dir + "/" + kOwnerFile);
     note << ownerOf(static_cast<long>(::getpid())) << "\n";
     return dir;
 }
@@ -66,7 +66,7 @@ int ScratchDirectory::removeAbandoned(const std::string& parent) {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
-    const std::string prefix = PREFIX;
+    const std::string prefix = kPrefix;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -74,9 +74,9 @@ int ScratchDirectory::removeAbandoned(const std::string& parent) {
         // Only this user's own directories, never a link to somewhere else.
         struct stat info {};
         if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
-        const std::string note = firstLine(dir + "/" + OWNER_FILE);
+        const std::string note = firstLine(dir + "/" + kOwnerFile);
         if (note.empty()) {
-            if (std::time(nullptr) - info.st_mtime < UNOWNED_GRACE_SECONDS) continue;
+            if (std::time(nullptr) - info.st_mtime < kUnownedGraceSeconds) continue;
         } else {
             const long pid = std::strtol(note.c_str(), nullptr, 10);
             if (pid > 0 && ownerOf(pid) == note) continue;  // still running

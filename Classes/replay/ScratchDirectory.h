@@ -6,10 +6,10 @@
 
 class ScratchDirectory {
 public:
-    static constexpr const char* PREFIX = "quillane-run-";
-    static constexpr const char* OWNER_FILE = ".owner";
+    static constexpr const char* kPrefix = "quillane-run-";
+    static constexpr const char* kOwnerFile = ".owner";
     /// A directory without an owner note is left alone this long: it may be one being made.
-    static constexpr long UNOWNED_GRACE_SECONDS = 60;
+    static constexpr long kUnownedGraceSeconds = 60;
 
     /// $TMPDIR, else /tmp.
     static std::string temporaryFolder();

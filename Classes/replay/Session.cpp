@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* KEY_BEST_LEVEL = "bestlevel";
-constexpr const char* KEY_FIRST_RUN = "runatfirsttime";
+constexpr const char* kBestLevelKey = "bestlevel";
+constexpr const char* kFirstRunKey = "runatfirsttime";
 
 }  // namespace
 
@@ -83,9 +83,9 @@ bool Session::prepare(const SessionOptions& options, std::string* error) {
     if (!replay) return true;
 
     tern::InputRecording::Expect expect;
-    expect.designWidth = static_cast<int>(AppDelegate::DESIGN_WIDTH);
-    expect.designHeight = static_cast<int>(AppDelegate::DESIGN_HEIGHT);
-    expect.maxLevel = GameManager::MAX_LEVEL;
+    expect.designWidth = static_cast<int>(AppDelegate::kDesignWidth);
+    expect.designHeight = static_cast<int>(AppDelegate::kDesignHeight);
+    expect.maxLevel = GameManager::kMaxLevel;
     if (!recording_.load(options.replayPath, error, expect)) return false;
     if (recording_.cutShort)
         notice_ = options.replayPath + ": cut short (the recording has no end line): playing the " +
@@ -140,9 +140,9 @@ bool Session::attach(tern::Application* app, std::string* error) {
         if (!scratchDir_.empty()) {
             // A fresh player on a scratch directory: every level the run plays is open, so that
             // a lost level can still be followed by the next, and no first-run guide.
-            const int open = std::min(GameManager::MAX_LEVEL, first + levels - 1);
-            if (settings->getIntegerForKey(KEY_BEST_LEVEL, 1) < open) settings->setIntegerForKey(KEY_BEST_LEVEL, open);
-            settings->setBoolForKey(KEY_FIRST_RUN, false);
+            const int open = std::min(GameManager::kMaxLevel, first + levels - 1);
+            if (settings->getIntegerForKey(kBestLevelKey, 1) < open) settings->setIntegerForKey(kBestLevelKey, open);
+            settings->setBoolForKey(kFirstRunKey, false);
         }
         // The same way a replay restores the stream, so a --record of this run replays it.
         if (options_.randomState >= 0) setRandomState(static_cast<uint64_t>(options_.randomState));
@@ -160,8 +160,8 @@ bool Session::attach(tern::Application* app, std::string* error) {
     if (!options_.recordPath.empty()) {
         start_.gameVersion = QUILLANE_VERSION;
         start_.startLevel = startLevel();
-        start_.designWidth = static_cast<int>(AppDelegate::DESIGN_WIDTH);
-        start_.designHeight = static_cast<int>(AppDelegate::DESIGN_HEIGHT);
+        start_.designWidth = static_cast<int>(AppDelegate::kDesignWidth);
+        start_.designHeight = static_cast<int>(AppDelegate::kDesignHeight);
         start_.randomState = randomState();
         start_.settings = settings->getAllValues();
         recorder_ = std::make_unique<tern::InputRecorder>();
@@ -202,7 +202,7 @@ void Session::afterFrame(long frame) {
     if (recorder_) recorder_->frameDone(frame + 1);
     if (options_.digest) {
         lastDigest_ = GameDigest::ofRunningGame();
-        if (framesRun_ % DIGEST_EVERY == 0)
+        if (framesRun_ % kDigestEvery == 0)
             std::fprintf(out_, "%ld %s\n", framesRun_, GameDigest::hex(lastDigest_).c_str());
     }
 }

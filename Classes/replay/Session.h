@@ -32,7 +32,7 @@ struct SessionOptions {
 class Session {
 public:
     /// Lines of --digest: one after every this many frames, and one at the end.
-    static constexpr long DIGEST_EVERY = 60;
+    static constexpr long kDigestEvery = 60;
 
     Session();
     ~Session();

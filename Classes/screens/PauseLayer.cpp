@@ -60,7 +60,7 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
     menu_->setKeyNavigation(true, resume_);
 
     // Room for a second line, where a language needs more words.
-    LabelTTF* hint = LabelTTF::create(tr(KEYS_HINT), kHeadingFont, HINT_SIZE, Size(visibleWidth, 60),
+    LabelTTF* hint = LabelTTF::create(tr(kKeysHint), kHeadingFont, kHintSize, Size(visibleWidth, 60),
                                       TextHAlignment::CENTER, TextVAlignment::CENTER);
     hint->setPosition(centerX, rowY - kHintDrop);
     hint->setColor(Color3B(255, 255, 255));
@@ -89,7 +89,7 @@ bool PauseLayer::initQuestion(const std::string& question, const std::string& go
     stayAction_ = std::move(stay);
     addHeading(question);
     go_ = wordButton(goWord, centerX - kWordGap, &goAction_);
-    stay_ = wordButton(tr(STAY_WORD), centerX + kWordGap, &stayAction_);
+    stay_ = wordButton(tr(kStayWord), centerX + kWordGap, &stayAction_);
     menu_ = Menu::createWithItems({go_, stay_});
     menu_->setPosition(0, 0);
     addChild(menu_, 2);
@@ -102,7 +102,7 @@ MenuItem* PauseLayer::wordButton(const std::string& word, float x, std::function
     MenuItemImage* button =
         MenuItemImage::create("btn_word.png", "btn_word.png", [this, action](Ref*) { run(*action); });
     const Size plate = button->getContentSize();
-    LabelTTF* label = LabelTTF::create(word, kHeadingFont, WORD_SIZE, Size(plate.width, plate.height),
+    LabelTTF* label = LabelTTF::create(word, kHeadingFont, kWordSize, Size(plate.width, plate.height),
                                        TextHAlignment::CENTER, TextVAlignment::CENTER);
     label->setPosition(plate.width / 2, plate.height / 2 + 2);
     label->setColor(Color3B(0x22, 0x22, 0x44));
@@ -165,7 +165,7 @@ void PauseLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     dimCommand_.func = [this] {
         const Size s = getContentSize();
         const Vec2 corners[4] = {Vec2(0, 0), Vec2(s.width, 0), Vec2(s.width, s.height), Vec2(0, s.height)};
-        DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0, 0, 0, DIM_ALPHA));
+        DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0, 0, 0, kDimAlpha));
     };
     const Size s = getContentSize();
     dimCommand_.setDamage(Rect(0, 0, s.width, s.height), Fingerprint().add(s.width).add(s.height).value());

@@ -46,19 +46,19 @@ public:
     tern::MenuItem* getStayButton() const { return stay_; }
     const std::string& getHeading() const { return heading_; }
 
-    static constexpr const char* PAUSED_HEADING = tern::trLater("Paused");
-    static constexpr const char* LEAVE_HEADING = tern::trLater("Leave this level?");
-    static constexpr const char* RESTART_HEADING = tern::trLater("Restart this level?");
-    static constexpr const char* LEAVE_WORD = tern::trLater("Leave");
-    static constexpr const char* RESTART_WORD = tern::trLater("Restart");
-    static constexpr const char* STAY_WORD = tern::trLater("Stay");
+    static constexpr const char* kPausedHeading = tern::trLater("Paused");
+    static constexpr const char* kLeaveHeading = tern::trLater("Leave this level?");
+    static constexpr const char* kRestartHeading = tern::trLater("Restart this level?");
+    static constexpr const char* kLeaveWord = tern::trLater("Leave");
+    static constexpr const char* kRestartWord = tern::trLater("Restart");
+    static constexpr const char* kStayWord = tern::trLater("Stay");
     /// The keys, in one line under the buttons of the plain overlay.
-    static constexpr const char* KEYS_HINT = tern::trLater("P resume   R restart   Esc leave   M sound");
-    static constexpr float HINT_SIZE = 24.f;
+    static constexpr const char* kKeysHint = tern::trLater("P resume   R restart   Esc leave   M sound");
+    static constexpr float kHintSize = 24.f;
     /// The size of the words on the question's buttons.
-    static constexpr float WORD_SIZE = 36.f;
+    static constexpr float kWordSize = 36.f;
     /// How dark the field is behind the overlay (alpha of black).
-    static constexpr float DIM_ALPHA = 0.55f;
+    static constexpr float kDimAlpha = 0.55f;
 
 private:
     PauseLayer() = default;

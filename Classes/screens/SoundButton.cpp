@@ -13,8 +13,8 @@ bool SoundButton::initButton(Switch which) {
     const bool music = which == Switch::Music;
     // Both pictures in one node, so that a change of state is a change of which one shows.
     Node* picture = Node::create();
-    on_ = Sprite::create(music ? MUSIC_ON_PICTURE : SOUND_ON_PICTURE);
-    off_ = Sprite::create(music ? MUSIC_OFF_PICTURE : SOUND_OFF_PICTURE);
+    on_ = Sprite::create(music ? kMusicOnPicture : kSoundOnPicture);
+    off_ = Sprite::create(music ? kMusicOffPicture : kSoundOffPicture);
     Size size;
     for (Sprite* sprite : {on_, off_}) {
         if (!sprite) continue;

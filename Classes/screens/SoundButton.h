@@ -14,10 +14,10 @@ public:
     /// Follows its switch, whoever turned it (the key, the other screen's button).
     void update(float dt) override;
 
-    static constexpr const char* SOUND_ON_PICTURE = "btn_sound_on.png";
-    static constexpr const char* SOUND_OFF_PICTURE = "btn_sound_off.png";
-    static constexpr const char* MUSIC_ON_PICTURE = "btn_music_on.png";
-    static constexpr const char* MUSIC_OFF_PICTURE = "btn_music_off.png";
+    static constexpr const char* kSoundOnPicture = "btn_sound_on.png";
+    static constexpr const char* kSoundOffPicture = "btn_sound_off.png";
+    static constexpr const char* kMusicOnPicture = "btn_music_on.png";
+    static constexpr const char* kMusicOffPicture = "btn_music_off.png";
 
 private:
     SoundButton() = default;

@@ -126,11 +126,11 @@ void WelcomScene::setupMenu() {
     SoundButton* music = SoundButton::create(SoundButton::Switch::Music);
     if (sound && music) {
         const Size visible = Director::getInstance()->getVisibleSize();
-        sound->setPosition(visible.width - SOUND_INSET_X, visible.height - SOUND_INSET_Y);
-        music->setPosition(visible.width - SOUND_INSET_X - SWITCH_GAP, visible.height - SOUND_INSET_Y);
+        sound->setPosition(visible.width - kSoundInsetX, visible.height - kSoundInsetY);
+        music->setPosition(visible.width - kSoundInsetX - kSwitchGap, visible.height - kSoundInsetY);
         Menu* soundMenu = Menu::createWithItems({music, sound});
         soundMenu->setPosition(0, 0);
-        addChild(soundMenu, 2000, SOUND_MENU);
+        addChild(soundMenu, 2000, kSoundMenu);
     }
 }
 

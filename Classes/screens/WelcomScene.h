@@ -40,10 +40,10 @@ public:
 
     /// The menu of the speaker and the note (named so), where the speaker sits from the top
     /// right corner, and the note to its left.
-    static constexpr const char* SOUND_MENU = "sound";
-    static constexpr float SOUND_INSET_X = 76.f;
-    static constexpr float SOUND_INSET_Y = 110.f;
-    static constexpr float SWITCH_GAP = 76.f;
+    static constexpr const char* kSoundMenu = "sound";
+    static constexpr float kSoundInsetX = 76.f;
+    static constexpr float kSoundInsetY = 110.f;
+    static constexpr float kSwitchGap = 76.f;
 
     void onHighScoreMenu(tern::Ref* sender);
     void onRateMenu(tern::Ref* sender);

@@ -191,7 +191,7 @@ TEST_F(GameManagerTest, NormalBallsFollowThePlaceInTheRoundUpToTheCeiling) {
         int level, balls;
     };
     const Case cases[] = {{1, 1},  {6, 6},   {7, 1},   {60, 6},
-                          {61, 7}, {66, 12}, {67, 12}, {999, GameManager::MAX_NORMAL_BALLS}};
+                          {61, 7}, {66, 12}, {67, 12}, {999, GameManager::kMaxNormalBalls}};
     GameManager* manager = GameManager::getInstance();
     for (const Case& c : cases) {
         manager->selectCurrentLevel(c.level);

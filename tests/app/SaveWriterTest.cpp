@@ -273,7 +273,7 @@ TEST_F(SaveWriterTest, AWriteThatFailsIsToldOnTheRunningScreenWhenTheWriterRepor
         UserDefault::failWritesForTesting(0);
         ASSERT_TRUE(gate.waitForWrites(1));
         TestDriver::runFrames(3);
-        EXPECT_EQ(scene->getChildByTag(SaveNotice::TAG), nullptr) << "told before the write had ended";
+        EXPECT_EQ(scene->getChildByTag(SaveNotice::kTag), nullptr) << "told before the write had ended";
         gate.open();
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (settings()->isSaving() && std::chrono::steady_clock::now() < until) {
@@ -283,7 +283,7 @@ TEST_F(SaveWriterTest, AWriteThatFailsIsToldOnTheRunningScreenWhenTheWriterRepor
     }
     ASSERT_FALSE(settings()->isSaving()) << "the frames never heard the result";
     TestDriver::runFrames(2);
-    auto* notice = dynamic_cast<SaveNotice*>(scene->getChildByTag(SaveNotice::TAG));
+    auto* notice = dynamic_cast<SaveNotice*>(scene->getChildByTag(SaveNotice::kTag));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getText(), "Progress cannot be saved: No space left on device");
     EXPECT_EQ(log.lines().size(), 1u);

@@ -71,7 +71,7 @@ TEST(AudioEngine, AnEffectPlaysAtTheEffectsVolumeTimesItsGain) {
         EXPECT_EQ(Mix_Volume(channels[0], -1), c.mixerVolume) << "volume " << c.volume << " gain " << c.gain;
     }
     audio->stopAllEffects();
-    audio->setEffectsVolume(SoundManager::EFFECTS_VOLUME);
+    audio->setEffectsVolume(SoundManager::kEffectsVolume);
 }
 
 TEST(AudioEngine, MoreEffectsThanChannelsAllPlay) {

@@ -59,7 +59,7 @@ TEST_F(StartUpTest, EveryWindowShapeGivesAVisibleWidthOf640AndScaleOne) {
         EXPECT_FLOAT_EQ(visible.width, 640.f);
         // The window's shape, kept between 9:21 and 2:3.
         const float aspect = std::clamp(static_cast<float>(c.width) / static_cast<float>(c.height),
-                                        AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
+                                        AppDelegate::kNarrowestAspect, AppDelegate::kWidestAspect);
         EXPECT_NEAR(visible.height, 640.f / aspect, 0.01f);
         EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 1.0f);
         EXPECT_FLOAT_EQ(GameManager::getInstance()->getScaleFactor(), 1.0f);
@@ -182,18 +182,18 @@ TEST_F(StartUpTest, MuteAndFullscreenKeysWorkOnAnyScreenAndAreKept) {
     const bool wasMuted = sound->isMuted();
     tern::TestDriver::keyTyped(tern::KeyCode::KEY_M);
     EXPECT_NE(sound->isMuted(), wasMuted);
-    EXPECT_EQ(settings->getBoolForKey(SoundManager::MUTED_KEY, false), !wasMuted) << "the choice is saved";
+    EXPECT_EQ(settings->getBoolForKey(SoundManager::kMutedKey, false), !wasMuted) << "the choice is saved";
     tern::TestDriver::keyTyped(tern::KeyCode::KEY_M);
     EXPECT_EQ(sound->isMuted(), wasMuted);
 
     // F11 (Alt+Enter arrives as the same key) flips the saved window mode, which the next
     // start reads back.
-    const bool wasFullscreen = settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false);
+    const bool wasFullscreen = settings->getBoolForKey(AppDelegate::kFullscreenKey, false);
     tern::TestDriver::keyTyped(tern::KeyCode::KEY_F11);
-    EXPECT_EQ(settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false), !wasFullscreen);
+    EXPECT_EQ(settings->getBoolForKey(AppDelegate::kFullscreenKey, false), !wasFullscreen);
     EXPECT_EQ(AppDelegate::runOptions().fullscreen, !wasFullscreen);
     tern::TestDriver::keyTyped(tern::KeyCode::KEY_F11);
-    EXPECT_EQ(settings->getBoolForKey(AppDelegate::FULLSCREEN_KEY, false), wasFullscreen);
+    EXPECT_EQ(settings->getBoolForKey(AppDelegate::kFullscreenKey, false), wasFullscreen);
 }
 
 TEST_F(StartUpTest, TheWindowsSizeIsKeptAndComesBackWithinTheDisplay) {
@@ -211,8 +211,8 @@ TEST_F(StartUpTest, TheWindowsSizeIsKeptAndComesBackWithinTheDisplay) {
     };
     // The player's new size is kept, and the next start asks for it.
     resized(700, 900);
-    EXPECT_EQ(settings->getIntegerForKey(AppDelegate::WINDOW_WIDTH_KEY, 0), 700);
-    EXPECT_EQ(settings->getIntegerForKey(AppDelegate::WINDOW_HEIGHT_KEY, 0), 900);
+    EXPECT_EQ(settings->getIntegerForKey(AppDelegate::kWindowWidthKey, 0), 700);
+    EXPECT_EQ(settings->getIntegerForKey(AppDelegate::kWindowHeightKey, 0), 900);
     tern::RunOptions next = AppDelegate::runOptions();
     EXPECT_EQ(next.windowWidth, 700);
     EXPECT_EQ(next.windowHeight, 900);
@@ -222,7 +222,7 @@ TEST_F(StartUpTest, TheWindowsSizeIsKeptAndComesBackWithinTheDisplay) {
     view->setFullscreen(true);
     if (view->isFullscreen()) {
         resized(1500, 1000);
-        EXPECT_EQ(settings->getIntegerForKey(AppDelegate::WINDOW_WIDTH_KEY, 0), 700);
+        EXPECT_EQ(settings->getIntegerForKey(AppDelegate::kWindowWidthKey, 0), 700);
         view->setFullscreen(false);
     }
     resized(640, 1136);
@@ -235,18 +235,18 @@ TEST_F(StartUpTest, TheWindowsSizeIsKeptAndComesBackWithinTheDisplay) {
     for (const auto& size : kept) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         int width = size.width, height = size.height;
-        tern::GLView::fitToDisplay(&width, &height, AppDelegate::MIN_WINDOW_WIDTH, AppDelegate::MIN_WINDOW_HEIGHT);
-        EXPECT_LE(width, std::max(usable.w, AppDelegate::MIN_WINDOW_WIDTH));
-        EXPECT_LE(height, std::max(usable.h, AppDelegate::MIN_WINDOW_HEIGHT));
-        EXPECT_GE(width, AppDelegate::MIN_WINDOW_WIDTH);
-        EXPECT_GE(height, AppDelegate::MIN_WINDOW_HEIGHT);
-        if (size.width > 0 && size.width <= usable.w && size.width >= AppDelegate::MIN_WINDOW_WIDTH) {
+        tern::GLView::fitToDisplay(&width, &height, AppDelegate::kMinWindowWidth, AppDelegate::kMinWindowHeight);
+        EXPECT_LE(width, std::max(usable.w, AppDelegate::kMinWindowWidth));
+        EXPECT_LE(height, std::max(usable.h, AppDelegate::kMinWindowHeight));
+        EXPECT_GE(width, AppDelegate::kMinWindowWidth);
+        EXPECT_GE(height, AppDelegate::kMinWindowHeight);
+        if (size.width > 0 && size.width <= usable.w && size.width >= AppDelegate::kMinWindowWidth) {
             EXPECT_EQ(width, size.width) << "a size that fits is left alone";
         }
     }
     // Nothing kept (a first start, or unreadable settings): the window fits the screen.
-    settings->setIntegerForKey(AppDelegate::WINDOW_WIDTH_KEY, 0);
-    settings->setIntegerForKey(AppDelegate::WINDOW_HEIGHT_KEY, 0);
+    settings->setIntegerForKey(AppDelegate::kWindowWidthKey, 0);
+    settings->setIntegerForKey(AppDelegate::kWindowHeightKey, 0);
     EXPECT_EQ(AppDelegate::runOptions().windowWidth, 0);
     EXPECT_FALSE(AppDelegate::runOptions().fitWindowToDisplay);
 }

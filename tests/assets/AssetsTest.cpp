@@ -693,7 +693,7 @@ Music decodeMusic(const std::string& name) {
 
 TEST_F(AssetsTest, MusicLoopsAreLongSeamlessQuietAndUnderTheEffects) {
     const double swipe = loudnessLufs(readWav(fullPath("swipe2.wav")).samples, 44100);
-    for (const char* name : {SoundManager::MENU_MUSIC, SoundManager::PLAY_MUSIC}) {
+    for (const char* name : {SoundManager::kMenuMusic, SoundManager::kPlayMusic}) {
         SCOPED_TRACE(name);
         const Music m = decodeMusic(name);
         ASSERT_TRUE(m.ok) << "not Ogg Vorbis";
@@ -707,8 +707,8 @@ TEST_F(AssetsTest, MusicLoopsAreLongSeamlessQuietAndUnderTheEffects) {
         EXPECT_NEAR(lufs, -23.0, 1.0);
         EXPECT_LT(peak, 0.891) << "peaks above -1 dBFS";
         // Played at the game's volumes, well under the softest effect.
-        EXPECT_LT(lufs + 20 * std::log10(SoundManager::MUSIC_VOLUME),
-                  swipe + 20 * std::log10(SoundManager::EFFECTS_VOLUME) - 6.0);
+        EXPECT_LT(lufs + 20 * std::log10(SoundManager::kMusicVolume),
+                  swipe + 20 * std::log10(SoundManager::kEffectsVolume) - 6.0);
 
         // Seamless: the step from the last sample back to the first is no bigger than the
         // wave's own steps nearly always are, and the level runs on across the loop point (no

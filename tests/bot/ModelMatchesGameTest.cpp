@@ -78,7 +78,7 @@ protected:
     Played play(const Swipes& swipes) {
         Played out;
         size_t next = 0;
-        for (int k = 1; k <= CutPlanner::FORECAST_FRAMES; ++k) {
+        for (int k = 1; k <= CutPlanner::kForecastFrames; ++k) {
             const bool swiping = next < swipes.size() && swipes[next].frame == k;
             const tern::Vec2 from(320, 600);
             const tern::Vec2 to = from + unit(swiping ? swipes[next].direction : Direction::None) * 60.f;
@@ -131,7 +131,7 @@ TEST_P(ModelMatchesGameTest, SameSwipesSameCut) {
     const float fieldBefore = layer->fieldSet->area();
 
     BallForecast forecast;
-    forecast.run(layer->view(), CutPlanner::FORECAST_FRAMES);
+    forecast.run(layer->view(), CutPlanner::kForecastFrames);
     CutPlanner planner;
     const Playout model = planner.playOut(layer->view(), forecast, row.swipes);
     ASSERT_TRUE(model.played) << "the model refused the swipes or ran out of forecast";

@@ -149,7 +149,7 @@ TEST_F(PauseAndKeysTest, EveryWayOfPausingHoldsTheLevelAndResumingLosesNoStep) {
         c.pause(*this);
         ASSERT_TRUE(layer->isPaused());
         ASSERT_NE(pauseOverlay(), nullptr);
-        EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::PAUSED_HEADING);
+        EXPECT_EQ(pauseOverlay()->getHeading(), PauseLayer::kPausedHeading);
         const long atPause = physicsFramesRun();
         const std::vector<tern::Vec2> held = ballPositions();
         const tern::Vec2 runner = runnerAt();
@@ -330,7 +330,7 @@ TEST_F(PauseAndKeysTest, EveryWayOutOfACutRunAsksFirstAndAnUntouchedOneGoesAtOnc
                 ASSERT_NE(pauseOverlay(), nullptr);
                 EXPECT_TRUE(pauseOverlay()->isQuestion());
                 EXPECT_EQ(pauseOverlay()->getHeading(),
-                          way.restarts ? PauseLayer::RESTART_HEADING : PauseLayer::LEAVE_HEADING);
+                          way.restarts ? PauseLayer::kRestartHeading : PauseLayer::kLeaveHeading);
                 EXPECT_TRUE(layer->isPaused());
                 EXPECT_FALSE(levelOver());
                 EXPECT_LT(clearedPercent(), 100.f);
@@ -452,7 +452,7 @@ TEST_F(PauseAndKeysTest, AnEndedLevelLeavesAndRestartsWithoutAQuestion) {
 
 TEST_F(PauseAndKeysTest, ANewWindowShapeMidCutKeepsTheLevelAsItIs) {
     tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
-    view->setVisibleAspectRange(AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
+    view->setVisibleAspectRange(AppDelegate::kNarrowestAspect, AppDelegate::kWidestAspect);
     ASSERT_NO_FATAL_FAILURE(startWinningCutWithKeys());
     tern::TestDriver::runFrames(5);
     ASSERT_FALSE(levelOver());

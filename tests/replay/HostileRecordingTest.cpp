@@ -94,7 +94,7 @@ protected:
     std::vector<fs::path> scratchLeft() const {
         std::vector<fs::path> left;
         for (const auto& entry : fs::directory_iterator(dir / "tmp"))
-            if (entry.path().filename().string().rfind(ScratchDirectory::PREFIX, 0) == 0) left.push_back(entry.path());
+            if (entry.path().filename().string().rfind(ScratchDirectory::kPrefix, 0) == 0) left.push_back(entry.path());
         return left;
     }
 
@@ -191,7 +191,7 @@ TEST_F(HostileRecordingTest, ARecordingCutByACrashPlaysWhatItHoldsAndTheScratchO
                    old = dir / "tmp" / "quillane-run-old";
     for (const fs::path& p : {live, fresh, old}) fs::create_directories(p);
     {
-        std::ofstream note(live / ScratchDirectory::OWNER_FILE);
+        std::ofstream note(live / ScratchDirectory::kOwnerFile);
         note << ScratchDirectory::ownerOf(::getpid()) << "\n";
     }
     fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));

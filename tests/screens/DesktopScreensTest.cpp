@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         TestDriver::setUpHeadless(640, 1136);
-        view()->setVisibleAspectRange(AppDelegate::NARROWEST_ASPECT, AppDelegate::WIDEST_ASPECT);
+        view()->setVisibleAspectRange(AppDelegate::kNarrowestAspect, AppDelegate::kWidestAspect);
         app = new AppDelegate(nullptr);
     }
     void TearDown() override {
@@ -386,9 +386,9 @@ TEST_F(DesktopScreensTest, TheSpeakerAndTheNoteShowTheirSwitchAndAClickOrTheKeyT
     };
     const Kind kinds[] = {
         {SoundButton::Switch::Sound, SDLK_m, [sound] { return sound->isMuted(); }, [sound] { sound->toggleMute(); },
-         [] { return UserDefault::getInstance()->getBoolForKey(SoundManager::MUTED_KEY, false); }},
+         [] { return UserDefault::getInstance()->getBoolForKey(SoundManager::kMutedKey, false); }},
         {SoundButton::Switch::Music, SDLK_n, [sound] { return !sound->isMusicOn(); }, [sound] { sound->toggleMusic(); },
-         [] { return !UserDefault::getInstance()->getBoolForKey(SoundManager::MUSIC_KEY, true); }},
+         [] { return !UserDefault::getInstance()->getBoolForKey(SoundManager::kMusicKey, true); }},
     };
     for (const Screen& screen : screens) {
         for (const Kind& kind : kinds) {

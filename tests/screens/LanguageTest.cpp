@@ -128,7 +128,7 @@ TEST_F(LanguageTest, LevelSelectionAndThePauseOverlayShowTheChosenLanguage) {
     EXPECT_TRUE(shows("Départ")) << "the first round's name";
     EXPECT_TRUE(shows("Mouvement")) << "the second round's name";
     EXPECT_FALSE(shows("Select Level"));
-    EXPECT_EQ(tr(PauseLayer::LEAVE_HEADING), "Quitter ce niveau\u00a0?");
+    EXPECT_EQ(tr(PauseLayer::kLeaveHeading), "Quitter ce niveau\u00a0?");
 }
 
 TEST_F(LanguageTest, EveryTranslatedTextCanBeDrawnWithBothFonts) {

@@ -35,34 +35,34 @@ protected:
 
 TEST_F(MusicTest, EachScreenPlaysItsLoopAndThePauseOverlayLowersIt) {
     runScene(WelcomScene::create());
-    EXPECT_EQ(audio()->getMusic(), SoundManager::MENU_MUSIC);
+    EXPECT_EQ(audio()->getMusic(), SoundManager::kMenuMusic);
     EXPECT_TRUE(mixerPlays());
 
     setProgress(3, {});
     auto* selection = LevelScene::create();
     Director::getInstance()->replaceScene(selection);
     TestDriver::runFrames(2);
-    EXPECT_EQ(audio()->getMusic(), SoundManager::MENU_MUSIC) << "the menus share one loop, which runs on";
+    EXPECT_EQ(audio()->getMusic(), SoundManager::kMenuMusic) << "the menus share one loop, which runs on";
 
     selection->Menu_Handler(selection->getLevelMenu()->getChildByTag(1));
     ASSERT_TRUE(runUntil([] { return dynamic_cast<MainScene*>(Director::getInstance()->getRunningScene()); }, 60));
-    EXPECT_EQ(audio()->getMusic(), SoundManager::PLAY_MUSIC);
+    EXPECT_EQ(audio()->getMusic(), SoundManager::kPlayMusic);
     EXPECT_TRUE(mixerPlays());
     const float full = mixerVolume();
-    EXPECT_NEAR(full, SoundManager::MUSIC_VOLUME, 0.01f);
+    EXPECT_NEAR(full, SoundManager::kMusicVolume, 0.01f);
 
     auto* game = static_cast<MainScene*>(Director::getInstance()->getRunningScene());
     game->getGameLayer()->pauseGame();
     TestDriver::runFrames(2);
-    EXPECT_NEAR(mixerVolume(), full * SoundManager::DUCKED_SHARE, 0.01f) << "ducked under the pause overlay";
+    EXPECT_NEAR(mixerVolume(), full * SoundManager::kDuckedShare, 0.01f) << "ducked under the pause overlay";
     game->getGameLayer()->resumeGame();
     TestDriver::runFrames(2);
     EXPECT_NEAR(mixerVolume(), full, 0.01f) << "back up when play goes on";
-    EXPECT_EQ(audio()->getMusic(), SoundManager::PLAY_MUSIC);
+    EXPECT_EQ(audio()->getMusic(), SoundManager::kPlayMusic);
 
     game->getGameLayer()->menuQuitCallback(nullptr);
     ASSERT_TRUE(runUntil([] { return dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()); }, 60));
-    EXPECT_EQ(audio()->getMusic(), SoundManager::MENU_MUSIC) << "back in the menus";
+    EXPECT_EQ(audio()->getMusic(), SoundManager::kMenuMusic) << "back in the menus";
 }
 
 TEST_F(MusicTest, TheMusicSwitchIsSavedAndLeavesTheEffectsAlone) {
@@ -72,7 +72,7 @@ TEST_F(MusicTest, TheMusicSwitchIsSavedAndLeavesTheEffectsAlone) {
     sound()->toggleMusic();
     EXPECT_FALSE(sound()->isMusicOn());
     EXPECT_FALSE(mixerPlays());
-    EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey(SoundManager::MUSIC_KEY, true)) << "saved at once";
+    EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey(SoundManager::kMusicKey, true)) << "saved at once";
     audio()->resetPlayCounts();
     sound()->tabSound();
     EXPECT_EQ(audio()->getPlayCount("tap.wav"), 1u);
@@ -88,8 +88,8 @@ TEST_F(MusicTest, TheMusicSwitchIsSavedAndLeavesTheEffectsAlone) {
 
     sound()->toggleMusic();
     EXPECT_TRUE(mixerPlays()) << "on again, the screen's loop plays";
-    EXPECT_EQ(audio()->getMusic(), SoundManager::MENU_MUSIC);
-    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey(SoundManager::MUSIC_KEY, false));
+    EXPECT_EQ(audio()->getMusic(), SoundManager::kMenuMusic);
+    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey(SoundManager::kMusicKey, false));
 }
 
 TEST_F(MusicTest, MuteSilencesTheMusicTooAndItComesBackInStep) {
@@ -100,7 +100,7 @@ TEST_F(MusicTest, MuteSilencesTheMusicTooAndItComesBackInStep) {
     EXPECT_EQ(Mix_VolumeMusic(-1), 0);
     EXPECT_TRUE(mixerPlays()) << "it runs on unheard";
     sound()->toggleMute();
-    EXPECT_NEAR(mixerVolume(), SoundManager::MUSIC_VOLUME, 0.01f);
+    EXPECT_NEAR(mixerVolume(), SoundManager::kMusicVolume, 0.01f);
 }
 
 TEST_F(MusicTest, AMissingMusicFileIsOneLogLineAndSilence) {

@@ -403,7 +403,7 @@ TEST_F(TitleScreenTest, AnUnreadableSettingsFileIsToldOnceOnTheTitle) {
     GameManager::getInstance()->reloadForTesting();
 
     WelcomScene* title = openTitle();
-    auto* notice = dynamic_cast<SaveNotice*>(title->getChildByTag(SaveNotice::TAG));
+    auto* notice = dynamic_cast<SaveNotice*>(title->getChildByTag(SaveNotice::kTag));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getText(),
               "Progress cannot be saved: the settings file cannot be read (Too many levels of symbolic links)");
@@ -411,11 +411,11 @@ TEST_F(TitleScreenTest, AnUnreadableSettingsFileIsToldOnceOnTheTitle) {
     const Vec2 at = notice->getPosition();
     EXPECT_TRUE(at.x > 0 && at.x < visible.width && at.y > visible.height / 2 && at.y < visible.height)
         << at.x << ", " << at.y;
-    TestDriver::runSeconds(SaveNotice::SHOWN_SECONDS + 1.f);
-    EXPECT_EQ(title->getChildByTag(SaveNotice::TAG), nullptr) << "the notice removes itself";
+    TestDriver::runSeconds(SaveNotice::kShownSeconds + 1.f);
+    EXPECT_EQ(title->getChildByTag(SaveNotice::kTag), nullptr) << "the notice removes itself";
 
     WelcomScene* again = openTitle();
-    EXPECT_EQ(again->getChildByTag(SaveNotice::TAG), nullptr);
+    EXPECT_EQ(again->getChildByTag(SaveNotice::kTag), nullptr);
 
     fs::remove(file);
     fs::rename(file + ".real", file);
@@ -433,7 +433,7 @@ TEST_F(TitleScreenTest, ASaveThatFailsInPlayIsToldOnTheRunningScreen) {
     UserDefault::failWritesForTesting(0);
     UserDefault::getInstance()->finishSaves();
     TestDriver::runFrames(2);
-    auto* notice = dynamic_cast<SaveNotice*>(selection->getChildByTag(SaveNotice::TAG));
+    auto* notice = dynamic_cast<SaveNotice*>(selection->getChildByTag(SaveNotice::kTag));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getText(), "Progress cannot be saved: No space left on device");
     GameManager::getInstance()->reloadForTesting();
