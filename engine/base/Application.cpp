@@ -21,6 +21,7 @@
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "renderer/Image.h"
+#include "renderer/Renderer.h"
 
 namespace tern {
 
@@ -303,6 +304,10 @@ void Application::handleEvent(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
+    // The window lost what it showed (uncovered, say): the next frame puts all of it back, even
+    // where nothing changed. Not an input, so replays and the built-in player get it too.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        director->getRenderer()->invalidateFrame();
     if (inputSource_) {
         // A replay or a built-in player is the only input; the window can still be closed.
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))

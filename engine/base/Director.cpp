@@ -301,7 +301,7 @@ void Director::drawScene() {
     lastRedrawnShare_ = renderer_->getDamageTracker().redrawnShare();
     renderer_->endFrame(true);
     lastFrameShown_ = true;
-    view_->swapBuffers();
+    view_->swapBuffers(scissored ? &rects : nullptr);
 }
 
 void Director::visibleSizeChanged() {

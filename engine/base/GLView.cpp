@@ -97,28 +97,10 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
 
     pixelWidth = std::max(1, pixelWidth);
     pixelHeight = std::max(1, pixelHeight);
-#if TERN_HAVE_EGL
-    // On X11 SDL takes GLX for a GL ES context where it can; through EGL instead the swap can be
-    // asked to keep the back buffer, so that a frame redraws only what changed.
-    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-    if (x11) SDL_SetHint("SDL_VIDEO_X11_FORCE_EGL", "1");
-#endif
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight, flags);
     SDL_GLContext context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-#if TERN_HAVE_EGL
-    if (x11 && !context) {
-        // No GL ES through EGL here: the way SDL would have gone by itself.
-        log("No GL ES context through EGL (%s): trying GLX", SDL_GetError());
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_GL_UnloadLibrary();
-        SDL_SetHint("SDL_VIDEO_X11_FORCE_EGL", "0");
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
-                                   pixelHeight, flags);
-        context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-    }
-#endif
     if (!window_) {
         log("Window could not be created: %s", SDL_GetError());
         return false;
@@ -238,6 +220,37 @@ void GLView::chooseBackBuffer() {
         backBuffer_ = BackBuffer::Single;
         how = "only what changed is drawn (an offscreen surface keeps its pixels)";
     }
+#ifndef __EMSCRIPTEN__
+    // SDL's X11 windows take GLX where it offers GL ES. Mesa's GLX copies any part of the back
+    // buffer to the window without a swap (GLX_MESA_copy_sub_buffer): the back buffer then is
+    // never swapped, so it keeps its pixels, and only what changed goes to the window.
+    using GetCurrentDisplay = void* (*)();
+    using GetCurrentDrawable = unsigned long (*)();
+    using QueryExtensionsString = const char* (*)(void*, int);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!headless_ && driver && std::strcmp(driver, "x11") == 0) {
+        auto currentDisplay = reinterpret_cast<GetCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        auto currentDrawable = reinterpret_cast<GetCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+        auto extensionsOf = reinterpret_cast<QueryExtensionsString>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        void* display = currentDisplay ? currentDisplay() : nullptr;
+        const unsigned long drawable = display && currentDrawable ? currentDrawable() : 0;
+        const char* extensions = display && extensionsOf ? extensionsOf(display, 0) : nullptr;
+        void* copy = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+        if (drawable && copy && extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) {
+            glxDisplay_ = display;
+            glxDrawable_ = drawable;
+            copySubBuffer_ = copy;
+            backBuffer_ = BackBuffer::CopiedInPart;
+            // A copy waits for no display: the frame pacer's timer spaces the frames.
+            vsync_ = false;
+            how = "only what changed is drawn and copied to the window (GLX_MESA_copy_sub_buffer)";
+        }
+    }
+#endif
+    if (backBuffer_ == BackBuffer::CopiedInPart) {
+        log("Frames: %s", how);
+        return;
+    }
 #if TERN_HAVE_EGL
     EGLDisplay display = eglGetCurrentDisplay();
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
@@ -263,6 +276,7 @@ int GLView::getBackBufferAge() const {
     switch (backBuffer_) {
         case BackBuffer::Single:
         case BackBuffer::Preserved:
+        case BackBuffer::CopiedInPart:
             return 1;
         case BackBuffer::Aged: {
 #if TERN_HAVE_EGL
@@ -352,7 +366,7 @@ bool GLView::isFullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-void GLView::swapBuffers() {
+void GLView::swapBuffers(const std::vector<DamageTracker::Box>* changed) {
     if (!window_) return;
     if (keepLastFrame_) {
         int w = 0, h = 0;
@@ -360,6 +374,19 @@ void GLView::swapBuffers() {
         lastFrame_ = readBackBuffer(w, h);
         lastFrameWidth_ = w;
         lastFrameHeight_ = h;
+    }
+    if (backBuffer_ == BackBuffer::CopiedInPart) {
+        using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+        auto copy = reinterpret_cast<CopySubBuffer>(copySubBuffer_);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (!changed) {
+            copy(glxDisplay_, glxDrawable_, 0, 0, w, h);
+        } else {
+            for (const DamageTracker::Box& box : *changed)
+                copy(glxDisplay_, glxDrawable_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        }
+        return;
     }
     SDL_GL_SwapWindow(window_);
     // An offscreen surface has no front buffer: the swap is a no-op there and the driver keeps

@@ -5,6 +5,7 @@
 
 #include "core/Ref.h"
 #include "core/Types.h"
+#include "renderer/DamageTracker.h"
 
 struct SDL_Window;
 
@@ -74,7 +75,9 @@ public:
     bool isMaximized() const;
     bool isFullscreen() const;
 
-    void swapBuffers();
+    /// Shows the frame drawn. changed: the rectangles that differ from the frame shown before,
+    /// where the window can take only those (null: all of it).
+    void swapBuffers(const std::vector<DamageTracker::Box>* changed = nullptr);
     /// How the back buffer comes back after a swap, decided once the context exists.
     enum class BackBuffer {
         /// Drawn whole every frame: its pixels are not known to survive a swap.
@@ -85,6 +88,8 @@ public:
         Preserved,
         /// The driver says each frame how old its pixels are (EGL_EXT_buffer_age).
         Aged,
+        /// Never swapped: the changed rectangles are copied to the window (GLX_MESA_copy_sub_buffer).
+        CopiedInPart,
     };
     BackBuffer getBackBufferKind() const { return backBuffer_; }
     /// How many shown frames old the back buffer's pixels are now: 1 for the last frame's, 0 when
@@ -129,6 +134,10 @@ private:
     bool vsync_ = false;
     bool keepLastFrame_ = false;
     BackBuffer backBuffer_ = BackBuffer::Undefined;
+    // For CopiedInPart: the X display, the window's drawable and glXCopySubBufferMESA.
+    void* glxDisplay_ = nullptr;
+    unsigned long glxDrawable_ = 0;
+    void* copySubBuffer_ = nullptr;
     unsigned surfaceGeneration_ = 0;
     std::vector<uint8_t> lastFrame_;
     int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
