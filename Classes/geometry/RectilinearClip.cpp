@@ -107,11 +107,12 @@ void collectVertical(const ClipPolygon* polygon, int operand, std::vector<Vertic
     }
 }
 
-// Boundaries of op(a, b) from the boundaries of a and b.
-void combine(ClipOp op, const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& out) {
-    out.clear();
+// Walks two sorted lists of interval boundaries together, from the lowest: at each boundary y
+// of either, `at(y, inA, inB)` is told whether y is inside each list's intervals from there up.
+template <class At>
+void walkBoundaries(const std::vector<double>& a, const std::vector<double>& b, At&& at) {
     size_t i = 0, j = 0;
-    bool inA = false, inB = false, inR = false;
+    bool inA = false, inB = false;
     while (i < a.size() || j < b.size()) {
         const double y = i < a.size() && (j >= b.size() || a[i] <= b[j]) ? a[i] : b[j];
         if (i < a.size() && a[i] == y) {
@@ -122,38 +123,36 @@ void combine(ClipOp op, const std::vector<double>& a, const std::vector<double>&
             inB = !inB;
             ++j;
         }
+        at(y, inA, inB);
+    }
+}
+
+// Boundaries of op(a, b) from the boundaries of a and b.
+void combine(ClipOp op, const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& out) {
+    out.clear();
+    bool inR = false;
+    walkBoundaries(a, b, [&](double y, bool inA, bool inB) {
         const bool r = apply(op, inA, inB);
         if (r != inR) {
             out.push_back(y);
             inR = r;
         }
-    }
+    });
 }
 
 // The vertical edges of the result at x, where its cross-section goes from `was` to `now`: run
 // south where the region begins (it lies to the east), north where it ends.
 void emitVertical(double x, const std::vector<double>& was, const std::vector<double>& now, std::vector<Edge>& out) {
-    size_t i = 0, j = 0;
-    bool inWas = false, inNow = false;
     int runType = 0;  // 0 none, 1 south, 2 north
     double runStart = 0.0;
-    while (i < was.size() || j < now.size()) {
-        const double y = i < was.size() && (j >= now.size() || was[i] <= now[j]) ? was[i] : now[j];
-        if (i < was.size() && was[i] == y) {
-            inWas = !inWas;
-            ++i;
-        }
-        if (j < now.size() && now[j] == y) {
-            inNow = !inNow;
-            ++j;
-        }
+    walkBoundaries(was, now, [&](double y, bool inWas, bool inNow) {
         const int type = inWas == inNow ? 0 : (inNow ? 1 : 2);
-        if (type == runType) continue;
+        if (type == runType) return;
         if (runType == 1) out.push_back({{x, y}, {x, runStart}});
         if (runType == 2) out.push_back({{x, runStart}, {x, y}});
         runType = type;
         runStart = y;
-    }
+    });
 }
 
 // Closes the horizontal edges that stop at x and opens the ones that start there.
