@@ -23,9 +23,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if !defined(__EMSCRIPTEN__)
-#include <sys/file.h>
-#endif
 
 // A browser build without threads writes every save at once (and a browser's files live in
 // memory until the platform's after-flush step copies them out anyway).
@@ -40,6 +37,7 @@
 #include <pugixml.hpp>
 
 #include "core/Log.h"
+#include "platform/FileLock.h"
 #include "platform/FileUtils.h"
 
 // The file holds one <entry key="..." value="..."/> per setting under a <settings> root. Keys and
@@ -173,45 +171,6 @@ bool hasStaleTemporaries(const std::string& path) {
     ::closedir(dir);
     return found;
 }
-
-// The advisory lock beside the settings file that every copy holds around reading the file
-// again, merging and replacing it, so that two saves never interleave. The lock file itself is
-// never removed: removing it would let two copies lock two different files. Released on
-// destruction, and by the kernel if the process dies.
-class FileLock {
-public:
-    // blocking: wait for another copy's write to end; otherwise give up at once when it is held.
-    FileLock(const std::string& lockPath, bool blocking) {
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-#if !defined(__EMSCRIPTEN__)
-        for (;;) {
-            if (::flock(fd_, blocking ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) break;
-            if (errno == EINTR) continue;
-            // A file system without locks (some network mounts) still saves, as before locks.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
-            error_ = errno;
-            break;
-        }
-#else
-        (void)blocking;  // one tab's files are its own; tabs are kept apart by the page
-#endif
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    // 0 when held (or not to be had on this file system), else why not.
-    int error() const { return error_; }
-
-private:
-    int fd_ = -1;
-    int error_ = 0;
-};
 
 enum class ReadResult { Read, Missing, Failed };
 
