@@ -10,13 +10,15 @@ std::map<std::string, std::function<void()>>& handlers() {
     static std::map<std::string, std::function<void()>> table;
     return table;
 }
-std::string& pageOpener() {
-    static std::string opener = QUILLANE_PAGE_OPENER;
-    return opener;
+std::string& opener() {
+    static std::string program = QUILLANE_PAGE_OPENER;
+    return program;
 }
 }  // namespace
 
-void DesktopHost::setPageOpener(const std::string& program) { pageOpener() = program; }
+void DesktopHost::setPageOpener(const std::string& program) { opener() = program; }
+
+const std::string& DesktopHost::pageOpener() { return opener(); }
 
 const char* DesktopHost::projectPage() { return QUILLANE_PROJECT_PAGE; }
 
@@ -39,7 +41,7 @@ void DesktopHost::request(const std::string& method) {
     if (method == "openRatePage") {
         // The phone's store page has no desktop twin: the project's own page stands for it.
         tern::log("Host request: %s", method.c_str());
-        tern::Opener::open(pageOpener(), projectPage());
+        tern::Opener::open(opener(), projectPage());
         return;
     }
     if (method == "confirmQuitApp") {

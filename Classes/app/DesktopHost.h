@@ -15,6 +15,7 @@ public:
     /// The program the rating page's address is handed to (a build setting, xdg-open by
     /// default); tests put their own in its place.
     static void setPageOpener(const std::string& program);
+    static const std::string& pageOpener();
     /// The project's page, the rating page's address (a build setting).
     static const char* projectPage();
 

@@ -124,13 +124,14 @@ struct RecordingOpener {
 
 TEST_F(DesktopHostTest, TheRatePageOpensTheProjectsPageWithTheOpener) {
     RecordingOpener opener;
+    const std::string before = DesktopHost::pageOpener();
     DesktopHost::setPageOpener(opener.program);
     tern::LogCapture log;
     GameCenterHelper::openRatePage();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Host request: openRatePage"});
     EXPECT_EQ(opener.lines(), (std::vector<std::string>{"1", DesktopHost::projectPage()}));
     EXPECT_EQ(std::string(DesktopHost::projectPage()).rfind("https://", 0), 0u);
-    DesktopHost::setPageOpener(QUILLANE_PAGE_OPENER);
+    DesktopHost::setPageOpener(before);
 }
 
 TEST_F(DesktopHostTest, AnAddressReachesTheOpenerAsOneWordNeverThroughAShell) {
@@ -146,13 +147,14 @@ TEST_F(DesktopHostTest, WithNoOpenerTheRatePageIsOneMoreLogLineAndPlayGoesOn) {
     for (const std::string& missing :
          {std::string("/nonexistent/xdg-open"), std::string("quillane-no-such-opener"), std::string()}) {
         SCOPED_TRACE(missing);
+        const std::string before = DesktopHost::pageOpener();
         DesktopHost::setPageOpener(missing);
         tern::LogCapture log;
         GameCenterHelper::openRatePage();
         ASSERT_EQ(log.lines().size(), 2u);
         EXPECT_EQ(log.lines()[0], "Host request: openRatePage");
         EXPECT_NE(log.lines()[1].find(DesktopHost::projectPage()), std::string::npos) << log.lines()[1];
+        DesktopHost::setPageOpener(before);
     }
-    DesktopHost::setPageOpener(QUILLANE_PAGE_OPENER);
     EXPECT_FALSE(tern::Director::getInstance()->isEndRequested());
 }

@@ -1,11 +1,13 @@
 // Every test program starts here: a headless engine (offscreen video, dummy audio) with its
-// own temporary data directory, so that no test touches a real home or needs a display.
+// own temporary data directory, so that no test touches a real home or needs a display, and
+// the rate button's page handed to a program that opens nothing (no test reaches the network).
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "app/DesktopHost.h"
 #include "tern.h"
 
 namespace {
@@ -23,6 +25,7 @@ public:
         tern::FileUtils::getInstance()->setWritablePath(dataDir_);
         tern::FileUtils::getInstance()->addSearchPath(QUILLANE_ASSET_DIR);
         tern::setLogToStderr(std::getenv("QUILLANE_TEST_LOG") != nullptr);
+        DesktopHost::setPageOpener(kNoOpener);
         const tern::RunOptions game = AppDelegate::runOptions();
         tern::TestDriver::setDesign(game.title, game.designWidth, game.designHeight);
         ASSERT_TRUE(tern::TestDriver::setUpHeadless());
@@ -31,6 +34,9 @@ public:
         tern::TestDriver::reset();
         if (!dataDir_.empty()) std::system(("rm -rf '" + dataDir_ + "'").c_str());
     }
+
+    /// Takes any arguments, does nothing, and succeeds.
+    static constexpr const char* kNoOpener = "true";
 
 private:
     std::string dataDir_;

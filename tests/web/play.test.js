@@ -274,8 +274,17 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   // The rating button goes to the web host, which logs the request. After this first tap the
   // sound plays (a phone's browser holds it back until then; headless Chromium never does, so
   // only the after is checked).
+  // The page it opens is caught here: the test reaches no network.
+  await page.evaluate(() => {
+    window.openedPages = [];
+    window.open = (...args) => { window.openedPages.push(args); return null; };
+  });
   await tap(page, cdp, s.rate);
   await waitFor(page, 'the host request', () => log.some((line) => /Host request: openRatePage/.test(line)), 5000);
+  const opened = await page.evaluate(() => window.openedPages);
+  assert.equal(opened.length, 1, 'the project page opened once');
+  assert.match(opened[0][0], /^https:\/\//);
+  assert.equal(opened[0][1], '_blank', 'in a new tab');
   await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext &&
     Module.SDL2.audioContext.state === 'running', {timeout: 5000});
 
@@ -300,11 +309,17 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   assert.equal(progress.firstRun, false);
 
   // The browser's back step is the back key: it pauses the level, and a second one leaves it
-  // for level selection.
+  // for level selection, once the player says so: the run has cut something, so it asks, and
+  // the answer Leave (left from Stay, then Enter) goes.
   await page.evaluate(() => history.back());
   await waitFor(page, 'the level to pause after back', (x) => x.scene === 'game' && x.paused, 10000);
   await page.evaluate(() => history.back());
-  await waitFor(page, 'level selection after a second back', (x) => x.scene === 'levels', 10000);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  s = await state(page);
+  assert.ok(s.scene === 'game' && s.paused, 'a cut run is not left without a question: ' + JSON.stringify(s));
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'level selection after the question', (x) => x.scene === 'levels', 10000);
 
   // Reload: the saved progress is read back from the browser's storage.
   await page.reload({waitUntil: 'load'});
