@@ -88,7 +88,7 @@ protected:
         cpBodySetVelocity(layer->runner->getCPBody(), velocity);
     }
 
-    cpVect runnerVelocity() const { return cpBodyGetVelocity(layer->runner->getCPBody()); }
+    cpVect runnerVelocity() const { return layer->view().runnerVelocity(); }
 
     /// Lays a cut in progress as the frame update and the swipes would have: the points, the
     /// direction of each leg, and the runner where it is now, moving at `velocity`.
@@ -176,14 +176,15 @@ protected:
     // --- What the player sees of the field ---
 
     /// The share of the starting field cleared so far, in percent.
-    float clearedPercent() const { return 100.f - layer->leftPercent(); }
-    float fieldArea() const { return layer->fieldSet->area(); }
+    float clearedPercent() const { return 100.f - layer->view().leftPercent(); }
+    float fieldArea() const { return layer->view().field().area(); }
     /// Separate pieces of field still in play.
-    int fieldPieces() const { return layer->fieldSet->count(); }
+    int fieldPieces() const { return layer->view().field().count(); }
     /// The area of the piece of field in play that holds p, 0 when none does.
     float fieldPieceAreaAt(tern::Vec2 p) const {
-        for (int i = 0; i < layer->fieldSet->count(); ++i) {
-            const std::unique_ptr<GPCPolygon> piece(layer->fieldSet->polygonAtIndex(i));
+        const GPCPolygonSet& field = layer->view().field();
+        for (int i = 0; i < field.count(); ++i) {
+            const std::unique_ptr<GPCPolygon> piece(field.polygonAtIndex(i));
             if (piece->containtPosition(p)) return piece->area();
         }
         return 0.f;
@@ -222,14 +223,14 @@ protected:
 
     // --- The runner and its cut ---
 
-    tern::Vec2 runnerAt() const { return layer->runner->getPosition(); }
+    tern::Vec2 runnerAt() const { return layer->view().runnerPosition(); }
     /// Degrees, clockwise from up.
     float runnerHeading() const { return layer->runner->getRotation(); }
     /// A swipe made off the field is waiting for the runner to enter it.
-    bool cutArmed() const { return layer->cutStartPending; }
-    bool cutInProgress() const { return layer->pathPoints->count() > 0; }
+    bool cutArmed() const { return layer->view().cutArmed(); }
+    bool cutInProgress() const { return layer->view().cutting(); }
     /// The cut's first point and every turn point since, in order.
-    std::vector<tern::Vec2> pathCorners() const { return layer->pathPoints->getControlPoints(); }
+    std::vector<tern::Vec2> pathCorners() const { return layer->view().pathPoints().getControlPoints(); }
     /// The path being cut is shown on the field.
     bool pathIsDrawn() const { return layer->pathFillNode->isVisible(); }
     /// The corners of the box around the path as drawn: min x, min y, max x, max y.
