@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kOutline = 2;
+constexpr int kOutline = 4;
 constexpr int kSpacing = 2;
 constexpr int kPageWidth = 512;
 constexpr uint8_t kInk[3] = {0x2B, 0x2A, 0x4C};

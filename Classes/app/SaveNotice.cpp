@@ -2,6 +2,7 @@
 
 #include "app/AssetFiles.h"
 #include "app/GameManager.h"
+#include "app/TextStyle.h"
 
 using namespace tern;
 
@@ -35,6 +36,7 @@ bool SaveNotice::initWithText(const std::string& text) {
         label->setPosition(kWidth / 2, kHeight / 2);
         label->setColor(Color3B(255, 236, 160));
         label->setGlobalZOrder(kGlobalZ);
+        TextStyle::addRim(label, 21);
         addChild(label);
     }
     runAction(Sequence::create(DelayTime::create(kShownSeconds), FadeOut::create(kFadeSeconds),

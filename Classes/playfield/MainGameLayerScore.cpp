@@ -6,6 +6,7 @@
 #include "app/AssetFiles.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "app/TextStyle.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
@@ -44,6 +45,7 @@ void MainGameLayer::setupGamelabelInfo() {
         label->setColor(tern::Color3B(0, 255, 0));
         label->setTag(spec.tag);
         label->setScale(1.0f);
+        TextStyle::addRim(label, kHudFontSize);
         addChild(label, PlayfieldZ::Hud);
     }
 }

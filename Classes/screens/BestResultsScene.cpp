@@ -9,6 +9,7 @@
 #include "app/BaseLayer.h"
 #include "app/GameManager.h"
 #include "app/SoundManager.h"
+#include "app/TextStyle.h"
 #include "screens/LevelScene.h"
 
 using namespace tern;
@@ -142,6 +143,7 @@ void BestResultsScene::layOut() {
         LabelTTF::create("Best results", kFont, 44, Size(W, 60), TextHAlignment::CENTER, TextVAlignment::CENTER);
     title->setPosition(W / 2, H - 50);
     title->setColor(Color3B(255, 255, 0));
+    TextStyle::addRim(title, 44);
     addChild(title, 3);
     auto* back = MenuItemImage::create("btn_quit.png", "btn_quit.png", [this](Ref*) { close(); });
     Menu* menu = Menu::createWithItems({back});

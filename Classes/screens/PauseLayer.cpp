@@ -4,6 +4,7 @@
 
 #include "app/AssetFiles.h"
 #include "app/SoundManager.h"
+#include "app/TextStyle.h"
 #include "screens/SoundButton.h"
 
 using namespace tern;
@@ -39,6 +40,7 @@ void PauseLayer::addHeading(const std::string& heading) {
     title->setPosition(centerX, visibleHeight - 340);
     title->setColor(Color3B(255, 255, 0));
     title->setName("heading");
+    TextStyle::addRim(title, kHeadingSize);
     addChild(title, 1);
 }
 

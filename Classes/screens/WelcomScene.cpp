@@ -7,6 +7,7 @@
 #include "app/GameManager.h"
 #include "app/SaveNotice.h"
 #include "app/SoundManager.h"
+#include "app/TextStyle.h"
 #include "field/BackgroundOutsideField.h"
 #include "field/FieldModel.h"
 #include "geometry/GPCPolygon.h"
@@ -74,6 +75,7 @@ bool WelcomScene::init() {
     title->setPosition(w2, splashAt.y + 156);
     title->setColor(Color3B(255, 255, 0));
     title->setOpacity(180);
+    TextStyle::addRim(title, 88);
     addChild(title, 0);
 
     indicatorAnchor = Vec2(280, splashAt.y + 216);
@@ -84,6 +86,7 @@ bool WelcomScene::init() {
     addChild(comeIn, 2, TitleTag::ComeInCaption);
     comeIn->setColor(Color3B(156, 69, 69));
     comeIn->setOpacity(0);
+    TextStyle::addRim(comeIn, 40);
 
     setupMenu();
     initMyLocationIndicator();

@@ -134,6 +134,52 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
 // The size a font is opened at for a label of fontSize points.
 int pixelSizeFor(float fontSize, float scale) { return std::max(1, static_cast<int>(std::lround(fontSize * scale))); }
 
+// Puts an edge of `width` pixels in `color` under the white glyphs of an RGBA canvas (straight
+// alpha), inside the rectangle x0..x1, y0..y1 (the ink grown by the width). Each pixel takes the
+// strongest glyph coverage within reach, softened over the last half pixel so the edge's outer
+// rim is smooth; the glyph is then laid over it.
+void addOutline(std::vector<unsigned char>& rgba, int w, int h, int x0, int y0, int x1, int y1, int width,
+                const Color3B& color) {
+    x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(w - 1, x1), y1 = std::min(h - 1, y1);
+    struct Tap {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Tap> taps;
+    for (int dy = -width - 1; dy <= width + 1; ++dy)
+        for (int dx = -width - 1; dx <= width + 1; ++dx) {
+            const float weight = std::clamp(
+                static_cast<float>(width) + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)), 0.f,
+                1.f);
+            if (weight > 0) taps.push_back({dx, dy, weight});
+        }
+    const int spanW = x1 - x0 + 1;
+    std::vector<float> edge(static_cast<size_t>(spanW) * (y1 - y0 + 1), 0.f);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            float best = 0;
+            for (const Tap& t : taps) {
+                const int sx = x + t.dx, sy = y + t.dy;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                best = std::max(best, rgba[(static_cast<size_t>(sy) * w + sx) * 4 + 3] / 255.f * t.weight);
+                if (best >= 1.f) break;
+            }
+            edge[static_cast<size_t>(y - y0) * spanW + (x - x0)] = best;
+        }
+    const float edgeColor[3] = {static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b)};
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            const float glyph = p[3] / 255.f, under = edge[static_cast<size_t>(y - y0) * spanW + (x - x0)];
+            const float alpha = glyph + under * (1 - glyph);
+            if (alpha <= 0) continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<unsigned char>(
+                    std::lround((255.f * glyph + edgeColor[c] * under * (1 - glyph)) / alpha));
+            p[3] = static_cast<unsigned char>(std::lround(alpha * 255.f));
+        }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -162,6 +208,13 @@ bool LabelTTF::initWithString(const std::string& text, const std::string& fontFi
 void LabelTTF::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
+    renderText();
+}
+
+void LabelTTF::setOutline(float width, const Color3B& color) {
+    if (width == outlineWidth_ && color == outlineColor_) return;
+    outlineWidth_ = width;
+    outlineColor_ = color;
     renderText();
 }
 
@@ -233,7 +286,11 @@ void LabelTTF::renderText() {
     else if (vAlign_ == TextVAlignment::BOTTOM)
         top = texH - blockH;
 
-    std::vector<unsigned char> pixels(static_cast<size_t>(texW) * texH * 4, 0);
+    // The glyphs go onto a canvas with room for the outline on every side; box coordinates
+    // (tx, ty) sit at (tx + pad, ty + pad) on it.
+    const int pad = outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
+    const int canvasW = texW + 2 * pad, canvasH = texH + 2 * pad;
+    std::vector<unsigned char> pixels(static_cast<size_t>(canvasW) * canvasH * 4, 0);
     int inkMinX = texW, inkMinY = texH, inkMaxX = -1, inkMaxY = -1;
     for (size_t i = 0; i < surfaces.size(); ++i) {
         SDL_Surface* s = surfaces[i];
@@ -253,7 +310,7 @@ void LabelTTF::renderText() {
                 const int tx = left + x;
                 const unsigned char a = row[x * 4 + 3];
                 if (tx < 0 || tx >= texW || a == 0) continue;
-                unsigned char* p = &pixels[(static_cast<size_t>(ty) * texW + tx) * 4];
+                unsigned char* p = &pixels[(static_cast<size_t>(ty + pad) * canvasW + tx + pad) * 4];
                 p[0] = p[1] = p[2] = 255;
                 p[3] = std::max(p[3], a);
                 inkMinX = std::min(inkMinX, tx);
@@ -270,21 +327,24 @@ void LabelTTF::renderText() {
     if (inkMaxX >= 0) {
         textRect_ = Rect(inkMinX / scale, (texH - 1 - inkMaxY) / scale, (inkMaxX - inkMinX + 1) / scale,
                          (inkMaxY - inkMinY + 1) / scale);
+        // The ink's bounds on the canvas, grown by the outline (shifted by pad, then grown by it).
+        const int cx0 = inkMinX, cy0 = inkMinY, cx1 = inkMaxX + 2 * pad, cy1 = inkMaxY + 2 * pad;
+        if (pad > 0) addOutline(pixels, canvasW, canvasH, cx0, cy0, cx1, cy1, pad, outlineColor_);
         // Upload only the inked part, with one clear pixel round it so that filtering at its
         // edges fades to nothing rather than smearing the edge pixels.
-        const int x0 = std::max(0, inkMinX - 1), y0 = std::max(0, inkMinY - 1);
-        const int x1 = std::min(texW - 1, inkMaxX + 1), y1 = std::min(texH - 1, inkMaxY + 1);
+        const int x0 = std::max(0, cx0 - 1), y0 = std::max(0, cy0 - 1);
+        const int x1 = std::min(canvasW - 1, cx1 + 1), y1 = std::min(canvasH - 1, cy1 + 1);
         const int cropW = x1 - x0 + 1, cropH = y1 - y0 + 1;
         std::vector<unsigned char> crop(static_cast<size_t>(cropW) * cropH * 4);
         for (int y = 0; y < cropH; ++y)
-            std::copy_n(&pixels[(static_cast<size_t>(y0 + y) * texW + x0) * 4], static_cast<size_t>(cropW) * 4,
+            std::copy_n(&pixels[(static_cast<size_t>(y0 + y) * canvasW + x0) * 4], static_cast<size_t>(cropW) * 4,
                         &crop[static_cast<size_t>(y) * cropW * 4]);
         auto* texture = new Texture2D();
         if (texture->initWithData(crop.data(), cropW, cropH, Texture2D::PixelFormat::RGBA8888, true)) {
             setTexture(texture);
             setTextureRect(Rect(0, 0, static_cast<float>(cropW), static_cast<float>(cropH)));
             setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
-            inkOrigin_ = Vec2(x0 / scale, (texH - 1 - y1) / scale);
+            inkOrigin_ = Vec2(static_cast<float>(x0 - pad) / scale, static_cast<float>(texH - 1 - (y1 - pad)) / scale);
         } else {
             textRect_ = Rect();
         }

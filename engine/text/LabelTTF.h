@@ -24,6 +24,10 @@ public:
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
+    /// A dark edge `width` points wide round every glyph (0: none), so that the text reads on
+    /// any ground. The label's colour tints it like the glyphs, so a dark edge stays dark.
+    void setOutline(float width, const Color3B& color);
+    float getOutlineWidth() const { return outlineWidth_; }
     void setDimensions(const Size& dimensions);
     const Size& getDimensions() const { return dimensions_; }
     void setHorizontalAlignment(TextHAlignment a);
@@ -45,6 +49,8 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Rect textRect_;
+    float outlineWidth_ = 0.f;
+    Color3B outlineColor_;
     /// Where the texture's lower-left corner sits in the box: the texture holds only the ink
     /// (and a pixel of clear border), so a label in a wide box blends no empty pixels.
     Vec2 inkOrigin_;

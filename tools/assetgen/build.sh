@@ -34,9 +34,10 @@ done
   frame_level_0="$work/level_0.png" frame_level_1="$work/level_1.png" \
   frame_level_2="$work/level_2.png" frame_level_3="$work/level_3.png"
 
-# The TrueType font: DejaVu Sans Bold under the name the game asks for, with its licence beside it.
-cp /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$out/OptimaExtraBlack.ttf"
-cp /usr/share/doc/fonts-dejavu-core/copyright "$out/OptimaExtraBlack-LICENSE.txt"
+# The display face: Comfortaa Bold (rounded, SIL Open Font License 1.1, Debian's fonts-comfortaa)
+# under the name the game asks for, with its licence beside it.
+cp /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf "$out/OptimaExtraBlack.ttf"
+cp /usr/share/doc/fonts-comfortaa/copyright "$out/OptimaExtraBlack-LICENSE.txt"
 
 g++ -std=c++20 -O2 -Wall -Wextra "$root/tools/fontgen.cpp" -o "$work/fontgen" \
   $(pkg-config --cflags --libs sdl2 SDL2_ttf libpng)
