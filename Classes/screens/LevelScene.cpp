@@ -394,6 +394,9 @@ MenuItem* LevelScene::createItemAtPosition(Vec2 position, bool passed, int level
     MenuItemSprite* item = MenuItemSprite::create(picture, nullptr, [this](Ref* sender) { Menu_Handler(sender); });
     item->setTag(level);
     item->setPosition(position);
+    // The tile's rounded face inside the picture's margins: the focus ring lies on its edge,
+    // clear of the round's name just above the first row.
+    item->setFocusOutline(Rect(6, 11, 128, 112), 24);
     return item;
 }
 

@@ -136,7 +136,27 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(int type) const {
     return result;
 }
 
+bool EventDispatcher::isNavigationKey(KeyCode code) {
+    switch (code) {
+        case KeyCode::KEY_LEFT_ARROW:
+        case KeyCode::KEY_RIGHT_ARROW:
+        case KeyCode::KEY_UP_ARROW:
+        case KeyCode::KEY_DOWN_ARROW:
+        case KeyCode::KEY_W:
+        case KeyCode::KEY_A:
+        case KeyCode::KEY_S:
+        case KeyCode::KEY_D:
+        case KeyCode::KEY_TAB:
+        case KeyCode::KEY_ENTER:
+        case KeyCode::KEY_SPACE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
+    keyNavigating_ = false;
     // A second begin for a finger still down means its end was lost; close the old touch.
     auto held = activeTouches_.find(id);
     if (held != activeTouches_.end()) dispatchTouchCancelled(id, held->second->getLocation());
@@ -277,6 +297,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         }
     }
     --dispatching_;
+    if (pressed && isNavigationKey(code)) keyNavigating_ = true;
 }
 
 void EventDispatcher::dispatchScroll(float steps) {

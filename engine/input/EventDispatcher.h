@@ -43,6 +43,17 @@ public:
 
     size_t listenerCount() const { return listeners_.size(); }
 
+    /// Whether the player is finding their way by keys: set after a press of a key that moves or
+    /// acts (arrows, W A S D, Tab, Enter, Space; a gamepad arrives as these), cleared by the next
+    /// touch or click. A keyboard focus is drawn only while it holds, so a player who only
+    /// touches never sees one. During the listeners of the press that sets it, it still reads
+    /// as before, so they can tell the first key press from the rest.
+    bool isKeyNavigating() const { return keyNavigating_; }
+    /// Back to a player who has not pressed a key yet (a fresh run, in tests).
+    void forgetKeyNavigation() { keyNavigating_ = false; }
+    /// The keys that set it.
+    static bool isNavigationKey(KeyCode code);
+
     /// What only the loop that owns the dispatcher knows, asked as input arrives: the node whose
     /// drawing order ranks scene-graph listeners (the running scene; none: only fixed-priority
     /// listeners hear input), and the height of the visible area, which turns touch locations
@@ -59,6 +70,7 @@ private:
     std::unordered_map<int, Touch*> activeTouches_;  // by id
     bool warnedTooManyTouches_ = false;
     bool enabled_ = true;
+    bool keyNavigating_ = false;
     int dispatching_ = 0;
 };
 

@@ -102,6 +102,7 @@ void TestDriver::reset() {
     director->resetEndRequest();
     dispatcher()->removeAllEventListeners();
     dispatcher()->setEnabled(true);
+    dispatcher()->forgetKeyNavigation();
     Dialog::setAnswerHook(nullptr);
     forgetLoggedOnce();
     director->mainLoop();

@@ -12,6 +12,7 @@
 #include "input/Touch.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneContext.h"
 #include "ui/MenuItem.h"
 
 namespace tern {
@@ -73,6 +74,56 @@ void Menu::onExit() {
 }
 
 const Color4F Menu::FOCUS_COLOR(1.f, 0.92f, 0.35f, 0.95f);
+
+bool Menu::focusShown() const {
+    if (!keyNavigation_) return false;
+    const SceneContext* context = getContext();
+    const EventDispatcher* dispatcher = context ? context->getEventDispatcher() : nullptr;
+    return dispatcher && dispatcher->isKeyNavigating();
+}
+
+std::vector<Menu::FocusQuad> Menu::focusRing(const MenuItem& item) {
+    // The ring follows the button's own shape. Given an outline, it lies over the outline's
+    // edge, inside the item's box; otherwise a square item is a round button and anything else
+    // a pill with corners rounded by a quarter of its shorter side, and the ring stands off the
+    // box by the margin. Either way it never crosses what lies next to the item.
+    const float t = FOCUS_LINE;
+    Rect r = item.rect();
+    float m = FOCUS_MARGIN, outer = 0;
+    if (item.hasFocusOutline()) {
+        const Rect& o = item.getFocusOutline();
+        const Vec2 origin = r.origin + Vec2(o.origin.x * item.getScaleX(), o.origin.y * item.getScaleY());
+        r = Rect(origin.x, origin.y, o.size.width * item.getScaleX(), o.size.height * item.getScaleY());
+        m = t / 2;
+        outer = item.getFocusCorner() + m;
+    } else {
+        const float w = r.size.width, h = r.size.height;
+        const bool round = std::fabs(w - h) <= 0.05f * std::max(w, h);
+        outer = round ? std::max(w, h) / 2 + m : std::min(w, h) / 4 + m;
+    }
+    outer = std::min(outer, std::min(r.size.width, r.size.height) / 2 + m);
+    const float inner = std::max(0.f, outer - t);
+    // Centres of the four corner arcs (all four the same point for a round item).
+    const float cx0 = r.getMinX() - m + outer, cx1 = r.getMaxX() + m - outer;
+    const float cy0 = r.getMinY() - m + outer, cy1 = r.getMaxY() + m - outer;
+    constexpr int kStepsPerCorner = 10;
+    const float pi = std::acos(-1.f);
+    std::vector<Vec2> outerPath, innerPath;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float cx = corner == 0 || corner == 3 ? cx1 : cx0, cy = corner < 2 ? cy1 : cy0;
+        for (int i = 0; i <= kStepsPerCorner; ++i) {
+            const float a = (static_cast<float>(corner) + static_cast<float>(i) / kStepsPerCorner) * pi / 2;
+            outerPath.emplace_back(cx + outer * std::cos(a), cy + outer * std::sin(a));
+            innerPath.emplace_back(cx + inner * std::cos(a), cy + inner * std::sin(a));
+        }
+    }
+    std::vector<FocusQuad> quads;
+    for (size_t i = 0; i < outerPath.size(); ++i) {
+        const size_t j = (i + 1) % outerPath.size();
+        quads.push_back({innerPath[i], outerPath[i], outerPath[j], innerPath[j]});
+    }
+    return quads;
+}
 
 void Menu::setKeyNavigation(bool enabled, MenuItem* initial) {
     keyNavigation_ = enabled;
@@ -165,6 +216,8 @@ void Menu::onKeyPressed(KeyCode code, Event* event) {
         setKeyNavigation(true);
         return;
     }
+    // The first arrow after touching only shows where the focus is.
+    if (!focusShown()) return;
     if (MenuItem* next = neighbour(focusedItem_, dx, dy)) {
         setFocusedItem(next);
     } else if (edgeCallback_) {
@@ -178,26 +231,16 @@ void Menu::onKeyPressed(KeyCode code, Event* event) {
 
 void Menu::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     Layer::visit(renderer, parentTransform, parentFlags);
-    if (!isVisible() || !keyNavigation_ || !focusedItem_ || focusedItem_->getParent() != this ||
+    if (!isVisible() || !focusShown() || !focusedItem_ || focusedItem_->getParent() != this ||
         !focusedItem_->isVisible())
         return;
     // Queued after the items at the menu's own depth, so it draws over them.
     focusCommand_.init(getGlobalZOrder(), getModelViewTransform());
     focusCommand_.func = [this] {
         if (!focusedItem_) return;
-        Rect r = focusedItem_->rect();
-        const float m = FOCUS_MARGIN, t = FOCUS_LINE;
-        const float x0 = r.getMinX() - m, y0 = r.getMinY() - m, x1 = r.getMaxX() + m, y1 = r.getMaxY() + m;
         const Color4F c(FOCUS_COLOR.r, FOCUS_COLOR.g, FOCUS_COLOR.b,
                         FOCUS_COLOR.a * static_cast<float>(getDisplayedOpacity()) / 255.f);
-        // Four bars make the frame.
-        const Vec2 bars[4][4] = {
-            {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y0 + t), Vec2(x0, y0 + t)},
-            {Vec2(x0, y1 - t), Vec2(x1, y1 - t), Vec2(x1, y1), Vec2(x0, y1)},
-            {Vec2(x0, y0 + t), Vec2(x0 + t, y0 + t), Vec2(x0 + t, y1 - t), Vec2(x0, y1 - t)},
-            {Vec2(x1 - t, y0 + t), Vec2(x1, y0 + t), Vec2(x1, y1 - t), Vec2(x1 - t, y1 - t)},
-        };
-        for (const auto& bar : bars) DrawPrimitives::drawSolidPoly(bar, 4, c);
+        for (const FocusQuad& q : focusRing(*focusedItem_)) DrawPrimitives::drawSolidPoly(q.data(), 4, c);
     };
     {
         const Rect r = focusedItem_->rect();

@@ -6,6 +6,7 @@
 // With key navigation on, one item has the focus, drawn as a highlight around it: the arrow keys
 // move it to the nearest enabled item in their direction, Enter and Space activate it.
 #pragma once
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
     MenuItem* neighbour(MenuItem* from, int dx, int dy) const;
     void onKeyPressed(KeyCode code, Event* event) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    /// Whether the focus is drawn now: key navigation on and the player steering by keys.
+    bool focusShown() const;
+    /// The focus ring of an item, as quadrilaterals in the menu's coordinates.
+    using FocusQuad = std::array<Vec2, 4>;
+    static std::vector<FocusQuad> focusRing(const MenuItem& item);
     /// The highlight's colour and how far it stands off the item.
     static const Color4F FOCUS_COLOR;
     static constexpr float FOCUS_MARGIN = 6.f;

@@ -227,7 +227,10 @@ TEST_F(DesktopScreensTest, LevelSelectionByKeysWheelAndPageKeys) {
     ASSERT_NE(levels->getFocusedItem(), nullptr) << "a level has the focus from the start";
     EXPECT_EQ(levels->getFocusedItem()->getTag(), 1) << "the newest level is off the screen: the first one";
 
-    // Arrows move through the grid: right along a row, down to the next.
+    // The first arrow shows the focus where it is; then arrows move through the grid: right
+    // along a row, down to the next.
+    key(KeyCode::KEY_RIGHT_ARROW);
+    EXPECT_EQ(levels->getFocusedItem()->getTag(), 1);
     key(KeyCode::KEY_RIGHT_ARROW);
     EXPECT_EQ(levels->getFocusedItem()->getTag(), 2);
     key(KeyCode::KEY_DOWN_ARROW);
@@ -267,31 +270,85 @@ TEST_F(DesktopScreensTest, LevelSelectionByKeysWheelAndPageKeys) {
     EXPECT_EQ(GameManager::getInstance()->getLevel(), focused->getTag());
 }
 
-TEST_F(DesktopScreensTest, TheFocusIsDrawnAroundTheFocusedButton) {
+TEST_F(DesktopScreensTest, TheFocusShowsOnlyForKeysAsARingRoundTheButton) {
     runScene(WelcomScene::create());
     auto* menu = dynamic_cast<Menu*>(running()->getChildByName("menu"));
     ASSERT_NE(menu, nullptr);
-    auto frameColourAround = [&](MenuItem* item) {
-        TestDriver::runFrames(1);
-        const Rect box = item->rect();
-        // The middle of the frame's left bar.
-        const Vec2 at =
-            menu->convertToWorldSpace(Vec2(box.getMinX() - Menu::FOCUS_MARGIN + Menu::FOCUS_LINE / 2, box.getMidY()));
-        return TestDriver::pixelAt(at);
-    };
-    MenuItem* start = menu->getFocusedItem();
-    ASSERT_NE(start, nullptr);
     const Color4B want(static_cast<uint8_t>(Menu::FOCUS_COLOR.r * 255), static_cast<uint8_t>(Menu::FOCUS_COLOR.g * 255),
                        static_cast<uint8_t>(Menu::FOCUS_COLOR.b * 255), 255);
     auto near = [](Color4B a, Color4B b) {
         return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 60;
     };
-    EXPECT_TRUE(near(frameColourAround(start), want));
+    // The middle of the ring's left side, and the corner of the square round the button, where
+    // a square frame would be and a ring is not.
+    auto ringAt = [&](MenuItem* item) {
+        TestDriver::runFrames(1);
+        const Rect box = item->rect();
+        const float m = Menu::FOCUS_MARGIN, t = Menu::FOCUS_LINE;
+        return near(TestDriver::pixelAt(menu->convertToWorldSpace(Vec2(box.getMinX() - m + t / 2, box.getMidY()))),
+                    want);
+    };
+    auto cornerAt = [&](MenuItem* item) {
+        const Rect box = item->rect();
+        const float m = Menu::FOCUS_MARGIN, t = Menu::FOCUS_LINE;
+        return near(
+            TestDriver::pixelAt(menu->convertToWorldSpace(Vec2(box.getMinX() - m + t / 2, box.getMinY() - m + t / 2))),
+            want);
+    };
+    MenuItem* start = menu->getFocusedItem();
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(ringAt(start)) << "no focus is drawn before the player touches a key";
+
+    key(KeyCode::KEY_LEFT_ARROW);
+    EXPECT_EQ(menu->getFocusedItem(), start) << "the first arrow only shows the focus";
+    EXPECT_TRUE(ringAt(start));
+    EXPECT_FALSE(cornerAt(start)) << "a round button gets a ring, not a square";
     key(KeyCode::KEY_LEFT_ARROW);
     MenuItem* rate = menu->getFocusedItem();
     ASSERT_NE(rate, start);
-    EXPECT_TRUE(near(frameColourAround(rate), want)) << "the frame follows the focus";
-    EXPECT_FALSE(near(frameColourAround(start), want)) << "and leaves the old button";
+    EXPECT_TRUE(ringAt(rate)) << "the ring follows the focus";
+    EXPECT_FALSE(ringAt(start)) << "and leaves the old button";
+
+    // A touch anywhere hides it again; the focus itself stays for the next key.
+    TestDriver::touchBegan(Vec2(20, 20));
+    TestDriver::touchEnded(Vec2(20, 20));
+    EXPECT_FALSE(ringAt(rate));
+    EXPECT_EQ(menu->getFocusedItem(), rate);
+}
+
+TEST_F(DesktopScreensTest, TheFocusRingOfALevelStaysOffTheRoundsName) {
+    setProgress(5, {});
+    LevelScene* selection = LevelScene::create();
+    runScene(selection);
+    Menu* levels = selection->getLevelMenu();
+    ASSERT_NE(levels->getFocusedItem(), nullptr);
+    Node* name = nullptr;  // the round's name just over the first row
+    for (Node* child : selection->getListContainer()->getChildren())
+        if (auto* label = dynamic_cast<LabelBMFont*>(child); label && label->getString() == "Start") name = label;
+    ASSERT_NE(name, nullptr);
+    int w = 0, h = 0;
+    auto frame = [&] {
+        TestDriver::runFrames(1);
+        return TestDriver::readFramebuffer(&w, &h);
+    };
+    auto differs = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t i) {
+        return std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) >= 24;
+    };
+    // The name's ink is what changes when it is hidden, the ring what a key press adds.
+    const std::vector<uint8_t> withName = frame();
+    name->setVisible(false);
+    const std::vector<uint8_t> plain = frame();
+    key(KeyCode::KEY_RIGHT_ARROW);
+    const std::vector<uint8_t> withRing = frame();
+    ASSERT_EQ(plain.size(), withRing.size());
+    int ink = 0, ring = 0, both = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+        const bool isInk = differs(withName, plain, i), isRing = differs(withRing, plain, i);
+        ink += isInk, ring += isRing, both += isInk && isRing;
+    }
+    EXPECT_GT(ink, 100) << "the name is drawn";
+    EXPECT_GT(ring, 200) << "the ring is drawn";
+    EXPECT_EQ(both, 0) << "the ring crosses the round's name";
 }
 
 TEST_F(DesktopScreensTest, TheResultAndPauseOverlaysFitEveryWindowShape) {
