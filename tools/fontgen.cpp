@@ -21,7 +21,7 @@ namespace {
 constexpr int kOutline = 4;
 constexpr int kSpacing = 2;
 constexpr int kPageWidth = 512;
-constexpr uint8_t kInk[3] = {0x2B, 0x2A, 0x4C};
+constexpr uint8_t kInk[3] = {0x22, 0x22, 0x44};
 
 struct Glyph {
     int id = 0;

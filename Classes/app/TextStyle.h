@@ -10,7 +10,7 @@ namespace TextStyle {
 /// The display face, for every TrueType label.
 inline constexpr const char* kFace = AssetFiles::kPlayFont;
 /// The ink of the drawings' outlines (and of the bitmap font's rim).
-inline constexpr tern::Color3B kInk{0x2B, 0x2A, 0x4C};
+inline constexpr tern::Color3B kInk{0x22, 0x22, 0x44};
 
 /// The rim's width for a size of text: thick enough to hold 3:1 round the strokes of a light
 /// colour on a light ground, thin enough to keep the counters open.
