@@ -1,7 +1,11 @@
 #include "screens/GameOverLayer.h"
 
+#include <cstdio>
+
 #include "app/GameCenterHelper.h"
 #include "app/GameManager.h"
+#include "app/SoundManager.h"
+#include "app/TextStyle.h"
 
 using namespace tern;
 
@@ -69,10 +73,12 @@ bool GameOverLayer::initWithResult(bool win, float rate) {
     menu->setKeyNavigation(true, nextOpen ? next : replay);
 
     starList = nullptr;
+    addClearedShare(100.f - rate);
     if (!win) return true;
 
     Node* left = pictureOrPlaceholder("start_small.png");
     const int stars = GameManager::getInstance()->makeStartFromCompleteRate(rate);
+    earnedStars = stars;
     GameManager::getInstance()->recordClearedShareForCurrentLevel(100.f - rate);
     startUpdateLevel(stars);
     Node* middle = pictureOrPlaceholder(stars > 1 ? "start.png" : "start_dim.png");
@@ -118,6 +124,22 @@ void GameOverLayer::willShowButtonBg() {
 
 void GameOverLayer::willShowButton() {
     if (Node* menu = getChildByName("menu")) menu->runAction(FadeIn::create(0.3f));
+    if (Node* share = getChildByName("cleared")) share->runAction(FadeIn::create(0.3f));
+}
+
+void GameOverLayer::addClearedShare(float cleared) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %% cleared", static_cast<double>(cleared));
+    constexpr float kSize = 40.f;
+    LabelTTF* label = LabelTTF::create(text, TextStyle::kFace, kSize, Size(2 * centerX, 60), TextHAlignment::CENTER,
+                                       TextVAlignment::CENTER);
+    // Under the plate and its lowest button, where nothing else of the overlay comes.
+    label->setPosition(centerX, visibleHeight - 760);
+    label->setColor(Color3B(255, 255, 255));
+    TextStyle::addRim(label, kSize);
+    label->setOpacity(0);
+    label->setName("cleared");
+    addChild(label);
 }
 
 void GameOverLayer::faceInComponents(Array* components) {
@@ -131,8 +153,18 @@ void GameOverLayer::faceInComponents(Array* components) {
                       : i == 1 ? Vec2(centerX, visibleHeight - 440)
                                : Vec2(centerX + 90, visibleHeight - 460);
         const float duration = 0.8f + 0.1f * static_cast<float>(i);
+        // The flight runs a little past its place and settles back; as it settles the star
+        // swells and, if earned, chimes, all within the flight's own time.
+        const int index = static_cast<int>(i);
+        const bool earned = index < earnedStars;
+        auto* landing =
+            Sequence::create(DelayTime::create(0.72f * duration), CallFunc::create([index, earned] {
+                                 if (earned) SoundManager::getInstance()->starSound(index);
+                             }),
+                             ScaleTo::create(0.1f * duration, 1.2f), ScaleTo::create(0.18f * duration, 1.f), nullptr);
         flights.push_back(TargetedAction::create(
-            node, Spawn::create(FadeIn::create(duration), MoveTo::create(duration, target), nullptr)));
+            node, Spawn::create(FadeIn::create(duration), EaseBackOut::create(MoveTo::create(duration, target), 1.2f),
+                                landing, nullptr)));
     }
     if (!flights.empty()) runAction(Spawn::create(flights));
 }

@@ -43,6 +43,8 @@ public:
     tern::Array* getStarList() const { return starList; }
 
 private:
+    /// The share of the field cleared, under the buttons; it fades in with them.
+    void addClearedShare(float cleared);
     GameOverLayer() = default;
     template <class T, class... Args>
     friend T* tern::createAutoreleased(Args&&... args);
@@ -52,5 +54,6 @@ private:
     float completeRate = 0.f;
     tern::Array* starList = nullptr;
     tern::MenuItemImage* nextButton = nullptr;
+    int earnedStars = 0;
     PlayfieldCalls playfield;
 };

@@ -1,5 +1,6 @@
 #include "actions/EaseActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -45,6 +46,24 @@ void EaseElasticOut::update(float t) {
 }
 
 EaseElasticOut* EaseElasticOut::clone() const { return create(inner_->clone(), period_); }
+
+EaseBackOut* EaseBackOut::create(ActionInterval* inner, float overshoot) {
+    return createAutoreleased<EaseBackOut>(inner, overshoot);
+}
+
+bool EaseBackOut::init(ActionInterval* inner, float overshoot) {
+    overshoot_ = std::max(0.f, overshoot);
+    return ActionEase::init(inner);
+}
+
+void EaseBackOut::update(float t) {
+    // u = t - 1 runs from -1 to 0; u^2 ((s + 1) u + s) + 1 starts at 0 and ends at 1 with zero
+    // slope, bulging past 1 in between by an amount that grows with s.
+    const float u = t - 1.f, s = overshoot_;
+    inner_->update(t >= 1.f ? 1.f : u * u * ((s + 1.f) * u + s) + 1.f);
+}
+
+EaseBackOut* EaseBackOut::clone() const { return create(inner_->clone(), overshoot_); }
 
 EaseSineOut* EaseSineOut::create(ActionInterval* inner) { return createAutoreleased<EaseSineOut>(inner); }
 

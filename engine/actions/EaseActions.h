@@ -28,6 +28,19 @@ protected:
     float period_ = 0.3f;
 };
 
+/// Runs a little past the end and comes back: a cubic whose overshoot grows with `overshoot`
+/// (1.7 goes about 10 % past, 0 none).
+class EaseBackOut : public ActionEase {
+public:
+    static EaseBackOut* create(ActionInterval* inner, float overshoot = 1.70158f);
+    bool init(ActionInterval* inner, float overshoot);
+    void update(float t) override;
+    EaseBackOut* clone() const override;
+
+protected:
+    float overshoot_ = 1.70158f;
+};
+
 class EaseSineOut : public ActionEase {
 public:
     static EaseSineOut* create(ActionInterval* inner);

@@ -1,5 +1,6 @@
 // The result overlay: what a win or a loss shows and records, and how it comes in.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,8 @@ TEST_F(ResultOverlayTest, ShowsAndRecordsTheResult) {
         Array* stars = overlay->getStarList();
         if (c.starImages.empty()) {
             EXPECT_EQ(stars, nullptr);
-            EXPECT_EQ(overlay->getChildrenCount(), 3u);
+            // Title, plate, menu and the share cleared.
+            EXPECT_EQ(overlay->getChildrenCount(), 4u);
         } else {
             ASSERT_NE(stars, nullptr);
             ASSERT_EQ(stars->count(), 3u);
@@ -263,15 +265,44 @@ TEST_F(ResultOverlayTest, LandedStarsStayClearOfThePlateAndItsButtons) {
     }
 }
 
-TEST_F(ResultOverlayTest, StarsLandLeftFirst) {
-    GameOverLayer* overlay = showOverlay(true, 10);
-    const float H = Director::getInstance()->getVisibleSize().height;
-    Array* stars = overlay->getStarList();
-    // 1.35 s: 0.85 s into the flight, past the left star's 0.8 s only.
-    TestDriver::runSeconds(1.35f);
-    EXPECT_NEAR(stars->at<Node>(0)->getPositionY(), H - 460, 0.01);
-    EXPECT_GT(stars->at<Node>(1)->getPositionY(), H - 440 + 1);
-    EXPECT_GT(stars->at<Node>(2)->getPositionY(), H - 460 + 1);
+TEST_F(ResultOverlayTest, StarsLandLeftFirstWithASettleAndAChimeEach) {
+    struct Case {
+        float rate;
+        std::vector<const char*> chimes;  // of the earned stars, left to right
+    };
+    const Case cases[] = {{10, {"star1.wav", "star2.wav", "star3.wav"}}, {45, {"star1.wav"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chimes.size());
+        AudioEngine::getInstance()->resetPlayCounts();
+        GameOverLayer* overlay = showOverlay(true, c.rate);
+        const float H = Director::getInstance()->getVisibleSize().height;
+        Array* stars = overlay->getStarList();
+        Node* left = stars->at<Node>(0);
+        // The left star flies 0.5 to 1.3 s: it runs past its place and settles back on it.
+        float lowest = left->getPositionY();
+        for (int frame = 0; frame < 78; ++frame) {
+            TestDriver::runFrames(1);
+            lowest = std::min(lowest, left->getPositionY());
+        }
+        EXPECT_LT(lowest, H - 460 - 2) << "no overshoot";
+        // 1.35 s: past the left star's flight only.
+        TestDriver::runSeconds(0.05f);
+        EXPECT_NEAR(left->getPositionY(), H - 460, 0.01);
+        EXPECT_FLOAT_EQ(left->getScale(), 1.f);
+        for (size_t i = 1; i < 3; ++i) {
+            Node* star = stars->at<Node>(i);
+            const float target = i == 1 ? H - 440 : H - 460;
+            EXPECT_TRUE(std::abs(star->getPositionY() - target) > 0.5f || star->getScale() != 1.f)
+                << "star " << i << " has landed already";
+        }
+        TestDriver::runSeconds(0.5f);
+        for (const char* file : {"star1.wav", "star2.wav", "star3.wav"}) {
+            const bool earned = std::find(c.chimes.begin(), c.chimes.end(), std::string(file)) != c.chimes.end();
+            EXPECT_EQ(AudioEngine::getInstance()->getPlayCount(file), earned ? 1u : 0u) << file;
+        }
+        EXPECT_NEAR(stars->at<Node>(2)->getPositionY(), H - 460, 0.01);
+        overlay->removeFromParent();
+    }
 }
 
 TEST_F(ResultOverlayTest, ButtonsActBeforeTheyHaveFadedIn) {
