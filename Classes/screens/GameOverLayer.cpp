@@ -128,8 +128,11 @@ void GameOverLayer::willShowButton() {
 }
 
 void GameOverLayer::addClearedShare(float cleared) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %% cleared", static_cast<double>(cleared));
+    char share[16];
+    std::snprintf(share, sizeof share, "%.1f %%", static_cast<double>(cleared));
+    // TRANSLATORS: {0} is the share of the field cleared, with one decimal and the per cent
+    // sign, e.g. "83.5 %".
+    const std::string text = trFormat("{0} cleared", {share});
     constexpr float kSize = 40.f;
     LabelTTF* label = LabelTTF::create(text, TextStyle::kFace, kSize, Size(2 * centerX, 60), TextHAlignment::CENTER,
                                        TextVAlignment::CENTER);
