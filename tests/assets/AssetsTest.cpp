@@ -214,6 +214,45 @@ TEST_F(AssetsTest, TheGhostBallCannotBeTakenForPartOfAnyPattern) {
     }
 }
 
+TEST_F(AssetsTest, StarsOnALevelTileStandApartAndTheUnearnedOnesShowOnTheBand) {
+    // Along the row through the stars' middles (row 96 of the 128), each star is one run of
+    // pixels off the band's colour, with band between them, and an unearned star's middle
+    // stands out from the band at 3:1 or better.
+    auto* cache = tern::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("level_status_frame_sheet.plist"));
+    Pixels page;
+    ASSERT_TRUE(loadPixels("level_status_frame_sheet.png", &page));
+    for (int earned = 1; earned <= 3; ++earned) {
+        const std::string name = "frame_level_" + std::to_string(earned);
+        SCOPED_TRACE(name);
+        tern::SpriteFrame* frame = cache->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr);
+        const int x0 = static_cast<int>(frame->getRect().origin.x),
+                  y = static_cast<int>(frame->getRect().origin.y) + 96;
+        auto at = [&](int x, int c) { return page.at(x0 + x, y, c); };
+        // The band's colour: what the row shows just inside the tile's left edge.
+        const int band[3] = {at(14, 0), at(14, 1), at(14, 2)};
+        auto onBand = [&](int x) {
+            return std::abs(at(x, 0) - band[0]) + std::abs(at(x, 1) - band[1]) + std::abs(at(x, 2) - band[2]) < 40;
+        };
+        std::vector<std::pair<int, int>> runs;  // first and last x of each star
+        for (int x = 14; x < 126; ++x) {
+            if (onBand(x)) continue;
+            if (!runs.empty() && runs.back().second == x - 1)
+                runs.back().second = x;
+            else
+                runs.emplace_back(x, x);
+        }
+        ASSERT_EQ(runs.size(), 3u) << "the stars touch or overlap";
+        const double bandLuminance = luminance(band[0], band[1], band[2]);
+        for (int i = earned; i < 3; ++i) {
+            const int mid = (runs[i].first + runs[i].second) / 2;
+            EXPECT_GE(contrast(luminance(at(mid, 0), at(mid, 1), at(mid, 2)), bandLuminance), 3.0)
+                << "unearned star " << i;
+        }
+    }
+}
+
 TEST_F(AssetsTest, TheQuitButtonPictureOnlyGivesTheButtonItsSize) {
     // The in-game menu button lies over the flower plate and the swaying MENU word, which are
     // what the player sees; anything its picture drew would cross that word.
