@@ -23,6 +23,8 @@ constexpr float kHeaderSize = 34.f;
 constexpr float kTitleBand = 100.f;
 constexpr float kWheelStep = 3 * kLineHeight;
 constexpr float kMargin = 24.f;
+constexpr float kStarSize = 34.f;
+constexpr float kDetailSize = 24.f;
 
 std::string percent(int tenths) {
     char text[16];
@@ -81,16 +83,17 @@ bool BestResultsScene::init() {
     return true;
 }
 
-std::vector<std::string> BestResultsScene::resultLines() {
+std::vector<BestResultsScene::Row> BestResultsScene::resultRows() {
     GameManager* manager = GameManager::getInstance();
     const int highest = manager->getHighestLevel();
     // Every level below the highest open one has been won; the highest may have been too.
     const int reached = highest;
     int allStars = 0;
     for (int level = 1; level <= reached; ++level) allStars += manager->starScoreFromLevel(level);
-    std::vector<std::string> lines;
-    lines.push_back("Highest level: " + std::to_string(highest));
-    lines.push_back("Stars in all: " + std::to_string(allStars) + " of " + std::to_string(3 * reached));
+    std::vector<Row> rows;
+    rows.push_back({Row::Kind::Text, "Highest level: " + std::to_string(highest), "", 0});
+    rows.push_back(
+        {Row::Kind::Text, "Stars in all: " + std::to_string(allStars) + " of " + std::to_string(3 * reached), "", 0});
     int level = 1;
     while (level <= reached) {
         const int round = manager->getMasterLevelFromLevel(level);
@@ -98,27 +101,48 @@ std::vector<std::string> BestResultsScene::resultLines() {
         while (last + 1 <= reached && manager->getMasterLevelFromLevel(last + 1) == round) ++last;
         int roundStars = 0;
         for (int n = level; n <= last; ++n) roundStars += manager->starScoreFromLevel(n);
-        lines.push_back("");
-        // Appended rather than built from "#" + name: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
-        std::string heading = "#";
-        heading += LevelScene::roundNameForIndex(round);
-        heading += ": " + std::to_string(roundStars) + " of " + std::to_string(3 * (last - level + 1)) + " stars";
-        lines.push_back(std::move(heading));
+        rows.push_back({Row::Kind::Gap, "", "", 0});
+        rows.push_back({Row::Kind::Heading, LevelScene::roundNameForIndex(round),
+                        std::to_string(roundStars) + " of " + std::to_string(3 * (last - level + 1)) + " stars", 0});
         for (int n = level; n <= last; ++n) {
             // A hand-edited file may hold any number: the row is drawn from 0..3 stars and a share
             // of at most the whole field, whatever the store hands back.
             const int stars = std::clamp(manager->starScoreFromLevel(n), 0, 3);
             const int best = std::clamp(manager->bestClearedTenthsForLevel(n), 0, 1000);
-            std::string line = "Level " + std::to_string(n) + "   ";
-            if (stars == 0) {
-                line += "not won yet";
-            } else {
-                line += std::string(static_cast<size_t>(stars), '*') + std::string(static_cast<size_t>(3 - stars), '-');
-                if (best > 0) line += "   best " + percent(best) + " cleared";
-            }
-            lines.push_back(line);
+            std::string detail = stars == 0 ? "not won yet" : best > 0 ? "best " + percent(best) + " cleared" : "";
+            rows.push_back({Row::Kind::Level, "Level " + std::to_string(n), std::move(detail), stars});
         }
         level = last + 1;
+    }
+    return rows;
+}
+
+std::vector<std::string> BestResultsScene::resultLines() {
+    std::vector<std::string> lines;
+    for (const Row& row : resultRows()) {
+        switch (row.kind) {
+            case Row::Kind::Gap:
+                lines.emplace_back();
+                break;
+            case Row::Kind::Text:
+                lines.push_back(row.text);
+                break;
+            case Row::Kind::Heading:
+                lines.push_back("#" + row.text + ": " + row.detail);
+                break;
+            case Row::Kind::Level: {
+                std::string line = row.text + "   ";
+                if (row.stars == 0) {
+                    line += row.detail;
+                } else {
+                    line += std::string(static_cast<size_t>(row.stars), '*') +
+                            std::string(static_cast<size_t>(3 - row.stars), '-');
+                    if (!row.detail.empty()) line += "   " + row.detail;
+                }
+                lines.push_back(std::move(line));
+                break;
+            }
+        }
     }
     return lines;
 }
@@ -151,21 +175,53 @@ void BestResultsScene::layOut() {
     addChild(menu, 3, "menu");
     if (ResultsKeys* keys = ResultsKeys::create(this)) addChild(keys, 0);
 
-    const std::vector<std::string> lines = resultLines();
-    const float listHeight = std::max(H - kTitleBand, kLineHeight * static_cast<float>(lines.size()) + 2 * kMargin);
+    const std::vector<Row> rows = resultRows();
+    const float listHeight = std::max(H - kTitleBand, kLineHeight * static_cast<float>(rows.size()) + 2 * kMargin);
     list_ = Node::create();
     list_->setContentSize(Size(W, listHeight));
+    // Columns: the level's number, its three stars as pictures, its best share at the right
+    // edge; a heading's star count at the right edge too, so nothing wraps.
+    const float numberX = 2 * kMargin, starsX = 230, starPitch = 40, detailRight = W - kMargin;
+    auto text = [&](const std::string& s, float size, float x, float y, float width, TextHAlignment align,
+                    Color3B colour) {
+        LabelTTF* label = LabelTTF::create(s, kFont, size, Size(width, kLineHeight), align, TextVAlignment::CENTER);
+        label->setAnchorPoint(Vec2(0, 0.5f));
+        label->setPosition(x, y);
+        label->setColor(colour);
+        list_->addChild(label);
+    };
+    const Color3B ink(34, 34, 68), heading(69, 20, 69);
     float y = listHeight - kMargin - kLineHeight / 2;
-    for (const std::string& text : lines) {
-        if (!text.empty()) {
-            const bool header = text[0] == '#';
-            LabelTTF* label =
-                LabelTTF::create(header ? text.substr(1) : text, kFont, header ? kHeaderSize : kFontSize,
-                                 Size(W - 2 * kMargin, kLineHeight), TextHAlignment::LEFT, TextVAlignment::CENTER);
-            label->setAnchorPoint(Vec2(0, 0.5f));
-            label->setPosition(header ? kMargin : 2 * kMargin, y);
-            label->setColor(header ? Color3B(69, 20, 69) : Color3B(34, 34, 68));
-            list_->addChild(label);
+    for (const Row& row : rows) {
+        switch (row.kind) {
+            case Row::Kind::Gap:
+                break;
+            case Row::Kind::Text:
+                text(row.text, kFontSize, numberX, y, W - numberX - kMargin, TextHAlignment::LEFT, ink);
+                break;
+            case Row::Kind::Heading:
+                text(row.text, kHeaderSize, kMargin, y, W / 2, TextHAlignment::LEFT, heading);
+                text(row.detail, kFontSize, W / 2, y, detailRight - W / 2, TextHAlignment::RIGHT, heading);
+                break;
+            case Row::Kind::Level:
+                text(row.text, kFontSize, numberX, y, starsX - numberX - 24, TextHAlignment::LEFT, ink);
+                if (row.stars == 0) {
+                    text(row.detail, kFontSize, starsX - 16, y, detailRight - starsX + 16, TextHAlignment::LEFT, ink);
+                    break;
+                }
+                for (int i = 0; i < 3; ++i) {
+                    if (Sprite* star = Sprite::create(i < row.stars ? "start_small.png" : "start_small_dim.png")) {
+                        star->setScale(kStarSize / star->getContentSize().height);
+                        star->setPosition(starsX + starPitch * static_cast<float>(i), y);
+                        star->setName("star");
+                        list_->addChild(star);
+                    }
+                }
+                if (!row.detail.empty()) {
+                    const float left = starsX + 2 * starPitch + 32;
+                    text(row.detail, kDetailSize, left, y, detailRight - left, TextHAlignment::RIGHT, ink);
+                }
+                break;
         }
         y -= kLineHeight;
     }

@@ -14,7 +14,17 @@ public:
     bool init() override;
     void onVisibleSizeChanged(const tern::Size& visible) override;
 
-    /// The lines the list shows, top to bottom, from the saved progress.
+    /// One row of the list: a line of text, a round's heading (its name and its stars), or a
+    /// level (its number, its stars, drawn as pictures, and its best cleared share).
+    struct Row {
+        enum class Kind { Text, Heading, Level, Gap } kind = Kind::Text;
+        std::string text;    // the line, the round's name, or "Level N"
+        std::string detail;  // the heading's "n of m stars", the level's "best x% cleared"
+        int stars = 0;       // a level's stars (0: not won yet)
+    };
+    /// The rows the list shows, top to bottom, from the saved progress.
+    static std::vector<Row> resultRows();
+    /// The same as lines of plain text (a heading marked with a leading '#').
     static std::vector<std::string> resultLines();
     /// Opens it over the running scene (the desktop's leaderboard request).
     static void show();
