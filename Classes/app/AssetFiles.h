@@ -51,6 +51,7 @@ inline constexpr Picture kPictureList[] = {
     {"btn_quit_empty.png", PictureKind::Drawn, false},
     {"btn_word.png", PictureKind::Drawn, false},
     {"item_particle.png", PictureKind::Drawn, false},
+    {"runner_halo.png", PictureKind::Drawn, false},
     {"text_you_win.png", PictureKind::Drawn, false},
     {"text_game_over.png", PictureKind::Drawn, false},
     {"gameover_button_bg.png", PictureKind::Drawn, false},

@@ -24,6 +24,7 @@ class GameOverLayer;
 class PauseLayer;
 class GPCPolygon;
 class GPCPolygonSet;
+class PathEdge;
 class PRFilledPolygon;
 class SegmentContainer;
 
@@ -189,9 +190,11 @@ public:
     size_t finishedBandPoints = 0;
     tern::Vec2 finishedBandEnd;
     std::vector<Vector2d> finishedBandTriangles, pathTriangles, bandContour;
+    std::vector<tern::Vec2> edgeOutline;  // the band's outline for pathEdge, kept between frames
     std::vector<int> triangulationWork;
     int pathSegmentCount = 0;
     PRFilledPolygon* pathFillNode = nullptr;
+    PathEdge* pathEdge = nullptr;  // a child of the layer, just under pathFillNode
     bool guideShown = false;
     bool levelWon = false;
     float initialFieldArea = 0.f;

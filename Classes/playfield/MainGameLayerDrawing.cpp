@@ -13,6 +13,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PathEdge.h"
 #include "playfield/PlayfieldTypes.h"
 
 using rules::kFieldMargin;
@@ -68,6 +69,10 @@ void MainGameLayer::setupFillMoveTexture() {
         square, tern::Director::getInstance()->getTextureCache()->addImage(AssetFiles::kBackgroundPattern));
     // As much as the path's own triangle tables hold, so that a turn does not grow it.
     pathFillNode->reserveTriangles(static_cast<int32_t>(pathTriangles.capacity()));
+    // Added first at the same depth, so the band's fill is drawn over the edge's inner half.
+    pathEdge = PathEdge::create();
+    addChild(pathEdge, PlayfieldZ::PathFill);
+    pathEdge->setVisible(false);
     addChild(pathFillNode, PlayfieldZ::PathFill);
     pathFillNode->setVisible(true);
 }

@@ -12,6 +12,7 @@
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/PlayfieldTypes.h"
+#include "playfield/RunnerHalo.h"
 #include "playfield/SegmentShapeContainer.h"
 
 namespace {
@@ -183,6 +184,7 @@ void MainGameLayer::initMyLocation() {
     cpBodySetVelocity(body, cpv(0, -rules::kRunnerSpeed));
     cpShapeSetUserData(shape, runner);
     if (sheet) sheet->addChild(runner);
+    if (RunnerHalo* halo = RunnerHalo::create(runner)) addChild(halo, PlayfieldZ::RunnerHalo);
 }
 
 tern::PhysicsSprite* MainGameLayer::addNormalObjectToPos(tern::Vec2 p) {

@@ -10,6 +10,7 @@
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
+#include "playfield/PathEdge.h"
 #include "playfield/PlayfieldTypes.h"
 
 namespace {
@@ -167,11 +168,13 @@ void MainGameLayer::update(float) {
     const size_t n = pathPoints->count();
     if (n == 0) {
         if (pathFillNode->isVisible()) pathFillNode->setVisible(false);
+        if (pathEdge && pathEdge->isVisible()) pathEdge->setVisible(false);
         hideCurrentPathIndicator();
         return;
     }
 
     if (!pathFillNode->isVisible()) pathFillNode->setVisible(true);
+    if (pathEdge && !pathEdge->isVisible()) pathEdge->setVisible(true);
     const tern::Vec2 a = cutsteps::legStart(pathPoints->getControlPointAtIndex(n - 1), cutDirection, n == 1);
     cpSegmentShapeSetEndpoints(livePathSegment, cpv(a.x, a.y), cpv(p.x, p.y));
 
@@ -228,9 +231,18 @@ void MainGameLayer::showPathBand(tern::Vec2 runnerAt) {
     // The live leg, from the last turn point to 20 past the runner, drawn over the finished band
     // where they overlap: the pattern is opaque, so the overlap shows as the union would.
     ClipVertex c[4];
-    if (legCorners(cutsteps::bandEnd(runnerAt, directionAt(pathDirections, n - 1)), last, c)) {
+    const bool live = legCorners(cutsteps::bandEnd(runnerAt, directionAt(pathDirections, n - 1)), last, c);
+    if (live) {
         for (int k : {0, 1, 2, 0, 2, 3})
             pathTriangles.emplace_back(static_cast<float>(c[k].x), static_cast<float>(c[k].y));
+    }
+    if (pathEdge) {
+        edgeOutline.clear();
+        if (!finishedBandTriangles.empty())
+            for (const Vector2d& v : bandContour) edgeOutline.emplace_back(v.GetX(), v.GetY());
+        tern::Vec2 leg[4];
+        for (int k = 0; k < 4; ++k) leg[k] = tern::Vec2(static_cast<float>(c[k].x), static_cast<float>(c[k].y));
+        pathEdge->setBand(edgeOutline, live ? leg : nullptr);
     }
     pathFillNode->setTriangles(pathTriangles, bandChanged ? 0 : static_cast<int>(finishedBandTriangles.size()));
 }

@@ -48,6 +48,7 @@ constexpr int Runner = 0;  // inside the runner sheet, and again after a reset
 constexpr int PathFill = 1;
 constexpr int Flower = 4;
 constexpr int Ball = 5;
+constexpr int RunnerHalo = 999;  // over the balls and the path, under the runner
 constexpr int MenuText = 1000;
 constexpr int RunnerSheet = 1001;
 constexpr int FirstRunGuide = 1002;

@@ -1,0 +1,62 @@
+#include "playfield/PathEdge.h"
+
+#include <cmath>
+
+using namespace tern;
+
+const Color4F PathEdge::COLOR(1.f, 0.2f, 0.27f, 1.f);
+const Color4F PathEdge::PULSE_COLOR(1.f, 0.73f, 0.2f, 1.f);
+
+PathEdge* PathEdge::create() { return createAutoreleased<PathEdge>(&PathEdge::init); }
+
+bool PathEdge::init() {
+    if (!Node::init()) return false;
+    scheduleUpdate();
+    return true;
+}
+
+void PathEdge::setBand(const std::vector<Vec2>& outline, const Vec2* liveLeg) {
+    rim_.clear();
+    quads_.clear();
+    addLoop(outline.data(), outline.size());
+    if (liveLeg) addLoop(liveLeg, 4);
+}
+
+void PathEdge::addLoop(const Vec2* points, size_t count) {
+    addBars(points, count, WIDTH + 2 * RIM, rim_);
+    addBars(points, count, WIDTH, quads_);
+}
+
+void PathEdge::addBars(const Vec2* points, size_t count, float width, std::vector<std::array<Vec2, 4>>& out) {
+    if (count < 2) return;
+    const float h = width / 2;
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2 a = points[i], b = points[(i + 1) % count];
+        const Vec2 d = b - a;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        if (length <= 0.f) continue;
+        // Each side is a bar as long as the side plus half the width at both ends, so that the
+        // bars of two sides meeting at a corner cover it.
+        const Vec2 along(d.x / length * h, d.y / length * h), across(-along.y, along.x);
+        out.push_back({a - along - across, b + along - across, b + along + across, a - along + across});
+    }
+}
+
+Color4F PathEdge::currentColor() const {
+    const float w = 0.5f - 0.5f * std::cos(2.f * std::acos(-1.f) * PULSE_HZ * phase_);
+    auto mix = [w](float a, float b) { return a + (b - a) * w; };
+    return Color4F(mix(COLOR.r, PULSE_COLOR.r), mix(COLOR.g, PULSE_COLOR.g), mix(COLOR.b, PULSE_COLOR.b), 1.f);
+}
+
+void PathEdge::update(float dt) { phase_ = std::fmod(phase_ + dt, 1.f / PULSE_HZ); }
+
+void PathEdge::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    if (quads_.empty()) return;
+    command_.init(getGlobalZOrder(), transform);
+    command_.func = [this] {
+        const Color4F ink(0x22 / 255.f, 0x22 / 255.f, 0x44 / 255.f, 1.f), c = currentColor();
+        for (const auto& q : rim_) DrawPrimitives::drawSolidPoly(q.data(), 4, ink);
+        for (const auto& q : quads_) DrawPrimitives::drawSolidPoly(q.data(), 4, c);
+    };
+    renderer->addCommand(&command_);
+}
