@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ TEST_F(LegibilityTest, TheHeadUpDisplayReadsOnALevelOfEveryRound) {
             Node* label = game->getGameLayer()->getChildByTag(tag);
             ASSERT_NE(label, nullptr);
             const Legibility l = measure(label);
+            std::printf("level %2d %-6s ring contrast %5.2f:1\n", level,
+                        tag == PlayfieldTag::LevelLabel ? "level" : "score", l.weakRing);
             EXPECT_GT(l.glyphPixels, 100) << "tag " << tag;
             EXPECT_GT(l.ringPixels, 100) << "tag " << tag;
             EXPECT_GE(l.weakRing, kLegible) << "tag " << tag;
@@ -154,6 +157,7 @@ TEST_F(LegibilityTest, TheWordmarkAndTheHeadingsRead) {
         Node* label = findLabel(Director::getInstance()->getRunningScene(), c.text);
         ASSERT_NE(label, nullptr);
         const Legibility l = measure(label, c.ringDistance);
+        std::printf("%-16s ring contrast %5.2f:1\n", c.what, l.weakRing);
         EXPECT_GT(l.glyphPixels, 100);
         EXPECT_GE(l.weakRing, kLegible);
     }
@@ -172,6 +176,7 @@ TEST_F(LegibilityTest, TheWordmarkAndTheHeadingsRead) {
         if (Node* h = child->getChildByName("heading")) heading = h;
     ASSERT_NE(heading, nullptr);
     const Legibility l = measure(heading);
+    std::printf("%-16s ring contrast %5.2f:1\n", "pause heading", l.weakRing);
     EXPECT_GT(l.glyphPixels, 100);
     EXPECT_GE(l.weakRing, kLegible);
 }
