@@ -11,7 +11,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 # Bump when a build step below changes in a way that changes the libraries.
-RECIPE=1
+RECIPE=2
 
 # Debian binary package whose source we build, and the source package name it comes from.
 LIBS=(zlib1g-dev libpng-dev libfreetype-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
@@ -291,7 +291,7 @@ step zlib build_zlib
 step libpng build_png
 step freetype build_freetype
 step SDL2 build_sdl2
-step SDL2_mixer-vorbis build_mixer
+step SDL2_mixer build_mixer
 step SDL2_ttf build_ttf
 step chipmunk build_chipmunk
 step polyclipping build_clipper
