@@ -11,7 +11,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 # Bump when a build step below changes in a way that changes the libraries.
-RECIPE=2
+RECIPE=4
 
 # Debian binary package whose source we build, and the source package name it comes from.
 LIBS=(zlib1g-dev libpng-dev libfreetype-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
