@@ -1,5 +1,6 @@
 #include "playfield/PathEdge.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tern;
@@ -58,5 +59,17 @@ void PathEdge::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         for (const auto& q : rim_) DrawPrimitives::drawSolidPoly(q.data(), 4, ink);
         for (const auto& q : quads_) DrawPrimitives::drawSolidPoly(q.data(), 4, c);
     };
+    // Only the band's surroundings are drawn again when the edge moves or pulses.
+    float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+    Fingerprint key;
+    const Color4F c = currentColor();
+    key.add(c.r).add(c.g).add(c.b);
+    for (const auto& q : rim_)
+        for (const Vec2& v : q) {
+            minX = std::min(minX, v.x), minY = std::min(minY, v.y);
+            maxX = std::max(maxX, v.x), maxY = std::max(maxY, v.y);
+            key.add(v.x).add(v.y);
+        }
+    command_.setDamage(Rect(minX, minY, maxX - minX, maxY - minY), key.value());
     renderer->addCommand(&command_);
 }

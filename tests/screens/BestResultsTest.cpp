@@ -118,40 +118,41 @@ TEST_F(BestResultsTest, SavedStarsAndSharesOutOfRangeAreShownWithinIt) {
         EXPECT_NE(dynamic_cast<BestResultsScene*>(Director::getInstance()->getRunningScene()), nullptr);
         TestDriver::reset();
     }
+}
 
-    TEST_F(BestResultsTest, LevelsShowTheirStarsAsPicturesInColumnsAndNothingWraps) {
-        std::map<int, int> stars;
-        for (int level = 1; level < 52; ++level) stars[level] = 1 + level % 3;
-        setProgress(52, stars);
-        GameManager::getInstance()->selectCurrentLevel(50);
-        GameManager::getInstance()->recordClearedShareForCurrentLevel(91.25f);
-        BestResultsScene* results = BestResultsScene::create();
-        runScene(results);
-        if (getenv("QUILLANE_SHOT")) TestDriver::saveScreenshot(getenv("QUILLANE_SHOT"));
-        Node* list = results->getScroller()->getContainer();
-        ASSERT_NE(list, nullptr);
-        std::map<float, int> starColumns;  // x -> stars drawn there
-        int lit = 0, dim = 0;
-        for (Node* child : list->getChildren()) {
-            if (child->getName() == "star") {
-                ++starColumns[child->getPositionX()];
-                lit += usesTexture(child, "start_small.png");
-                dim += usesTexture(child, "start_small_dim.png");
-                continue;
-            }
-            auto* label = dynamic_cast<LabelTTF*>(child);
-            if (!label) continue;
-            EXPECT_EQ(label->getString().find('*'), std::string::npos) << "stars as text: " << label->getString();
-            // One line each: the text's ink is no taller than a line of its size, and no wider
-            // than its box.
-            EXPECT_LE(label->getTextRect().size.height, label->getDimensions().height) << label->getString();
-            EXPECT_LE(label->getTextRect().size.width, label->getDimensions().width) << label->getString();
+TEST_F(BestResultsTest, LevelsShowTheirStarsAsPicturesInColumnsAndNothingWraps) {
+    std::map<int, int> stars;
+    for (int level = 1; level < 52; ++level) stars[level] = 1 + level % 3;
+    setProgress(52, stars);
+    GameManager::getInstance()->selectCurrentLevel(50);
+    GameManager::getInstance()->recordClearedShareForCurrentLevel(91.25f);
+    BestResultsScene* results = BestResultsScene::create();
+    runScene(results);
+    if (getenv("QUILLANE_SHOT")) TestDriver::saveScreenshot(getenv("QUILLANE_SHOT"));
+    Node* list = results->getScroller()->getContainer();
+    ASSERT_NE(list, nullptr);
+    std::map<float, int> starColumns;  // x -> stars drawn there
+    int lit = 0, dim = 0;
+    for (Node* child : list->getChildren()) {
+        if (child->getName() == "star") {
+            ++starColumns[child->getPositionX()];
+            lit += usesTexture(child, "start_small.png");
+            dim += usesTexture(child, "start_small_dim.png");
+            continue;
         }
-        // 51 won levels, three pictures each, in exactly three columns.
-        EXPECT_EQ(starColumns.size(), 3u);
-        for (const auto& [x, count] : starColumns) EXPECT_EQ(count, 51) << "column at x " << x;
-        int expectedLit = 0;
-        for (int level = 1; level < 52; ++level) expectedLit += 1 + level % 3;
-        EXPECT_EQ(lit, expectedLit);
-        EXPECT_EQ(dim, 3 * 51 - expectedLit);
+        auto* label = dynamic_cast<LabelTTF*>(child);
+        if (!label) continue;
+        EXPECT_EQ(label->getString().find('*'), std::string::npos) << "stars as text: " << label->getString();
+        // One line each: the text's ink is no taller than a line of its size, and no wider
+        // than its box.
+        EXPECT_LE(label->getTextRect().size.height, label->getDimensions().height) << label->getString();
+        EXPECT_LE(label->getTextRect().size.width, label->getDimensions().width) << label->getString();
     }
+    // 51 won levels, three pictures each, in exactly three columns.
+    EXPECT_EQ(starColumns.size(), 3u);
+    for (const auto& [x, count] : starColumns) EXPECT_EQ(count, 51) << "column at x " << x;
+    int expectedLit = 0;
+    for (int level = 1; level < 52; ++level) expectedLit += 1 + level % 3;
+    EXPECT_EQ(lit, expectedLit);
+    EXPECT_EQ(dim, 3 * 51 - expectedLit);
+}
