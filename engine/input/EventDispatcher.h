@@ -46,8 +46,7 @@ public:
     /// Whether the player is finding their way by keys: set after a press of a key that moves or
     /// acts (arrows, W A S D, Tab, Enter, Space; a gamepad arrives as these), cleared by the next
     /// touch or click. A keyboard focus is drawn only while it holds, so a player who only
-    /// touches never sees one. During the listeners of the press that sets it, it still reads
-    /// as before, so they can tell the first key press from the rest.
+    /// touches never sees one.
     bool isKeyNavigating() const { return keyNavigating_; }
     /// Back to a player who has not pressed a key yet (a fresh run, in tests).
     void forgetKeyNavigation() { keyNavigating_ = false; }

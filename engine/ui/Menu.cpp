@@ -216,8 +216,6 @@ void Menu::onKeyPressed(KeyCode code, Event* event) {
         setKeyNavigation(true);
         return;
     }
-    // The first arrow after touching only shows where the focus is.
-    if (!focusShown()) return;
     if (MenuItem* next = neighbour(focusedItem_, dx, dy)) {
         setFocusedItem(next);
     } else if (edgeCallback_) {

@@ -227,10 +227,7 @@ TEST_F(DesktopScreensTest, LevelSelectionByKeysWheelAndPageKeys) {
     ASSERT_NE(levels->getFocusedItem(), nullptr) << "a level has the focus from the start";
     EXPECT_EQ(levels->getFocusedItem()->getTag(), 1) << "the newest level is off the screen: the first one";
 
-    // The first arrow shows the focus where it is; then arrows move through the grid: right
-    // along a row, down to the next.
-    key(KeyCode::KEY_RIGHT_ARROW);
-    EXPECT_EQ(levels->getFocusedItem()->getTag(), 1);
+    // Arrows move through the grid: right along a row, down to the next.
     key(KeyCode::KEY_RIGHT_ARROW);
     EXPECT_EQ(levels->getFocusedItem()->getTag(), 2);
     key(KeyCode::KEY_DOWN_ARROW);
@@ -300,14 +297,11 @@ TEST_F(DesktopScreensTest, TheFocusShowsOnlyForKeysAsARingRoundTheButton) {
     EXPECT_FALSE(ringAt(start)) << "no focus is drawn before the player touches a key";
 
     key(KeyCode::KEY_LEFT_ARROW);
-    EXPECT_EQ(menu->getFocusedItem(), start) << "the first arrow only shows the focus";
-    EXPECT_TRUE(ringAt(start));
-    EXPECT_FALSE(cornerAt(start)) << "a round button gets a ring, not a square";
-    key(KeyCode::KEY_LEFT_ARROW);
     MenuItem* rate = menu->getFocusedItem();
     ASSERT_NE(rate, start);
-    EXPECT_TRUE(ringAt(rate)) << "the ring follows the focus";
-    EXPECT_FALSE(ringAt(start)) << "and leaves the old button";
+    EXPECT_TRUE(ringAt(rate)) << "a key shows the focus, and the arrow moves it";
+    EXPECT_FALSE(cornerAt(rate)) << "a round button gets a ring, not a square";
+    EXPECT_FALSE(ringAt(start)) << "the ring leaves the old button";
 
     // A touch anywhere hides it again; the focus itself stays for the next key.
     TestDriver::touchBegan(Vec2(20, 20));
@@ -338,7 +332,10 @@ TEST_F(DesktopScreensTest, TheFocusRingOfALevelStaysOffTheRoundsName) {
     const std::vector<uint8_t> withName = frame();
     name->setVisible(false);
     const std::vector<uint8_t> plain = frame();
-    key(KeyCode::KEY_RIGHT_ARROW);
+    // The focus on level 1, under the name, shown by a key that does not move it.
+    levels->setFocusedItem(static_cast<MenuItem*>(levels->getChildByTag(1)));
+    key(KeyCode::KEY_TAB);
+    ASSERT_EQ(levels->getFocusedItem()->getTag(), 1);
     const std::vector<uint8_t> withRing = frame();
     ASSERT_EQ(plain.size(), withRing.size());
     int ink = 0, ring = 0, both = 0;
