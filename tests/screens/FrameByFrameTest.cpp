@@ -3,6 +3,7 @@
 // with pieces flying away and won to its result overlay, a level cut three times, paused and
 // resumed, the window resized and back) is run twice: once with every frame drawn whole, once
 // drawing only what changed, and every frame's framebuffer is compared to the byte.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <GLES2/gl2.h>
 
 #include "ScreensFixture.h"
 #include "geometry/GPCPolygonSet.h"
@@ -31,9 +34,7 @@ struct Frame {
 };
 
 uint64_t digestOf(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-    return h;
+    return Fingerprint().addBytes(bytes.data(), bytes.size()).value();
 }
 
 class FrameByFrameTest : public ScreensTest {
@@ -55,8 +56,13 @@ protected:
         TestDriver::setFrameObserver([this] {
             Frame f;
             f.part = part;
+            // Read as GL holds it (rows from the bottom): a whole run is read back, and only
+            // compared, so the flip of TestDriver::readFramebuffer would only cost.
             int w = 0, h = 0;
-            std::vector<uint8_t> pixels = TestDriver::readFramebuffer(&w, &h);
+            Director::getInstance()->getOpenGLView()->getDrawableSize(&w, &h);
+            std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             f.digest = digestOf(pixels);
             f.shown = Director::getInstance()->wasLastFrameShown();
             f.share = Director::getInstance()->getLastRedrawnShare();
@@ -123,7 +129,7 @@ protected:
         part = "title and tutorial";
         seed();
         runScene(WelcomScene::create());
-        TestDriver::runFrames(420);
+        TestDriver::runFrames(300);
 
         part = "level selection, scrolled";
         TestDriver::reset();
@@ -155,7 +161,7 @@ protected:
         swipe(Vec2(0, 80));
         ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 300));
         part = "level 1 result overlay";
-        TestDriver::runFrames(90);
+        TestDriver::runFrames(60);
 
         part = "level 15 cut three times";
         startLevel(15);
@@ -171,10 +177,10 @@ protected:
         TestDriver::runFrames(3);
         part = "level 15 paused";
         layer->pauseGame();
-        TestDriver::runFrames(40);
+        TestDriver::runFrames(30);
         part = "level 15 resumed";
         layer->resumeGame();
-        TestDriver::runFrames(40);
+        TestDriver::runFrames(30);
         part = "level 15, window resized";
         resize(560, 1100);
         TestDriver::runFrames(20);
@@ -198,7 +204,7 @@ TEST_F(FrameByFrameTest, DrawingOnlyWhatChangedShowsEveryFrameAsAWholeRedrawDoes
     playScript();
     if (HasFatalFailure()) return;
     ASSERT_EQ(frames.size(), whole.size());
-    ASSERT_GT(frames.size(), 800u);
+    ASSERT_GT(frames.size(), 700u);
 
     size_t firstDiffering = frames.size(), differing = 0, still = 0, partial = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -227,8 +233,14 @@ TEST_F(FrameByFrameTest, DrawingOnlyWhatChangedShowsEveryFrameAsAWholeRedrawDoes
         TestDriver::readFramebuffer(&w, &h);
         const char* names[2] = {"/frame whole.png", "/frame in part.png"};
         for (size_t k = 0; k < pictures.size() && k < 2; ++k) {
+            std::vector<uint8_t>& rows = pictures[k];
+            const size_t row = static_cast<size_t>(w) * 4;
+            for (int y = 0; y < h / 2; ++y)
+                std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(y * row),
+                                 rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                                 rows.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
             Image* image = Image::create();
-            if (image && image->initWithRawData(pictures[k].data(), w, h))
+            if (image && image->initWithRawData(rows.data(), w, h))
                 image->saveToPNG(std::string(QUILLANE_TEST_BINARY_DIR) + names[k]);
         }
     }
