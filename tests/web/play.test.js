@@ -287,6 +287,9 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   assert.equal(opened[0][1], '_blank', 'in a new tab');
   await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext &&
     Module.SDL2.audioContext.state === 'running', {timeout: 5000});
+  // The title's music loop is Ogg Vorbis: the page's mixer must be able to open it.
+  assert.ok(!log.some((line) => /^Music /.test(line)),
+    'the music did not load: ' + log.filter((line) => /^Music /.test(line)).join(' | '));
 
   // Start, level 1, a cut.
   await tap(page, cdp, s.start);
