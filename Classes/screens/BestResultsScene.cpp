@@ -91,9 +91,10 @@ std::vector<BestResultsScene::Row> BestResultsScene::resultRows() {
     int allStars = 0;
     for (int level = 1; level <= reached; ++level) allStars += manager->starScoreFromLevel(level);
     std::vector<Row> rows;
-    rows.push_back({Row::Kind::Text, "Highest level: " + std::to_string(highest), "", 0});
-    rows.push_back(
-        {Row::Kind::Text, "Stars in all: " + std::to_string(allStars) + " of " + std::to_string(3 * reached), "", 0});
+    rows.push_back({Row::Kind::Text, trFormat("Highest level: {0}", {std::to_string(highest)}), "", 0});
+    rows.push_back({Row::Kind::Text,
+                    trFormat("Stars in all: {0} of {1}", {std::to_string(allStars), std::to_string(3 * reached)}), "",
+                    0});
     int level = 1;
     while (level <= reached) {
         const int round = manager->getMasterLevelFromLevel(level);
@@ -102,15 +103,18 @@ std::vector<BestResultsScene::Row> BestResultsScene::resultRows() {
         int roundStars = 0;
         for (int n = level; n <= last; ++n) roundStars += manager->starScoreFromLevel(n);
         rows.push_back({Row::Kind::Gap, "", "", 0});
-        rows.push_back({Row::Kind::Heading, LevelScene::roundNameForIndex(round),
-                        std::to_string(roundStars) + " of " + std::to_string(3 * (last - level + 1)) + " stars", 0});
+        rows.push_back(
+            {Row::Kind::Heading, LevelScene::roundNameForIndex(round),
+             trFormat("{0} of {1} stars", {std::to_string(roundStars), std::to_string(3 * (last - level + 1))}), 0});
         for (int n = level; n <= last; ++n) {
             // A hand-edited file may hold any number: the row is drawn from 0..3 stars and a share
             // of at most the whole field, whatever the store hands back.
             const int stars = std::clamp(manager->starScoreFromLevel(n), 0, 3);
             const int best = std::clamp(manager->bestClearedTenthsForLevel(n), 0, 1000);
-            std::string detail = stars == 0 ? "not won yet" : best > 0 ? "best " + percent(best) + " cleared" : "";
-            rows.push_back({Row::Kind::Level, "Level " + std::to_string(n), std::move(detail), stars});
+            std::string detail = stars == 0 ? tr("not won yet")
+                                 : best > 0 ? trFormat("best {0} cleared", {percent(best)})
+                                            : "";
+            rows.push_back({Row::Kind::Level, trFormat("Level {0}", {std::to_string(n)}), std::move(detail), stars});
         }
         level = last + 1;
     }
@@ -164,7 +168,7 @@ void BestResultsScene::layOut() {
     if (auto* top = PRFilledPolygon::filledPolygonWithPointsAndTexture(band, pattern)) addChild(top, 2);
 
     LabelTTF* title =
-        LabelTTF::create("Best results", kFont, 44, Size(W, 60), TextHAlignment::CENTER, TextVAlignment::CENTER);
+        LabelTTF::create(tr("Best results"), kFont, 44, Size(W, 60), TextHAlignment::CENTER, TextVAlignment::CENTER);
     title->setPosition(W / 2, H - 50);
     title->setColor(Color3B(255, 255, 0));
     TextStyle::addRim(title, 44);
