@@ -11,7 +11,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 # Bump when a build step below changes in a way that changes the libraries.
-RECIPE=4
+RECIPE=5
 
 # Debian binary package whose source we build, and the source package name it comes from.
 LIBS=(zlib1g-dev libpng-dev libfreetype-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
@@ -28,7 +28,8 @@ as_root() {
 }
 
 # --- the toolchain -------------------------------------------------------------------------
-TOOLS=(emscripten dpkg-dev cmake make pkg-config python3 ccache)
+# fonttools, vorbis-tools and brotli make the page's smaller assets (tools/web/assets.py).
+TOOLS=(emscripten dpkg-dev cmake make pkg-config python3 ccache python3-fonttools vorbis-tools brotli)
 missing=()
 for p in "${TOOLS[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -103,7 +104,7 @@ fi
 # --- the cache key -------------------------------------------------------------------------
 declare -A SRC VER
 key_text="recipe $RECIPE
-$(emcc --version 2>/dev/null | head -1)"
+$(emcc --version 2>/dev/null | sed -n 1p)"
 for bin in "${LIBS[@]}"; do
     info="$(apt-cache show --no-all-versions "$bin")"
     src="$(sed -n 's/^Source: //p' <<<"$info" | head -1)"
@@ -118,7 +119,15 @@ done
 KEY="$(sha256sum <<<"$key_text" | cut -c1-16)"
 ROOT="$CACHE_ROOT/$KEY"
 PREFIX="$ROOT/prefix"
+# A library built from an older source than the one Debian offers now (the mirror did not hold
+# the newest) is said on every run, not only in the log of the run that built it.
+report_fallbacks() {
+    [ -f "$ROOT/fallbacks.txt" ] || return 0
+    local line
+    while IFS= read -r line; do say "note: $line"; done <"$ROOT/fallbacks.txt"
+}
 if [ -f "$ROOT/done" ]; then
+    report_fallbacks
     echo "$PREFIX"
     exit 0
 fi
@@ -130,6 +139,7 @@ say "building into $ROOT"
 exec 9>"$ROOT/lock"
 flock 9
 if [ -f "$ROOT/done" ]; then
+    report_fallbacks
     echo "$PREFIX"
     exit 0
 fi
@@ -140,7 +150,8 @@ if command -v ccache >/dev/null; then
 else
     LAUNCH=()
 fi
-OPT="-O2"
+# Every byte of code is downloaded by a phone before the first frame: built for size.
+OPT="-Os"
 CMAKE_COMMON=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX"
               -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF
               -DCMAKE_C_FLAGS="$OPT" -DCMAKE_CXX_FLAGS="$OPT" "${LAUNCH[@]}")
@@ -178,6 +189,10 @@ fetch() {
             ok="$ver (upstream tarball only)"
         fi
         echo "$src $ok" >>"$ROOT/fetched.txt"
+        if [ "$ok" != "$ver" ]; then
+            echo "$src is built from $ok, not Debian's current $ver (the mirror does not hold its source)" >>"$ROOT/fallbacks.txt"
+            say "$src: falling back to $ok (Debian's current is $ver)"
+        fi
         touch "$dir/.unpacked"
     fi
     SRCDIR="$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)"
@@ -222,6 +237,17 @@ build_png() {
 
 build_freetype() {
     fetch libfreetype-dev
+    # The game draws TrueType fonts only (tools/web/assets.py refuses any other kind): the
+    # other font drivers, the PostScript hinter and the SDF and SVG renderers stay out, about
+    # a quarter of the game's code.
+    cat >"$SRCDIR/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
     # Its gzip support uses our zlib: its own copy would clash with it at link time.
     cmake_lib freetype "$SRCDIR" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$PREFIX" \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON
@@ -229,11 +255,14 @@ build_freetype() {
 
 build_sdl2() {
     fetch libsdl2-dev
-    cmake_lib SDL2 "$SRCDIR" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+    # The game draws with GL itself: SDL's own renderer stays out, as does HIDAPI (no USB here).
+    cmake_lib SDL2 "$SRCDIR" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
+        -DSDL_RENDER=OFF -DSDL_HIDAPI=OFF
 }
 
 build_mixer() {
-    # WAV for the effects, Ogg Vorbis (SDL_mixer's own stb_vorbis) for the music.
+    # WAV, and Ogg Vorbis (the decoder SDL_mixer carries in its own source, stb_vorbis) for the
+    # music and for the effects, which the page ships as Vorbis, a tenth of the WAVs' size.
     fetch libsdl2-mixer-dev
     cmake_lib SDL2_mixer "$SRCDIR" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
         -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
@@ -308,7 +337,7 @@ done
 cat >"$PREFIX/lib/pkgconfig/SDL2_mixer.pc" <<PC
 prefix=$PREFIX
 Name: SDL2_mixer
-Description: SDL2 mixer (WAV)
+Description: SDL2 mixer (WAV, Ogg Vorbis)
 Version: ${VER[libsdl2-mixer-dev]}
 Requires: sdl2
 Libs: -L\${prefix}/lib -lSDL2_mixer
@@ -335,4 +364,5 @@ PC
 
 touch "$ROOT/done"
 say "done"
+report_fallbacks
 echo "$PREFIX"
