@@ -58,6 +58,8 @@ GameManager* GameManager::getInstance() {
 
 GameManager::GameManager() {
     tern::UserDefault::setMergeRules(&GameManager::mergeRuleForKey);
+    // The browser's storage refusing writes is found out after the save that caused it.
+    tern::UserDefault::setStorageProblemListener([] { SaveNotice::postPendingSoon(); });
     loadConfig();
     playCount = 0;
     level = 1;

@@ -84,6 +84,11 @@ SettingsMerge::Rules& mergeRules() {
     return rules;
 }
 
+std::function<void()>& storageProblemListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
 constexpr const char* ROOT = "settings";
 constexpr const char* ENTRY = "entry";
 
@@ -303,7 +308,17 @@ void UserDefault::markUnreadable(const std::string& path, const std::string& rea
 
 const std::string& UserDefault::getSaveProblem() {
     if (!loaded_) load();
-    return saveProblem_;
+    return saveProblem_.empty() ? storageProblem_ : saveProblem_;
+}
+
+void UserDefault::setStorageProblem(const std::string& problem) {
+    const bool arose = storageProblem_.empty() && !problem.empty();
+    storageProblem_ = problem;
+    if (arose && storageProblemListener()) storageProblemListener()();
+}
+
+void UserDefault::setStorageProblemListener(std::function<void()> listener) {
+    storageProblemListener() = std::move(listener);
 }
 
 bool UserDefault::isFileUnreadable() {

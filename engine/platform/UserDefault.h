@@ -68,8 +68,15 @@ public:
     static void setMergeRules(SettingsMerge::Rules rules);
 
     /// Why saving does not work right now ("" when it does): the file could not be read at load
-    /// time, or the last flush failed.
+    /// time, the last flush failed, or the platform's lasting storage refuses what was written.
     const std::string& getSaveProblem();
+    /// Set by a platform whose files reach lasting storage only through one more step (a
+    /// browser's IndexedDB): why that step keeps failing, "" once it works again. It stands
+    /// until the platform lifts it, whatever the flushes to the file do meanwhile.
+    void setStorageProblem(const std::string& problem);
+    /// Runs on the game thread whenever a storage problem is set where there was none (the
+    /// game tells the player).
+    static void setStorageProblemListener(std::function<void()> listener);
     /// Whether the file was found but could not be read, so that this run never writes to it.
     bool isFileUnreadable();
 
@@ -137,6 +144,7 @@ private:
     bool loaded_ = false;
     bool unreadable_ = false;
     std::string saveProblem_;
+    std::string storageProblem_;
 };
 
 }  // namespace tern

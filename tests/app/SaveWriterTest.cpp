@@ -296,3 +296,33 @@ TEST_F(SaveWriterTest, AWriteThatFailsIsToldOnTheRunningScreenWhenTheWriterRepor
     EXPECT_EQ(onDisk(file(), "bestlevel"), "5");
     EXPECT_EQ(settings()->getSaveProblem(), "");
 }
+
+// A platform whose lasting storage refuses what the file took (a browser out of room) says so
+// after the save: the player is told once, on the running screen, and the problem stands
+// through later flushes to the file until the storage takes writes again.
+TEST_F(SaveWriterTest, AStorageThatRefusesWritesIsToldOnceAndStandsUntilLifted) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    TestDriver::runFrames(1);
+    settings()->setStorageProblem("the browser has no room left for it");
+    TestDriver::runFrames(2);
+    auto* notice = dynamic_cast<SaveNotice*>(scene->getChildByTag(SaveNotice::TAG));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText(), "Progress cannot be saved: the browser has no room left for it");
+
+    GameManager::getInstance()->selectCurrentLevel(4);
+    EXPECT_EQ(GameManager::getInstance()->levelUpAuto(), 5);
+    settings()->finishSaves();
+    EXPECT_EQ(onDisk(file(), "bestlevel"), "5") << "the file still takes every save";
+    EXPECT_EQ(settings()->getSaveProblem(), "the browser has no room left for it");
+
+    settings()->setStorageProblem("");
+    EXPECT_EQ(settings()->getSaveProblem(), "");
+
+    // Arising again in the same run: the player has been told already.
+    scene->removeAllChildren();
+    settings()->setStorageProblem("the browser has no room left for it");
+    TestDriver::runFrames(2);
+    EXPECT_EQ(scene->getChildByTag(SaveNotice::TAG), nullptr);
+    settings()->setStorageProblem("");
+}

@@ -3,68 +3,26 @@
 #include <emscripten.h>
 
 #include "core/Log.h"
+#include "platform/UserDefault.h"
 
-// clang-format off
-EM_JS(void, tern_storage_mount, (const char* directory), {
-    var path = UTF8ToString(directory);
-    var store = Module.ternStorage = {state: 0, busy: false, again: false};
-    function fail(why) {
-        store.state = 2;
-        store.why = String(why);
-    }
-    try {
-        FS.mkdirTree(path);
-        FS.mount(IDBFS, {}, path);
-    } catch (e) {
-        fail(e);
-        return;
-    }
-    try {
-        FS.syncfs(true, function(error) {
-            if (error) fail(error);
-            else store.state = 1;
-        });
-    } catch (e) {
-        fail(e);
-    }
-    // A tab that is hidden may be closed without another word: write back first.
-    document.addEventListener('visibilitychange', function() {
-        if (document.visibilityState === 'hidden') Module.ternPersist();
-    });
-    window.addEventListener('pagehide', function() { Module.ternPersist(); });
-    Module.ternPersist = function() {
-        if (store.state !== 1) return;
-        if (store.busy) {
-            store.again = true;
-            return;
-        }
-        store.busy = true;
-        FS.syncfs(false, function done(error) {
-            if (error) err('Progress could not be written to the browser storage: ' + error);
-            if (store.again) {
-                store.again = false;
-                FS.syncfs(false, done);
-            } else {
-                store.busy = false;
-            }
-        });
-    };
-});
+// In BrowserStorage.js.
+extern "C" {
+void tern_storage_mount(const char* directory);
+int tern_storage_state();
+void tern_storage_persist();
+int tern_storage_problem(char* buffer, int size);
+}
 
-EM_JS(int, tern_storage_state, (), {
-    return Module.ternStorage ? Module.ternStorage.state : 2;
-});
-
-EM_JS(void, tern_storage_persist, (), {
-    if (Module.ternPersist) Module.ternPersist();
-});
-// clang-format on
+// Called by a write that found what another tab wrote in the files: the settings read the file
+// again, merge it with this tab's changes and write the result, which the write then stores.
+extern "C" EMSCRIPTEN_KEEPALIVE void tern_storage_reconcile() { tern::UserDefault::getInstance()->flush(); }
 
 namespace tern {
 
 namespace {
 bool unavailableLogged = false;
-}
+int problemSerial = 0;
+}  // namespace
 
 void BrowserStorage::mount(const std::string& directory) { tern_storage_mount(directory.c_str()); }
 
@@ -84,5 +42,13 @@ BrowserStorage::State BrowserStorage::state() {
 }
 
 void BrowserStorage::persist() { tern_storage_persist(); }
+
+void BrowserStorage::update() {
+    char text[256];
+    const int serial = tern_storage_problem(text, sizeof text);
+    if (serial == problemSerial) return;
+    problemSerial = serial;
+    UserDefault::getInstance()->setStorageProblem(text);
+}
 
 }  // namespace tern
