@@ -67,7 +67,11 @@ AudioEngine::~AudioEngine() {
 void* AudioEngine::chunkFor(const std::string& file) {
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(file);
+    // A build may ship its sounds compressed (the browser's, as Ogg Vorbis) under the same stem.
+    if (path.empty() && file.size() > 4 && file.compare(file.size() - 4, 4, ".wav") == 0)
+        path = files->fullPathForFilename(file.substr(0, file.size() - 4) + ".ogg");
     if (path.empty()) {
         logOnce("Sound effect \"%s\" not found", file.c_str());
         return nullptr;

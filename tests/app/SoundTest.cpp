@@ -120,3 +120,20 @@ TEST(AudioEngineDeathTest, WithoutAnAudioDeviceItIsSilentAfterOneLogLine) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// A build that ships its effects as Ogg Vorbis (the browser's) keeps the names the game asks
+// for: "x.wav" plays x.ogg when only that is there, and a name with neither stays missing.
+TEST(AudioEngine, AnEffectAskedForAsWavPlaysItsOggVorbisTwin) {
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isAvailable());
+    tern::FileUtils* files = tern::FileUtils::getInstance();
+    const std::vector<std::string> before = files->getSearchPaths();
+    files->addSearchPath(QUILLANE_TEST_SOURCE_DIR "/fixtures", true);
+    tern::LogCapture log;
+    audio->preloadEffect("vorbis-effect.wav");
+    audio->preloadEffect("no-such-effect.wav");
+    files->setSearchPaths(before);
+    EXPECT_TRUE(audio->isPreloaded("vorbis-effect.wav")) << "log: " << (log.lines().empty() ? "" : log.lines()[0]);
+    EXPECT_FALSE(audio->isPreloaded("no-such-effect.wav"));
+    EXPECT_TRUE(log.contains("Sound effect \"no-such-effect.wav\" not found"));
+}
