@@ -32,7 +32,7 @@ mkdir -p build-web
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DQUILLANE_TESTS=OFF -DQUILLANE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >build-web/configure.log 2>&1 ||
     { cat build-web/configure.log >&2; exit 1; }
-cmake --build build-web -j"${JOBS:-$(nproc)}" --target quillane
+cmake --build build-web -j"${JOBS:-$(nproc)}" --target quillane_page
 echo "web.sh: the game is in build-web/www/"
 
 if [ "$serve" = 1 ]; then

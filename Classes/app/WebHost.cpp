@@ -32,6 +32,14 @@ void WebHost::request(const std::string& method) {
 
 void WebHost::request(const std::string& method, int argument) {
     tern::log("Host request: %s %d", method.c_str(), argument);
+#ifdef __EMSCRIPTEN__
+    // The page acts on a few (a first win asks the browser to keep the progress for good).
+    EM_ASM(
+        {
+            if (Module.onHostRequest) Module.onHostRequest(UTF8ToString($0), $1);
+        },
+        method.c_str(), argument);
+#endif
 }
 
 int WebHost::quitRequests() { return quitRequestCount; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
+#include "app/SaveNotice.h"
+#include "bot/Bot.h"
 #include "geometry/GPCPolygonSet.h"
 #include "platform/web/BrowserLoop.h"
 #include "platform/web/BrowserStorage.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
+#include "playfield/PlayfieldTypes.h"
 #include "screens/LevelScene.h"
+#include "screens/PauseLayer.h"
 #include "screens/WelcomScene.h"
 #include "tern.h"
 
@@ -80,6 +85,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
                   static_cast<double>(visible.height), game->getHighestLevel(), game->gameFirstRun() ? "true" : "false",
                   game->starScoreFromLevel(1));
     out = text;
+    out += ",\"stars\":[";
+    for (int n = 1; n <= 6; ++n) out += (n > 1 ? "," : "") + std::to_string(game->starScoreFromLevel(n));
+    out += "]";
 
     if (auto* title = dynamic_cast<WelcomScene*>(running)) {
         tern::Node* menu = title->getChildByName("menu");
@@ -91,6 +99,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
     } else if (auto* levels = dynamic_cast<LevelScene*>(running)) {
         tern::Menu* menu = levels->getLevelMenu();
         if (menu && menu->getChildrenCount() > 0) appendPoint(out, "level1", worldPosition(menu->getChildren()[0]));
+        // The first few levels' buttons, in order.
+        out += ",\"levelItems\":[";
+        for (size_t i = 0; menu && i < std::min<size_t>(6, menu->getChildrenCount()); ++i) {
+            const tern::Vec2 p = worldPosition(menu->getChildren()[i]);
+            std::snprintf(text, sizeof text, "%s[%.1f,%.1f]", i ? "," : "", static_cast<double>(p.x),
+                          static_cast<double>(p.y));
+            out += text;
+        }
+        out += "]";
     } else if (auto* play = dynamic_cast<MainScene*>(running)) {
         MainGameLayer* layer = play->getGameLayer();
         if (layer && layer->fieldSet) {
@@ -119,6 +136,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
                 out += text;
             }
             out += "]";
+            if (auto* pause = dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay)))
+                if (tern::MenuItem* resume = pause->getResumeButton())
+                    appendPoint(out, "resume", worldPosition(resume));
             if (layer->runner) {
                 appendPoint(out, "runner", layer->runner->getPosition());
                 if (cpBody* body = layer->runner->getCPBody()) {
@@ -128,8 +148,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
             }
         }
     }
+    // The save notice on screen, if any (text of the game's own; no quotes or backslashes).
+    if (running) {
+        if (auto* notice = dynamic_cast<SaveNotice*>(running->getChildByTag(SaveNotice::TAG))) {
+            std::string text = notice->getText();
+            std::replace_if(
+                text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || c < ' '; }, '\'');
+            out += ",\"notice\":\"" + text + "\"";
+        }
+    }
     out += "}";
     return out.c_str();
+}
+
+// Lets the built-in player play `levels` levels from the level on screen, through the same
+// touches a finger makes (the browser test wins levels with it); each result goes to the console.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillane_bot_play(int levels) {
+    static std::unique_ptr<Bot> bot;
+    tern::Application* app = tern::Application::getInstance();
+    if (!app) return;
+    app->setInputSource(nullptr);
+    bot = std::make_unique<Bot>(std::max(1, levels));
+    bot->setResultCallback([](const Bot::Result& result) { tern::log("Bot: %s", result.line().c_str()); });
+    app->setInputSource(bot.get());
 }
 
 int main() {

@@ -82,6 +82,7 @@ public:
     /// set, the devices' input is ignored; closing the window still quits. Not owned; null
     /// for none.
     void setInputSource(InputSource* source) { inputSource_ = source; }
+    InputSource* getInputSource() const { return inputSource_; }
     /// Called after every frame of run() with that frame's number; empty for none.
     void setFrameObserver(std::function<void(long frame)> observer) { frameObserver_ = std::move(observer); }
     /// The frame run() is about to run or is running (the first is 0); after run(), the

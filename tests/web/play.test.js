@@ -1,7 +1,9 @@
 // The web build in a real browser: Debian's Chromium, headless, as a phone with a touch screen.
-// It loads the page from a local server, plays a cut with touch, reloads, opens the game again in
-// a new tab, and checks that what the game saved is still there. A page that cannot start must
-// say why in words.
+// It loads the page from a local server that serves it as a host should (compressed, the game's
+// content-named files kept for good), plays a cut with touch, reloads, opens the game again in
+// a new tab, and checks that what the game saved is still there. It installs the page as an
+// app, plays it offline, updates it, refuses its storage, turns the phone, and measures a first
+// visit on a slow phone link. A page that cannot start must say why in words.
 //
 //   node --test tests/web/           (after bash tools/web.sh --build-only)
 //   QUILLANE_WEB_DIR=DIR             the built page (default: build-web/www)
@@ -32,7 +34,12 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// What a first visit may cost on the wire, every file the browser fetches included.
+const FIRST_VISIT_BUDGET = 1200000;
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -50,7 +57,11 @@ function findChromium() {
   throw new Error('no Chromium found: install Debian\'s chromium or set CHROMIUM');
 }
 
-// Serves WEB_DIR on a free loopback port. Only files inside it are served.
+// Serves the folder in site.root on a free loopback port, as README asks a host to: the
+// compressed sibling a browser accepts (brotli, else gzip), the game's content-named files kept
+// for good, everything else checked again on each visit. Only files inside the folder are
+// served. site.sent counts the bytes sent, headers included; site.log the requests.
+const site = {root: WEB_DIR, sent: 0, log: []};
 function serve() {
   const server = http.createServer((request, response) => {
     let name;
@@ -61,22 +72,46 @@ function serve() {
       return;
     }
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.resolve(WEB_DIR, '.' + name);
-    if (!file.startsWith(WEB_DIR + path.sep)) {
+    const root = site.root;
+    const file = path.resolve(root, '.' + name);
+    if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
+    const accepts = String(request.headers['accept-encoding'] || '');
+    let body;
+    let encoding = null;
+    try {
+      body = fs.readFileSync(file);
+      for (const [token, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+        if (new RegExp('\\b' + token + '\\b').test(accepts) && fs.existsSync(file + ext)) {
+          body = fs.readFileSync(file + ext);
+          encoding = token;
+          break;
+        }
       }
-      response.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
-      response.end(body);
-    });
+    } catch (e) {
+      response.writeHead(404).end();
+      site.sent += 100;
+      return;
+    }
+    const tag = '"' + require('crypto').createHash('sha1').update(body).digest('hex') + '"';
+    const headers = {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': /\.[0-9a-f]{12}\./.test(name) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      'ETag': tag,
+      'Vary': 'Accept-Encoding',
+    };
+    if (encoding) headers['Content-Encoding'] = encoding;
+    site.log.push({name, encoding, bytes: body.length});
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers).end();
+      site.sent += 200;
+      return;
+    }
+    response.writeHead(200, headers);
+    response.end(body);
+    site.sent += body.length + 300;
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -114,8 +149,14 @@ after(async () => {
   if (profile) fs.rmSync(profile, {recursive: true, force: true});
 });
 
-async function openPhonePage(log) {
-  const page = await browser.newPage();
+// A browser profile of its own (no storage, no service worker, no cache) for a test that must
+// start from a first visit.
+async function freshContext() {
+  return browser.createBrowserContext();
+}
+
+async function openPhonePage(log, context = browser) {
+  const page = await context.newPage();
   await page.setUserAgent(PHONE_AGENT);
   await page.setViewport(PHONE);
   page.on('console', (message) => log.push(message.text()));
@@ -356,7 +397,7 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   await page.close();
 });
 
-test('a phone turned to landscape shows the portrait game centred', async () => {
+test('a phone started on its side asks to be turned upright, over the portrait game', async () => {
   const page = await openPhonePage([]);
   await page.setViewport({...PHONE, width: PHONE.height, height: PHONE.width});
   await page.goto(baseUrl, {waitUntil: 'load'});
@@ -365,13 +406,186 @@ test('a phone turned to landscape shows the portrait game centred', async () => 
     const b = document.getElementById('canvas').getBoundingClientRect();
     return [b.left, b.top, b.width, b.height];
   });
-  // Full height, portrait shape, centred.
+  // Full height, portrait shape, centred, behind the request.
   assert.ok(Math.abs(r[3] - PHONE.width) < 1, 'height ' + r[3]);
   assert.ok(r[2] < r[3], 'portrait ' + r);
   assert.ok(Math.abs(r[0] + r[2] / 2 - PHONE.height / 2) < 1, 'centred ' + r);
   assert.ok(s.visible[1] > s.visible[0], 'the game is laid out in portrait: ' + s.visible);
+  const turn = await page.evaluate(() => {
+    const box = document.getElementById('turn');
+    return {shown: getComputedStyle(box).display !== 'none', text: box.textContent.trim()};
+  });
+  assert.deepEqual(turn, {shown: true, text: 'Turn your phone upright'});
+  await screenshot(page, 'turn-upright.png');
   await page.close();
 });
+
+// From the title to a running level n, by touch.
+async function startLevel(page, cdp, n) {
+  let s = await waitFor(page, 'the title', (x) => x.scene === 'title' && x.start, 60000);
+  await tap(page, cdp, s.start);
+  s = await waitFor(page, 'level selection', (x) => x.scene === 'levels' && x.levelItems && x.levelItems.length >= n);
+  await tap(page, cdp, s.levelItems[n - 1]);
+  return waitFor(page, 'level ' + n, (x) => x.scene === 'game' && x.level === n && x.paused === false);
+}
+
+// The built-in player wins the level on screen, through the same touches as a finger.
+async function botWin(page, log) {
+  await page.evaluate(() => Module._quillane_bot_play(1));
+  const end = await waitFor(page, 'the bot to end the level', (x) => x.scene === 'game' && x.over, 240000);
+  assert.ok(end.won, 'the bot lost level ' + end.level + ': ' + log.filter((l) => /^Bot:/.test(l)).join(' | '));
+  return end;
+}
+
+// Records the calls a page makes to the browser's screen wake lock.
+function recordWakeLock(page) {
+  return page.evaluateOnNewDocument(() => {
+    window.wakeCalls = [];
+    const wakeLock = {
+      request(type) {
+        window.wakeCalls.push('request ' + type);
+        const sentinel = new EventTarget();
+        sentinel.released = false;
+        sentinel.release = () => {
+          if (!sentinel.released) {
+            sentinel.released = true;
+            window.wakeCalls.push('release');
+            sentinel.dispatchEvent(new Event('release'));
+          }
+          return Promise.resolve();
+        };
+        return Promise.resolve(sentinel);
+      },
+    };
+    Object.defineProperty(Navigator.prototype, 'wakeLock', {get: () => wakeLock, configurable: true});
+  });
+}
+
+test('a level keeps the screen awake; turned on its side it pauses until turned back and resumed', async () => {
+  const context = await freshContext();
+  const log = [];
+  const page = await openPhonePage(log, context);
+  await recordWakeLock(page);
+  const cdp = await page.createCDPSession();
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 30, 60000);
+  const calls = () => page.evaluate(() => window.wakeCalls.slice());
+  assert.deepEqual(await calls(), [], 'the title lets the screen sleep');
+
+  await startLevel(page, cdp, 1);
+  await page.waitForFunction(() => window.wakeCalls.join() === 'request screen', {timeout: 5000});
+
+  // Turned: the level pauses behind the request, and the screen may sleep.
+  await page.setViewport({...PHONE, width: PHONE.height, height: PHONE.width});
+  let s = await waitFor(page, 'the level to pause when turned', (x) => x.paused === true, 5000);
+  assert.ok(await page.evaluate(() => document.body.classList.contains('turned')));
+  await page.waitForFunction(() => window.wakeCalls.join() === 'request screen,release', {timeout: 5000});
+  await screenshot(page, 'turned-in-level.png');
+
+  // Upright again: still paused, the player resumes when ready.
+  await page.setViewport(PHONE);
+  await page.waitForFunction(() => !document.body.classList.contains('turned'), {timeout: 5000});
+  await new Promise((resolve) => setTimeout(resolve, 600));
+  s = await state(page);
+  assert.equal(s.paused, true, 'turning back does not start the level by itself');
+  assert.ok(s.resume, 'the pause menu offers to resume: ' + JSON.stringify(s));
+  assert.equal((await calls()).length, 2, 'no lock while paused');
+  await tap(page, cdp, s.resume);
+  await waitFor(page, 'the level to resume', (x) => x.paused === false, 5000);
+  await page.waitForFunction(() => window.wakeCalls.join() === 'request screen,release,request screen', {timeout: 5000});
+
+  // The back step pauses: the lock goes.
+  await page.evaluate(() => history.back());
+  await waitFor(page, 'the pause after back', (x) => x.paused === true, 5000);
+  await page.waitForFunction(() => window.wakeCalls.length === 4 && window.wakeCalls[3] === 'release', {timeout: 5000});
+  await context.close();
+});
+
+test('installed or full screen, the page holds portrait', async () => {
+  const context = await freshContext();
+  const page = await openPhonePage([], context);
+  await page.evaluateOnNewDocument(() => {
+    window.orientationLocks = [];
+    if (screen.orientation) screen.orientation.lock = (o) => { window.orientationLocks.push(o); return Promise.resolve(); };
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'fullscreen'}]});
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  const matched = await page.evaluate(() => matchMedia('(display-mode: fullscreen)').matches);
+  if (!matched) {
+    console.log('web: this Chromium cannot emulate display-mode; the portrait lock is not checked');
+  } else {
+    assert.deepEqual(await page.evaluate(() => window.orientationLocks), ['portrait']);
+  }
+  await context.close();
+});
+
+test('the game stays inside the safe area of a phone with a notch', async (t) => {
+  const context = await freshContext();
+  const page = await openPhonePage([], context);
+  const cdp = await page.createCDPSession();
+  const insets = {top: 47, topMax: 47, bottom: 34, bottomMax: 34, left: 0, leftMax: 0, right: 0, rightMax: 0};
+  try {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
+  } catch (e) {
+    t.skip('this Chromium cannot emulate safe areas: ' + e.message);
+    await context.close();
+    return;
+  }
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  const s = await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return [b.left, b.top, b.width, b.height];
+  });
+  assert.ok(Math.abs(r[1] - insets.top) < 1, 'the canvas starts below the notch: ' + r);
+  assert.ok(Math.abs(r[1] + r[3] - (PHONE.height - insets.bottom)) < 1, 'and ends above the home bar: ' + r);
+  assert.ok(Math.abs(r[2] - PHONE.width) < 1, 'full width: ' + r);
+  // The game laid itself out for the safe area's shape.
+  const expected = (640 * (PHONE.height - insets.top - insets.bottom)) / PHONE.width;
+  assert.ok(Math.abs(s.visible[1] - expected) < 1, 'visible height ' + s.visible[1] + ', expected ' + expected);
+  await screenshot(page, 'safe-area.png');
+  await context.close();
+});
+
+test('the page installs: a manifest with its icons, a favicon and a touch icon', async () => {
+  const context = await freshContext();
+  const page = await openPhonePage([], context);
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  const links = await page.evaluate(() => Object.fromEntries(['manifest', 'icon', 'apple-touch-icon'].map((rel) =>
+    [rel, document.querySelector('link[rel="' + rel + '"]') && document.querySelector('link[rel="' + rel + '"]').href])));
+  for (const rel of ['manifest', 'icon', 'apple-touch-icon']) assert.ok(links[rel] && !links[rel].startsWith('data:'), rel);
+  const manifest = JSON.parse(fs.readFileSync(path.join(site.root, new URL(links.manifest).pathname), 'utf8'));
+  assert.equal(manifest.name, 'Quillane');
+  assert.equal(manifest.short_name, 'Quillane');
+  assert.equal(manifest.start_url, './');
+  assert.equal(manifest.scope, './');
+  assert.equal(manifest.display, 'fullscreen');
+  assert.ok(manifest.display_override.includes('standalone'));
+  assert.equal(manifest.orientation, 'portrait');
+  for (const colour of [manifest.theme_color, manifest.background_color]) assert.match(colour, /^#[0-9a-f]{6}$/i);
+  // Every icon is served and is the size it says; 192, 512 and a maskable one are there.
+  const icons = [...manifest.icons, {src: new URL(links.icon).pathname.slice(1), sizes: '32x32'},
+    {src: new URL(links['apple-touch-icon']).pathname.slice(1), sizes: '180x180'}];
+  for (const icon of icons) {
+    const response = await page.evaluate(async (src) => {
+      const r = await fetch(src);
+      return {status: r.status, type: r.headers.get('content-type'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()))};
+    }, icon.src);
+    assert.equal(response.status, 200, icon.src);
+    const image = decodePng(Buffer.from(response.bytes));
+    assert.equal(image.width + 'x' + image.height, icon.sizes, icon.src);
+  }
+  const sizes = manifest.icons.map((i) => i.sizes + ' ' + (i.purpose || 'any'));
+  for (const wanted of ['192x192 any', '512x512 any', '512x512 maskable']) assert.ok(sizes.includes(wanted), wanted);
+  // Chromium's own reading of the manifest finds nothing wrong with it.
+  const cdp = await page.createCDPSession();
+  const read = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(read.errors, [], JSON.stringify(read.errors));
+  await context.close();
+});
+
 
 // A page that cannot start says why instead of showing an empty canvas.
 const FAILURES = [
@@ -402,12 +616,192 @@ const FAILURES = [
 
 for (const failure of FAILURES) {
   test('a page that cannot start says so: ' + failure.name, async () => {
-    const page = await openPhonePage([]);
+    const context = await freshContext();
+    const page = await openPhonePage([], context);
     await failure.prepare(page);
     await page.goto(baseUrl, {waitUntil: 'load'});
     await page.waitForFunction(() => document.getElementById('status').className === 'failed', {timeout: 30000});
     const text = await page.evaluate(() => document.getElementById('status').textContent);
     assert.match(text, failure.says);
-    await page.close();
+    await context.close();
   });
 }
+
+// Until the page's service worker keeps this build's files and controls the page.
+async function waitForOffline(page) {
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller &&
+    navigator.serviceWorker.controller.state === 'activated', {timeout: 60000});
+}
+
+test('a first visit on a slow phone link: bytes on the wire within budget, first frame reported', async () => {
+  const context = await freshContext();
+  const page = await openPhonePage([], context);
+  const cdp = await page.createCDPSession();
+  // Lighthouse's mobile profile: slow 4G (150 ms, 1.6 Mbit/s down, 750 kbit/s up), CPU 4 times slower.
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 150,
+    downloadThroughput: (1.6 * 1024 * 1024) / 8, uploadThroughput: (750 * 1024) / 8});
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+  site.sent = 0;
+  site.log = [];
+  await page.goto(baseUrl, {waitUntil: 'load', timeout: 120000});
+  await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 120000);
+  const firstFrameMs = Math.round(await page.evaluate(() => window.quillaneFirstFrameMs));
+  // The visit is over once the worker keeps the files; whatever it fetched counts too.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const sent = site.sent;
+  // When each file had arrived, from navigation (ms).
+  const arrived = await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => new URL(e.name).pathname.slice(1) + ' ' + Math.round(e.responseEnd)).join(', '));
+  console.log('web: slow 4G: files arrived ' + arrived);
+  const encodings = [...new Set(site.log.map((r) => r.encoding || 'identity'))].join(', ');
+  console.log('web: first visit on slow 4G with a CPU 4x slower: first frame ' + firstFrameMs + ' ms after navigation, ' +
+    sent + ' bytes on the wire (' + encodings + '; ' + site.log.length + ' requests)');
+  fs.writeFileSync(path.join(OUT_DIR, 'first-visit.json'), JSON.stringify({firstFrameMs, sent, requests: site.log}, null, 1) + '\n');
+  assert.ok(sent <= FIRST_VISIT_BUDGET, 'a first visit sent ' + sent + ' bytes, over the budget of ' + FIRST_VISIT_BUDGET +
+    ': ' + site.log.map((r) => r.name + ' ' + r.bytes).join(', '));
+  await context.close();
+});
+
+test('after a visit the game starts and plays with no network', async () => {
+  const context = await freshContext();
+  const log = [];
+  let page = await openPhonePage(log, context);
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  await waitForOffline(page);
+  await page.setOfflineMode(true);
+  await page.reload({waitUntil: 'load'});
+  await waitFor(page, 'the title offline', (x) => x.scene === 'title' && x.frames > 30, 60000);
+  // A new tab, still offline, plays a level.
+  await page.close();
+  page = await openPhonePage(log, context);
+  await page.setOfflineMode(true);
+  const cdp = await page.createCDPSession();
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  await startLevel(page, cdp, 1);
+  const title = await screenshot(page, 'offline-level.png');
+  assert.ok(colourCount(title) > 20, 'the level draws offline');
+  assert.ok(!log.some((l) => /page error/.test(l)), log.join(' | '));
+  await context.close();
+});
+
+// A second build of the page beside the first: the same files, but its worker is new.
+function secondBuild() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillane-web-next-'));
+  fs.cpSync(site.root, dir, {recursive: true});
+  for (const ext of ['.gz', '.br']) fs.rmSync(path.join(dir, 'sw.js' + ext), {force: true});
+  const worker = path.join(dir, 'sw.js');
+  const text = fs.readFileSync(worker, 'utf8');
+  const next = text.replace(/const VERSION = "([0-9a-f]+)"/, (m, v) => 'const VERSION = "' + v + '-next"');
+  assert.notEqual(next, text, 'sw.js names its version');
+  fs.writeFileSync(worker, next);
+  return dir;
+}
+
+function workerVersion(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    navigator.serviceWorker.addEventListener('message', (event) => resolve(event.data.version), {once: true});
+    navigator.serviceWorker.controller.postMessage('version');
+  }));
+}
+
+test('a new version is offered between levels, never in the middle of one, and replaces the old', async () => {
+  const context = await freshContext();
+  const first = site.root;
+  const next = secondBuild();
+  try {
+    const page = await openPhonePage([], context);
+    const cdp = await page.createCDPSession();
+    await page.goto(baseUrl, {waitUntil: 'load'});
+    await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
+    await waitForOffline(page);
+    const oldVersion = await workerVersion(page);
+    await startLevel(page, cdp, 1);
+    await page.evaluate(() => { window.stillThisPage = true; });
+
+    site.root = next;
+    await page.evaluate(() => window.quillaneWorker.update());
+    await page.waitForFunction(() => window.quillaneWorker.waiting, {timeout: 30000});
+    // Mid-level: no offer, no reload.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    let offered = await page.evaluate(() => document.body.classList.contains('update-ready'));
+    assert.equal(offered, false, 'offered in the middle of a level');
+    assert.equal(await page.evaluate(() => window.stillThisPage), true);
+    assert.equal((await state(page)).paused, false);
+
+    // Paused, the page offers it; a tap reloads into the new version.
+    await page.evaluate(() => history.back());
+    await waitFor(page, 'the pause', (x) => x.paused === true, 5000);
+    await page.waitForFunction(() => document.body.classList.contains('update-ready'), {timeout: 5000});
+    await screenshot(page, 'update-offered.png');
+    await Promise.all([page.waitForNavigation({timeout: 30000}), page.click('#update')]);
+    await waitFor(page, 'the title of the new version', (x) => x.scene === 'title' && x.frames > 1, 60000);
+    const newVersion = await workerVersion(page);
+    assert.equal(newVersion, oldVersion + '-next');
+    const caches = await page.evaluate(() => caches.keys());
+    assert.deepEqual(caches, ['quillane-' + newVersion], 'the old version\'s files are gone');
+  } finally {
+    site.root = first;
+    fs.rmSync(next, {recursive: true, force: true});
+    await context.close();
+  }
+});
+
+test('a storage with no room: the player is told, and the win is kept once there is room again', async () => {
+  const context = await freshContext();
+  const log = [];
+  let page = await openPhonePage(log, context);
+  await page.evaluateOnNewDocument(() => {
+    window.persistAsked = 0;
+    if (navigator.storage) navigator.storage.persist = () => { window.persistAsked++; return Promise.resolve(true); };
+  });
+  const cdp = await page.createCDPSession();
+  const origin = new URL(baseUrl).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  const notices = new Set();
+  const watch = setInterval(async () => {
+    const x = await state(page).catch(() => null);
+    if (x && x.notice) notices.add(x.notice);
+  }, 100);
+  try {
+    await startLevel(page, cdp, 1);
+    await botWin(page, log);
+    await waitFor(page, 'the notice', () => notices.size > 0, 15000);
+  } finally {
+    clearInterval(watch);
+  }
+  assert.deepEqual([...notices], ['Progress cannot be saved: the browser has no room left for it']);
+  assert.ok(log.some((l) => /Progress could not be written to the browser storage/.test(l)), log.join(' | '));
+  assert.equal(await page.evaluate(() => window.persistAsked), 1, 'the first win asks for lasting storage');
+
+  // Room again: the progress in memory is written without another save.
+  await cdp.send('Storage.overrideQuotaForOrigin', {origin});
+  await page.waitForFunction(() => true);
+  await waitFor(page, 'the write to succeed', () => log.some((l) => /reached the browser storage again/.test(l)), 20000);
+  await page.reload({waitUntil: 'load'});
+  const s = await waitFor(page, 'the title after reload', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  assert.equal(s.highest, 2, 'level 2 is open');
+  assert.ok(s.stars[0] >= 1, 'level 1 keeps its stars: ' + s.stars);
+  assert.equal(s.firstRun, false);
+  await context.close();
+});
+
+test('a browser that keeps no storage for the page: play goes on and the player is told', async () => {
+  const context = await freshContext();
+  const log = [];
+  const page = await openPhonePage(log, context);
+  await page.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+  });
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  const s = await waitFor(page, 'the title with the notice', (x) => x.scene === 'title' && x.frames > 1 && x.notice, 60000);
+  assert.equal(s.notice, 'Progress cannot be saved: this browser does not let the page keep it');
+  await screenshot(page, 'no-storage.png');
+  const cdp = await page.createCDPSession();
+  await startLevel(page, cdp, 1);
+  assert.equal((await state(page)).firstRun, false, 'this visit still remembers');
+  await context.close();
+});

@@ -4,13 +4,13 @@
 # that runs over fails the step with the stage named.
 #   QUILLANE_WEB_DEPS_LIMIT   seconds for building the libraries (default 1500; from the cache: seconds)
 #   QUILLANE_WEB_BUILD_LIMIT  seconds for building the game (default 600)
-#   QUILLANE_WEB_TEST_LIMIT   seconds for the browser test (default 420)
+#   QUILLANE_WEB_TEST_LIMIT   seconds for the browser test (default 720)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 deps_limit="${QUILLANE_WEB_DEPS_LIMIT:-1500}"
 build_limit="${QUILLANE_WEB_BUILD_LIMIT:-600}"
-test_limit="${QUILLANE_WEB_TEST_LIMIT:-420}"
+test_limit="${QUILLANE_WEB_TEST_LIMIT:-720}"
 
 stage() {  # name limit command...
     local name="$1" limit="$2" t0=$SECONDS code=0

@@ -3,12 +3,16 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <vector>
+
 #include <SDL2/SDL.h>
 
 #include "base/Application.h"
 #include "base/Director.h"
 #include "base/GLView.h"
 #include "core/Log.h"
+#include "input/InputEvent.h"
+#include "input/InputSource.h"
 #include "platform/UserDefault.h"
 #include "platform/web/BrowserStorage.h"
 
@@ -68,6 +72,7 @@ bool start() {
 
 void frame(void*) {
     if (failed) return;
+    BrowserStorage::update();
     if (!started) {
         if (BrowserStorage::state() == BrowserStorage::State::Loading) return;
         started = true;
@@ -90,6 +95,15 @@ void frame(void*) {
     if (now + 2.0 < nextFrameAt) return;
     nextFrameAt += interval;
     if (now - nextFrameAt > interval * 5) nextFrameAt = now;
+
+    // A built-in player feeds the frame as on the desktop, and lets go at its end frame.
+    if (InputSource* source = application->getInputSource()) {
+        std::vector<InputEvent> fed;
+        source->eventsForFrame(frameCount, &fed);
+        for (const InputEvent& input : fed) application->dispatchInput(input);
+        const long end = source->endFrame();
+        if (end >= 0 && frameCount >= end) application->setInputSource(nullptr);
+    }
 
     director->mainLoop();
     if (++frameCount == 1) tern_page_first_frame();
@@ -117,5 +131,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tern_browser_back() {
     SDL_PushEvent(&event);
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+// The page cannot be played for now (a phone turned on its side) or can again: as the window
+// losing and regaining the player's attention, which pauses a level.
+extern "C" EMSCRIPTEN_KEEPALIVE void tern_browser_focus(int focused) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&event);
 }
