@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Makes the browser's copy of the game's assets, smaller than the desktop's:
 
-  - every font (TrueType outlines: the browser's FreeType has no other driver) keeps only the glyphs of the characters the game can draw:
-    printable ASCII (numbers, reasons, file names), and every other character found in the game's
-    sources and in any message catalogue under the assets. Outlines and hinting are kept, so a
-    glyph draws exactly as from the whole font;
+  - every font keeps only the glyphs of the characters the game can draw: printable ASCII
+    (numbers, reasons, file names), and every other character in the game's sources and in the
+    message catalogues under the assets (compiled .mo, or text). Outlines and hinting are kept,
+    so a glyph draws exactly as from the whole font. Only TrueType outlines: the browser's
+    FreeType has no other driver;
   - every WAV becomes Ogg Vorbis beside its name (x.wav -> x.ogg); the engine plays x.ogg when
     asked for x.wav and only the .ogg is there;
   - every PNG keeps its pixels exactly, deflated harder and without the chunks a decoder
@@ -63,12 +64,34 @@ def texts_in(folder, extensions, skip=lambda name: False):
                     yield path, f.read().decode('utf-8', errors='ignore')
 
 
+def mo_texts(folder):
+    """The translated texts of every compiled gettext catalogue (.mo) under folder."""
+    for root, _, names in os.walk(folder):
+        for name in sorted(names):
+            if not name.endswith('.mo'):
+                continue
+            path = os.path.join(root, name)
+            with open(path, 'rb') as f:
+                data = f.read()
+            order = '<' if data[:4] == b'\xde\x12\x04\x95' else '>'
+            try:
+                count, _, translations = struct.unpack(order + 'III', data[8:20])
+                texts = []
+                for i in range(count):
+                    length, offset = struct.unpack(order + 'II', data[translations + 8 * i:translations + 8 * i + 8])
+                    texts.append(data[offset:offset + length].decode('utf-8', errors='replace'))
+            except struct.error:
+                sys.exit('web-assets: %s is not a gettext catalogue' % path)
+            yield path, '\n'.join(texts)
+
+
 def characters(assets, text_folders):
     wanted = set(range(0x20, 0x7f))
     sources = []
     for folder in text_folders:
         sources.extend(texts_in(folder, SOURCE_EXTENSIONS))
     sources.extend(texts_in(assets, CATALOGUE_EXTENSIONS, skip=lambda name: 'LICENSE' in name.upper()))
+    sources.extend(mo_texts(assets))
     for _, text in sources:
         wanted.update(ord(c) for c in text if ord(c) >= 0xa0)
     return wanted, len(sources)
