@@ -148,6 +148,12 @@ void AudioEngine::playMusic(const std::string& file, float fadeSeconds) {
         logOnce("Music \"%s\" could not be played: %s", file.c_str(), Mix_GetError());
 }
 
+void AudioEngine::musicFileArrived(const std::string& file) {
+    if (file != musicFile_ || music_) return;
+    musicFile_.clear();
+    playMusic(file);
+}
+
 void AudioEngine::stopMusic() {
     musicFile_.clear();
     if (!available_ || !music_) return;

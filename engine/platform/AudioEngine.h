@@ -24,6 +24,9 @@ public:
     void playMusic(const std::string& file, float fadeSeconds = 0.5f);
     /// Stops the music at once.
     void stopMusic();
+    /// A file that was missing has arrived (a browser fetches the music after the first frame):
+    /// the loop asked for under that name starts now.
+    void musicFileArrived(const std::string& file);
     /// The file the music plays ("" when none), as asked, even when silent.
     const std::string& getMusic() const { return musicFile_; }
     void setMusicVolume(float volume);

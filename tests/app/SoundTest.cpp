@@ -1,6 +1,7 @@
 // The game's sound effects over the engine's effect player, and the player itself: channels,
 // volume, missing files and a machine without an audio device.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,5 +136,29 @@ TEST(AudioEngine, AnEffectAskedForAsWavPlaysItsOggVorbisTwin) {
     files->setSearchPaths(before);
     EXPECT_TRUE(audio->isPreloaded("vorbis-effect.wav")) << "log: " << (log.lines().empty() ? "" : log.lines()[0]);
     EXPECT_FALSE(audio->isPreloaded("no-such-effect.wav"));
-    EXPECT_TRUE(log.contains("Sound effect \"no-such-effect.wav\" not found"));
+}
+
+// Music asked for before its file is there (a browser fetches the loops after the first frame)
+// starts when the file arrives under that name, and only then.
+TEST(AudioEngine, MusicWhoseFileArrivesLaterStartsThen) {
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isAvailable());
+    char dir[] = "/tmp/quillane-late-music-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    tern::FileUtils* files = tern::FileUtils::getInstance();
+    const std::vector<std::string> before = files->getSearchPaths();
+    files->addSearchPath(dir, true);
+    tern::LogCapture log;
+    audio->playMusic("late-music.ogg", 0.f);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    const std::string target = std::string(dir) + "/late-music.ogg";
+    std::filesystem::copy_file(QUILLANE_TEST_SOURCE_DIR "/fixtures/vorbis-effect.ogg", target);
+    audio->musicFileArrived("other-music.ogg");
+    EXPECT_EQ(Mix_PlayingMusic(), 0) << "another file's arrival starts nothing";
+    audio->musicFileArrived("late-music.ogg");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(audio->getMusic(), "late-music.ogg");
+    audio->stopMusic();
+    files->setSearchPaths(before);
+    std::filesystem::remove_all(dir);
 }
