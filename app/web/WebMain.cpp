@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL_mixer.h>
 #include <chipmunk/chipmunk.h>
 #include <emscripten.h>
 
@@ -85,6 +86,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
                   static_cast<double>(visible.height), game->getHighestLevel(), game->gameFirstRun() ? "true" : "false",
                   game->starScoreFromLevel(1));
     out = text;
+    out += Mix_PlayingMusic() ? ",\"musicPlaying\":true" : ",\"musicPlaying\":false";
     out += ",\"stars\":[";
     for (int n = 1; n <= 6; ++n) out += (n > 1 ? "," : "") + std::to_string(game->starScoreFromLevel(n));
     out += "]";
@@ -171,6 +173,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillane_bot_play(int levels) {
     bot = std::make_unique<Bot>(std::max(1, levels));
     bot->setResultCallback([](const Bot::Result& result) { tern::log("Bot: %s", result.line().c_str()); });
     app->setInputSource(bot.get());
+}
+
+// A file the page fetched after the first frame (the music) is in the asset folder now.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillane_file_arrived(const char* name) {
+    if (name) tern::AudioEngine::getInstance()->musicFileArrived(name);
 }
 
 int main() {

@@ -4,6 +4,9 @@
 'use strict';
 const VERSION = /*VERSION*/null;
 const FILES = /*FILES*/null;
+// Fetched by the page once the game runs (the music): kept as they pass, so a later visit plays
+// them offline without a first visit paying for them up front.
+const LATER = /*LATER*/null;
 const CACHE = 'quillane-' + VERSION;
 
 self.addEventListener('install', (event) => {
@@ -34,6 +37,14 @@ self.addEventListener('fetch', (event) => {
   if (!url.pathname.startsWith(scope.pathname)) return;
   let name = url.pathname.slice(scope.pathname.length);
   if (request.mode === 'navigate' || name === '') name = 'index.html';
+  if (LATER.includes(name)) {
+    event.respondWith(caches.open(CACHE).then((cache) => cache.match(name).then((kept) => kept ||
+      fetch(request).then((response) => {
+        if (response.ok) cache.put(name, response.clone());
+        return response;
+      }))));
+    return;
+  }
   if (!FILES.includes(name)) return;
   event.respondWith(caches.open(CACHE)
     .then((cache) => cache.match(name))

@@ -288,6 +288,8 @@ test('a phone plays a cut with touch, and progress outlives a reload and a close
   const firstFrameMs = await page.evaluate(() => window.quillaneFirstFrameMs);
   const titleMs = Date.now() - loadStart;
   assert.equal(s.firstRun, true, 'a new profile starts as a first run');
+  // The menus' music is fetched after the first frame and starts when it arrives.
+  await waitFor(page, 'the menu music', (x) => x.musicPlaying, 30000);
   const title = await screenshot(page, 'title.png');
   assert.ok(colourCount(title) > 20, 'the title screen shows a picture (' + colourCount(title) + ' colours)');
 

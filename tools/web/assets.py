@@ -10,12 +10,14 @@
     asked for x.wav and only the .ogg is there;
   - every PNG keeps its pixels exactly, deflated harder and without the chunks a decoder
     ignores (a background colour);
-  - the desktop's window icons stay out (the page links its own).
+  - the desktop's window icons stay out (the page links its own);
+  - the music loops (music_*) go to a folder of their own, --later: no frame needs them, so the
+    page fetches them after the first frame instead of waiting for them in the package.
 
 Everything else is copied as it is. Files are rewritten only when their content changes, so a
 rebuild repacks nothing that did not.
 
-  tools/web/assets.py --assets assets --texts Classes --out build-web/assets
+  tools/web/assets.py --assets assets --texts Classes --out build-web/assets --later build-web/later
 """
 import argparse
 import logging
@@ -174,6 +176,7 @@ def main():
     parser.add_argument('--assets', required=True)
     parser.add_argument('--texts', action='append', default=[], help='a folder of the game\'s sources')
     parser.add_argument('--out', required=True)
+    parser.add_argument('--later', required=True, help='where the files fetched after the first frame go')
     args = parser.parse_args()
 
     logging.getLogger('fontTools').setLevel(logging.ERROR)
@@ -199,17 +202,20 @@ def main():
             if out_data is not data:
                 before += len(data)
                 after += len(out_data)
-            target = os.path.join(args.out, out_name)
+            later = name.startswith('music_')
+            target = os.path.join(args.later if later else args.out, out_name)
             write_if_changed(target, out_data)
             made.add(os.path.normpath(target))
     # What an earlier run made and this one did not (an asset removed or renamed).
-    for root, _, names in os.walk(args.out, topdown=False):
-        for name in names:
-            path = os.path.normpath(os.path.join(root, name))
-            if path not in made:
-                os.remove(path)
-        if root != args.out and not os.listdir(root):
-            os.rmdir(root)
+    for folder in (args.out, args.later):
+        os.makedirs(folder, exist_ok=True)
+        for root, _, names in os.walk(folder, topdown=False):
+            for name in names:
+                path = os.path.normpath(os.path.join(root, name))
+                if path not in made:
+                    os.remove(path)
+            if root != folder and not os.listdir(root):
+                os.rmdir(root)
     say('fonts cut to %d characters (from %d text files), sounds as Ogg Vorbis, pictures packed: %d -> %d bytes' %
         (len(wanted), read, before, after))
 

@@ -9,6 +9,7 @@
   manifest.webmanifest, icons/         what a phone needs to install the page as an app
   *.br, *.gz                           the same files compressed in advance, for hosts that serve
                                        them in place of compressing each answer (see README)
+  music_*.<hash>.ogg                   the music, fetched by the page after the first frame
   files.json                           every file a first visit loads, for the size check
 
   tools/web/package.py --game DIR --page app/web --out DIR
@@ -58,6 +59,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--game', required=True, help='the folder emscripten wrote quillane.js to')
     parser.add_argument('--page', required=True, help='the page\'s sources (index.html, sw.js, icons/)')
+    parser.add_argument('--later', required=True, help='assets the page fetches after the first frame')
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
 
@@ -70,6 +72,18 @@ def main():
         hashed = '%s.%s%s' % (stem, digest(data)[:12], ext)
         names[name] = hashed
         contents[hashed] = data
+
+    # Fetched by the page after the first frame, in this order, and written into the asset
+    # folder; kept by the worker once fetched.
+    later = {}
+    for name in sorted(os.listdir(args.later), key=lambda n: (not n.startswith('music_menu'), n)):
+        with open(os.path.join(args.later, name), 'rb') as f:
+            data = f.read()
+        stem, ext = os.path.splitext(name)
+        hashed = '%s.%s%s' % (stem, digest(data)[:12], ext)
+        later[name] = hashed
+        contents[hashed] = data
+    names['later'] = [[name, later[name]] for name in later]
 
     for name in PAGE_ICONS:
         with open(os.path.join(args.page, 'icons', name), 'rb') as f:
@@ -96,11 +110,12 @@ def main():
 
     # The worker keeps everything a visit loads; its own bytes name the build, so a new build is
     # a new worker and the browser installs it beside the old one.
-    cached = sorted(contents)
+    cached = sorted(n for n in contents if n not in later.values())
     version = digest(b''.join(digest(contents[n]).encode() for n in cached))[:16]
     with open(os.path.join(args.page, 'sw.js'), encoding='utf-8') as f:
         worker = f.read()
-    for key, value in (('/*VERSION*/null', json.dumps(version)), ('/*FILES*/null', json.dumps(cached))):
+    for key, value in (('/*VERSION*/null', json.dumps(version)), ('/*FILES*/null', json.dumps(cached)),
+                       ('/*LATER*/null', json.dumps(sorted(later.values())))):
         if key not in worker:
             sys.exit('package: sw.js has no %s to fill in' % key)
         worker = worker.replace(key, value)
@@ -109,7 +124,8 @@ def main():
     # What a first visit loads: the page, the game, the worker, the manifest and the icons the
     # page links (the worker then keeps the same files; a host that lets them be cached sends
     # them once).
-    contents['files.json'] = (json.dumps({'version': version, 'game': names, 'files': sorted(contents)},
+    contents['files.json'] = (json.dumps({'version': version, 'game': names, 'files': cached + ['sw.js'],
+                                          'later': sorted(later.values())},
                                          indent=1, sort_keys=True) + '\n').encode('utf-8')
 
     os.makedirs(args.out, exist_ok=True)
