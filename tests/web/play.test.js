@@ -807,3 +807,65 @@ test('a browser that keeps no storage for the page: play goes on and the player 
   assert.equal((await state(page)).firstRun, false, 'this visit still remembers');
   await context.close();
 });
+
+// A window of its own in the context: headless Chromium hides a background tab (and the game in
+// it stops), but two windows of one profile run side by side and share its storage as tabs do.
+async function openWindow(context, log) {
+  const session = await browser.target().createCDPSession();
+  const {targetId} = await session.send('Target.createTarget', {url: 'about:blank', newWindow: true,
+    browserContextId: context.id});
+  const target = await browser.waitForTarget((t) => t._targetId === targetId);
+  const page = await target.page();
+  await page.setUserAgent(PHONE_AGENT);
+  await page.setViewport(PHONE);
+  page.on('console', (message) => log.push(message.text()));
+  page.on('pageerror', (error) => log.push('page error: ' + error.message));
+  return page;
+}
+
+// Progress as a player who has opened level 3, written where the page keeps it.
+function seedProgress(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const xml = '<?xml version="1.0"?>\n<settings>\n  <entry key="bestlevel" value="3" />\n' +
+      '  <entry key="runatfirsttime" value="false" />\n  <entry key="starforlevel1" value="1" />\n</settings>\n';
+    const open = indexedDB.open('/quillane', 21);
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 33188, contents: new TextEncoder().encode(xml)},
+        '/quillane/settings.xml');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+  }));
+}
+
+test('two tabs winning different levels at the same time keep both wins', async () => {
+  const context = await freshContext();
+  const log = [];
+  const a = await openWindow(context, log);
+  await a.goto(baseUrl + 'files.json');
+  await seedProgress(a);
+  const b = await openWindow(context, log);
+  await Promise.all([a.goto(baseUrl, {waitUntil: 'load'}), b.goto(baseUrl, {waitUntil: 'load'})]);
+  const [cdpA, cdpB] = await Promise.all([a.createCDPSession(), b.createCDPSession()]);
+  for (const page of [a, b]) {
+    const s = await waitFor(page, 'the seeded progress', (x) => x.scene === 'title' && x.frames > 1, 60000);
+    assert.equal(s.highest, 3);
+  }
+  await Promise.all([startLevel(a, cdpA, 2), startLevel(b, cdpB, 3)]);
+  await Promise.all([botWin(a, log), botWin(b, log)]);
+  // Each tab hears of the other's win and shows it.
+  for (const page of [a, b])
+    await waitFor(page, 'both wins in each tab', (x) => x.stars[1] > 0 && x.stars[2] > 0, 15000);
+  await a.close();
+  await b.close();
+  const c = await openWindow(context, log);
+  await c.goto(baseUrl, {waitUntil: 'load'});
+  const s = await waitFor(c, 'the title in a third tab', (x) => x.scene === 'title' && x.frames > 1, 60000);
+  assert.ok(s.stars[1] > 0 && s.stars[2] > 0, 'both wins are kept: stars ' + s.stars);
+  assert.equal(s.stars[0], 1, 'and the older one');
+  assert.equal(s.highest, 4);
+  await context.close();
+});
