@@ -139,7 +139,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
             }
             out += "]";
             if (auto* pause = dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay)))
-                if (tern::MenuItem* resume = pause->getResumeButton())
+                if (tern::MenuItem* resume = pause->isQuestion() ? nullptr : pause->getResumeButton())
                     appendPoint(out, "resume", worldPosition(resume));
             if (layer->runner) {
                 appendPoint(out, "runner", layer->runner->getPosition());

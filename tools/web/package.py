@@ -110,7 +110,9 @@ def main():
 
     # The worker keeps everything a visit loads; its own bytes name the build, so a new build is
     # a new worker and the browser installs it beside the old one.
-    cached = sorted(n for n in contents if n not in later.values())
+    # The install icons are the launcher's to keep; the worker keeps what the page shows.
+    install_only = {'icons/icon-180.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png'}
+    cached = sorted(n for n in contents if n not in later.values() and n not in install_only)
     version = digest(b''.join(digest(contents[n]).encode() for n in cached))[:16]
     with open(os.path.join(args.page, 'sw.js'), encoding='utf-8') as f:
         worker = f.read()
