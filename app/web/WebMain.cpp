@@ -152,7 +152,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
     }
     // The save notice on screen, if any (text of the game's own; no quotes or backslashes).
     if (running) {
-        if (auto* notice = dynamic_cast<SaveNotice*>(running->getChildByTag(SaveNotice::TAG))) {
+        if (auto* notice = dynamic_cast<SaveNotice*>(running->getChildByTag(SaveNotice::kTag))) {
             std::string text = notice->getText();
             std::replace_if(
                 text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || c < ' '; }, '\'');

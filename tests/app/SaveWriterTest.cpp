@@ -306,7 +306,7 @@ TEST_F(SaveWriterTest, AStorageThatRefusesWritesIsToldOnceAndStandsUntilLifted) 
     TestDriver::runFrames(1);
     settings()->setStorageProblem("the browser has no room left for it");
     TestDriver::runFrames(2);
-    auto* notice = dynamic_cast<SaveNotice*>(scene->getChildByTag(SaveNotice::TAG));
+    auto* notice = dynamic_cast<SaveNotice*>(scene->getChildByTag(SaveNotice::kTag));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getText(), "Progress cannot be saved: the browser has no room left for it");
 
@@ -323,6 +323,6 @@ TEST_F(SaveWriterTest, AStorageThatRefusesWritesIsToldOnceAndStandsUntilLifted) 
     scene->removeAllChildren();
     settings()->setStorageProblem("the browser has no room left for it");
     TestDriver::runFrames(2);
-    EXPECT_EQ(scene->getChildByTag(SaveNotice::TAG), nullptr);
+    EXPECT_EQ(scene->getChildByTag(SaveNotice::kTag), nullptr);
     settings()->setStorageProblem("");
 }
