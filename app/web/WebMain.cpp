@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillane_file_arrived(const char* name) {
     if (name) tern::AudioEngine::getInstance()->musicFileArrived(name);
 }
 
+// The music the page fetches after the first frame, as one "\n"-separated list of names.
+EM_JS(char*, quillane_later_files, (), { return allocateUTF8((Module.laterFiles || []).join("\n")); });
+
 int main() {
     tern::FileUtils* files = tern::FileUtils::getInstance();
     files->addSearchPath(kAssetDirectory);
@@ -188,6 +192,12 @@ int main() {
     char* languages = quillane_browser_languages();
     tern::log("Texts in %s", tern::MessageCatalogue::getInstance()->chooseLanguage({languages}).c_str());
     free(languages);
+    // The music is on its way: asked for before it arrives, it waits without a complaint.
+    char* later = quillane_later_files();
+    std::istringstream names(later ? later : "");
+    for (std::string name; std::getline(names, name);)
+        if (!name.empty()) tern::AudioEngine::getInstance()->expectMusicFile(name);
+    free(later);
 
     // The loop outlives main, which hands the thread back to the browser.
     static AppDelegate app([]() -> tern::Scene* { return WelcomScene::create(); });

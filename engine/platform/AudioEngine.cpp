@@ -133,7 +133,7 @@ void AudioEngine::playMusic(const std::string& file, float fadeSeconds) {
     if (!available_ || file.empty()) return;
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
-        logOnce("Music \"%s\" not found", file.c_str());
+        if (expectedMusic_.count(file) == 0) logOnce("Music \"%s\" not found", file.c_str());
         return;
     }
     Mix_Music* music = Mix_LoadMUS(path.c_str());
@@ -148,7 +148,10 @@ void AudioEngine::playMusic(const std::string& file, float fadeSeconds) {
         logOnce("Music \"%s\" could not be played: %s", file.c_str(), Mix_GetError());
 }
 
+void AudioEngine::expectMusicFile(const std::string& file) { expectedMusic_.insert(file); }
+
 void AudioEngine::musicFileArrived(const std::string& file) {
+    expectedMusic_.erase(file);
     if (file != musicFile_ || music_) return;
     musicFile_.clear();
     playMusic(file);

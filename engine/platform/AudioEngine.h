@@ -3,6 +3,7 @@
 // does nothing.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 
 namespace tern {
@@ -24,8 +25,10 @@ public:
     void playMusic(const std::string& file, float fadeSeconds = 0.5f);
     /// Stops the music at once.
     void stopMusic();
-    /// A file that was missing has arrived (a browser fetches the music after the first frame):
-    /// the loop asked for under that name starts now.
+    /// A music file that is not there yet but is on its way (a browser fetches the loops after
+    /// the first frame): asked for before it arrives, it waits without a "not found" line.
+    void expectMusicFile(const std::string& file);
+    /// A file that was missing has arrived: the loop asked for under that name starts now.
     void musicFileArrived(const std::string& file);
     /// The file the music plays ("" when none), as asked, even when silent.
     const std::string& getMusic() const { return musicFile_; }
@@ -51,6 +54,7 @@ private:
     std::map<std::string, void*> chunks_;
     std::map<std::string, unsigned> plays_;
     void* music_ = nullptr;
+    std::set<std::string> expectedMusic_;
     std::string musicFile_;
     float musicVolume_ = 1.0f;
     float volume_ = 1.0f;

@@ -139,7 +139,7 @@ TEST(AudioEngine, AnEffectAskedForAsWavPlaysItsOggVorbisTwin) {
 }
 
 // Music asked for before its file is there (a browser fetches the loops after the first frame)
-// starts when the file arrives under that name, and only then.
+// waits without a complaint and starts when the file arrives under that name, and only then.
 TEST(AudioEngine, MusicWhoseFileArrivesLaterStartsThen) {
     tern::AudioEngine* audio = tern::AudioEngine::getInstance();
     ASSERT_TRUE(audio->isAvailable());
@@ -149,8 +149,10 @@ TEST(AudioEngine, MusicWhoseFileArrivesLaterStartsThen) {
     const std::vector<std::string> before = files->getSearchPaths();
     files->addSearchPath(dir, true);
     tern::LogCapture log;
+    audio->expectMusicFile("late-music.ogg");
     audio->playMusic("late-music.ogg", 0.f);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(log.contains("Music \"late-music.ogg\" not found")) << "it is on its way";
     const std::string target = std::string(dir) + "/late-music.ogg";
     std::filesystem::copy_file(QUILLANE_TEST_SOURCE_DIR "/fixtures/vorbis-effect.ogg", target);
     audio->musicFileArrived("other-music.ogg");
