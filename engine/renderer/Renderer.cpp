@@ -355,12 +355,18 @@ const std::vector<DamageTracker::Box>& Renderer::prepareFrame(int framebufferWid
 DamageTracker::Box Renderer::pixelBox(float minX, float minY, float maxX, float maxY) const {
     const double x0 = minX * pixelScaleX_ + pixelOffsetX_, x1 = maxX * pixelScaleX_ + pixelOffsetX_;
     const double y0 = minY * pixelScaleY_ + pixelOffsetY_, y1 = maxY * pixelScaleY_ + pixelOffsetY_;
+    // A drawing with a coordinate that is not a number (a broken sheet or font can carry one)
+    // may cover anything: the whole frame is damaged.
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return DamageTracker::Box{0, 0, framebufferWidth_, framebufferHeight_};
+    // Clamped while still a double: a picture far off the screen must not overflow an int.
+    auto pixel = [](double v, int limit) { return static_cast<int>(std::clamp(v, -1.0, double(limit) + 1.0)); };
     // A pixel of margin: a triangle edge through a pixel centre, rounding in the rasteriser.
     DamageTracker::Box box;
-    box.x0 = static_cast<int>(std::floor(std::min(x0, x1))) - 1;
-    box.x1 = static_cast<int>(std::ceil(std::max(x0, x1))) + 1;
-    box.y0 = static_cast<int>(std::floor(std::min(y0, y1))) - 1;
-    box.y1 = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
+    box.x0 = pixel(std::floor(std::min(x0, x1)), framebufferWidth_) - 1;
+    box.x1 = pixel(std::ceil(std::max(x0, x1)), framebufferWidth_) + 1;
+    box.y0 = pixel(std::floor(std::min(y0, y1)), framebufferHeight_) - 1;
+    box.y1 = pixel(std::ceil(std::max(y0, y1)), framebufferHeight_) + 1;
     box.x0 = std::clamp(box.x0, 0, framebufferWidth_);
     box.x1 = std::clamp(box.x1, 0, framebufferWidth_);
     box.y0 = std::clamp(box.y0, 0, framebufferHeight_);
