@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text/MessageCatalogue.h"
+
 namespace AssetFiles {
 
 /// The font of the labels made in play.
@@ -64,6 +66,22 @@ inline constexpr Picture kPictureList[] = {
     {"start_dim.png", PictureKind::Drawn, false},
     {"start_small.png", PictureKind::Drawn, false},
     {"start_small_dim.png", PictureKind::Drawn, false},
+};
+
+/// Pictures with words in them, and their words: tools/assetgen/lettering.py letters a copy of
+/// each in every language of the catalogues (assets/locale/<language>/), found before the
+/// English picture once that language is chosen.
+struct LetteredPicture {
+    const char* name;
+    const char* words;
+};
+inline constexpr LetteredPicture kLetteredPictures[] = {
+    // TRANSLATORS: lettered in capitals across the win title picture (about 12 letters fit).
+    {"text_you_win.png", tern::trLater("YOU WIN!")},
+    // TRANSLATORS: lettered in capitals across the loss title picture (about 12 letters fit).
+    {"text_game_over.png", tern::trLater("GAME OVER")},
+    // TRANSLATORS: lettered in capitals on the button that leaves a level (about 6 letters fit).
+    {"btn_menu_text.png", tern::trLater("MENU")},
 };
 
 /// The names of the pictures of one kind, in the list's order.

@@ -51,6 +51,16 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& directories) {
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return "";
     if (filename.front() == '/') return isRegularFile(filename) ? filename : "";
+    if (!localisedDirectory_.empty()) {
+        for (const std::string& dir : searchPaths_) {
+            std::string candidate = dir;
+            candidate += '/';
+            candidate += localisedDirectory_;
+            candidate += '/';
+            candidate += filename;
+            if (isRegularFile(candidate)) return candidate;
+        }
+    }
     for (const std::string& dir : searchPaths_) {
         std::string candidate = dir;
         candidate += '/';

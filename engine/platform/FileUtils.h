@@ -11,7 +11,12 @@ public:
     void addSearchPath(const std::string& directory, bool front = false);
     void setSearchPaths(const std::vector<std::string>& directories);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    /// The first search-path hit, the name itself when it is an existing path, else "".
+    /// A folder under each search path looked in first (a language's own pictures, such as
+    /// "locale/de"); "" for none.
+    void setLocalisedDirectory(const std::string& directory) { localisedDirectory_ = directory; }
+    const std::string& getLocalisedDirectory() const { return localisedDirectory_; }
+    /// The first search-path hit (in the localised folder first), the name itself when it is an
+    /// existing path, else "".
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
     /// Whether a name read from inside an asset file (a font's page, a sheet's image) stays in
@@ -31,6 +36,7 @@ public:
 private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::string localisedDirectory_;
 };
 
 }  // namespace tern

@@ -73,6 +73,7 @@ MessageCatalogue* MessageCatalogue::getInstance() {
 void MessageCatalogue::clear() {
     entries_.clear();
     language_ = "en";
+    FileUtils::getInstance()->setLocalisedDirectory("");
 }
 
 bool MessageCatalogue::loadFromData(std::string_view bytes, const std::string& language) {
@@ -135,7 +136,11 @@ std::string MessageCatalogue::chooseLanguage(const std::vector<std::string>& pre
                 const std::string file = "locale/" + language + ".mo";
                 std::string bytes;
                 if (!FileUtils::getInstance()->getContents(file, &bytes)) continue;
-                if (loadFromData(bytes, language)) return language_;
+                if (loadFromData(bytes, language)) {
+                    // Pictures with words in them have their own copies per language.
+                    FileUtils::getInstance()->setLocalisedDirectory("locale/" + language);
+                    return language_;
+                }
                 log("Messages: %s is not a message catalogue; the texts stay in English", file.c_str());
                 return language_;
             }

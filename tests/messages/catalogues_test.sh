@@ -26,4 +26,22 @@ for po in po/*.po; do
   cmp -s "$work/$lang.mo" "assets/locale/$lang.mo" ||
     fail "assets/locale/$lang.mo is not the compiled $po (run tools/assetgen/messages.sh)"
 done
+# Every picture with words has a lettered copy in each language that translates its words.
+python3 - "$root" <<'PY' || fail "a lettered picture is missing (run tools/assetgen/lettering.py . assets)"
+import os, sys
+sys.path.insert(0, os.path.join(sys.argv[1], "tools/assetgen"))
+import lettering
+root = sys.argv[1]
+missing = []
+for picture, english in lettering.lettered_pictures(root):
+    for po in sorted(os.listdir(os.path.join(root, "po"))):
+        if not po.endswith(".po"):
+            continue
+        words = lettering.translations(os.path.join(root, "po", po)).get(english, "")
+        path = os.path.join(root, "assets/locale", po[:-3], picture)
+        if words and words != english and not os.path.isfile(path):
+            missing.append(path)
+print("\n".join(missing), file=sys.stderr)
+sys.exit(1 if missing or not lettering.lettered_pictures(root) else 0)
+PY
 echo "catalogues test: passed ($(ls po/*.po | wc -l) languages)"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "app/AssetFiles.h"
 #include "screens/LevelScene.h"
 #include "screens/PauseLayer.h"
 
@@ -161,4 +162,25 @@ TEST_F(LanguageTest, EveryTranslatedTextCanBeDrawnWithBothFonts) {
         }
     }
     TTF_CloseFont(ttf);
+}
+
+TEST_F(LanguageTest, PicturesWithWordsAreFoundInTheChosenLanguage) {
+    FileUtils* files = FileUtils::getInstance();
+    auto endsWith = [](const std::string& path, const std::string& tail) {
+        return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    choose({"de"});
+    for (const AssetFiles::LetteredPicture& picture : AssetFiles::kLetteredPictures) {
+        EXPECT_TRUE(endsWith(files->fullPathForFilename(picture.name), std::string("/locale/de/") + picture.name))
+            << picture.name << " is lettered \"" << tr(picture.words) << "\" in German";
+    }
+    EXPECT_TRUE(endsWith(files->fullPathForFilename("ball1.png"), "/ball1.png"));
+    EXPECT_EQ(files->fullPathForFilename("ball1.png").find("/locale/"), std::string::npos)
+        << "a picture without words is the one picture for every language";
+    // French letters MENU as English does: that picture is the English one.
+    choose({"fr"});
+    EXPECT_EQ(files->fullPathForFilename("btn_menu_text.png").find("/locale/"), std::string::npos);
+    EXPECT_NE(files->fullPathForFilename("text_you_win.png").find("/locale/fr/"), std::string::npos);
+    choose({"en"});
+    EXPECT_EQ(files->fullPathForFilename("text_you_win.png").find("/locale/"), std::string::npos);
 }

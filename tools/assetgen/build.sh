@@ -6,6 +6,7 @@
 #   ../fontgen.cpp  renders the bitmap font from the TrueType file
 #   icon/, icons.sh the program's icon at every desktop size (assets/icons/)
 #   messages.sh     the message catalogues (po/ -> assets/locale/*.mo)
+#   lettering.py    the pictures with words, lettered in each language (assets/locale/LANG/)
 #   sounds.sh       synthesises the sound effects with sox, each at its own loudness (loudness.py)
 # The results are committed, so building the game never needs this script.
 set -euo pipefail
@@ -45,6 +46,8 @@ g++ -std=c++20 -O2 -Wall -Wextra "$root/tools/fontgen.cpp" -o "$work/fontgen" \
 bash "$here/messages.sh" "$out"
 sed -n 's/^msgstr "\(.*\)"$/\1/p' "$root"/po/*.po >"$work/translated.txt"
 "$work/fontgen" "$out/OptimaExtraBlack.ttf" 40 "$out" defaultfont "$work/translated.txt"
+# The pictures with words in them, lettered again in every language.
+"$py" "$here/lettering.py" "$root" "$out"
 
 bash "$here/sounds.sh" "$out"
 bash "$here/icons.sh" "$out"

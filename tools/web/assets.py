@@ -188,6 +188,10 @@ def main():
         for name in sorted(names):
             source = os.path.join(root, name)
             relative = os.path.relpath(source, args.assets)
+            # The pictures lettered in other languages would take the first visit past its
+            # budget; the page shows the English lettering (the texts are still translated).
+            if relative.startswith('locale' + os.sep) and name.lower().endswith('.png'):
+                continue
             with open(source, 'rb') as f:
                 data = f.read()
             lower = name.lower()
