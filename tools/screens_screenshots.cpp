@@ -12,6 +12,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include "ScriptedFrames.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
@@ -26,56 +27,31 @@ using namespace tern;
 
 namespace {
 
-struct Shot {
-    std::string caption;
-    std::vector<uint8_t> pixels;  // RGBA8, top row first
-    int width = 0, height = 0;
-};
+using test_support::Picture;
 
-std::vector<Shot> g_shots;
+// Each named by its caption.
+std::vector<Picture> g_shots;
 std::string g_out;
 bool g_ok = true;
 
 // Keeps the frame on screen for the contact sheet and, given a file name, writes it full size.
 void shoot(const std::string& caption, const std::string& file = "") {
-    Shot shot;
-    shot.caption = caption;
-    shot.pixels = TestDriver::readFramebuffer(&shot.width, &shot.height);
+    Picture shot = test_support::readPicture(caption);
     if (shot.pixels.empty()) {
         g_ok = false;
         log("could not read the frame for %s", caption.c_str());
         return;
     }
     if (!file.empty()) {
-        Image* image = Image::create();
         const std::string path = g_out + "/" + file;
-        const bool saved =
-            image && image->initWithRawData(shot.pixels.data(), shot.width, shot.height) && image->saveToPNG(path);
+        const bool saved = test_support::savePicture(shot, path);
         log("%s %s", saved ? "wrote" : "could not write", path.c_str());
         g_ok &= saved;
     }
     g_shots.push_back(std::move(shot));
 }
 
-// A finger put down in the middle of the screen and swept by delta over two frames.
-void fingerSwipe(Vec2 delta) {
-    const Vec2 from(320, 500);
-    TestDriver::touchBegan(from);
-    TestDriver::touchMoved(from + delta * 0.5f);
-    TestDriver::runFrames(1);
-    TestDriver::touchMoved(from + delta);
-    TestDriver::runFrames(1);
-    TestDriver::touchEnded(from + delta);
-}
-
-template <class Done>
-bool runUntil(Done done, int maxFrames) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        if (done()) return true;
-        TestDriver::runFrames(1);
-    }
-    return done();
-}
+using test_support::runUntil;
 
 MainGameLayer* startLevel(int level) {
     TestDriver::reset();
@@ -84,17 +60,6 @@ MainGameLayer* startLevel(int level) {
     Director::getInstance()->runWithScene(scene);
     TestDriver::runFrames(1);
     return scene->getGameLayer();
-}
-
-// Every ball put still at p, so that chance cannot end a scripted run.
-void parkBalls(MainGameLayer* layer, Vec2 p) {
-    for (Array* list : {layer->balls, layer->monsters})
-        for (Ref* ref : *list) {
-            auto* ball = static_cast<PhysicsSprite*>(ref);
-            ball->setPosition(p);
-            cpBodySetVelocity(ball->getCPBody(), cpvzero);
-            cpBodySetAngularVelocity(ball->getCPBody(), 0);
-        }
 }
 
 // The title's tutorial at a few moments of its four maps.
@@ -157,11 +122,10 @@ void shootCutAndLoss() {
 // Level 1 played as a player would, to the win; then the same finish with each star count.
 void shootWins() {
     MainGameLayer* layer = startLevel(1);
-    parkBalls(layer, Vec2(560, 900));
-    runUntil([&] { return cpBodyGetVelocity(layer->runner->getCPBody()).y == 0; }, 60);
-    fingerSwipe(Vec2(80, 0));
-    runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60);
-    fingerSwipe(Vec2(0, 80));
+    if (!test_support::beginLevelOneWinningCut(layer, test_support::Spin::Stop)) {
+        g_ok = false;
+        log("level 1's winning cut could not begin");
+    }
     runUntil([&] { return layer->removedSet->count() > 0 || layer->gameStopped(); }, 200);
     TestDriver::runSeconds(0.12f);
     shoot("a piece flying");
@@ -209,7 +173,7 @@ bool writeContactSheet(const std::string& path) {
     scene->addChild(sheet);
     float top = kMargin, rowHeight = 0;
     for (size_t i = 0; i < g_shots.size(); ++i) {
-        const Shot& shot = g_shots[i];
+        const Picture& shot = g_shots[i];
         const int tw = shot.width / kShrink, th = shot.height / kShrink;
         std::vector<unsigned char> thumb(static_cast<size_t>(tw) * th * 4);
         for (int y = 0; y < th; ++y)
@@ -241,7 +205,7 @@ bool writeContactSheet(const std::string& path) {
         const float x = kMargin + column * (cell + kMargin);
         picture->setPosition(Vec2(x, -top));
         sheet->addChild(picture);
-        if (LabelTTF* caption = LabelTTF::create(shot.caption, "OptimaExtraBlack.ttf", 13)) {
+        if (LabelTTF* caption = LabelTTF::create(shot.name, "OptimaExtraBlack.ttf", 13)) {
             caption->setAnchorPoint(Vec2(0, 1));
             caption->setPosition(Vec2(x, -top - th * scale - 3));
             sheet->addChild(caption);
@@ -250,22 +214,21 @@ bool writeContactSheet(const std::string& path) {
     const int total = static_cast<int>(top + rowHeight + kCaption + kMargin);
     Director::getInstance()->runWithScene(scene);
 
-    std::vector<uint8_t> whole;
-    int width = 0;
+    Picture whole;
     for (int band = 0; band * visible.height < total; ++band) {
         sheet->setPosition(Vec2(0, visible.height + band * visible.height));
         TestDriver::runFrames(1);
         int w = 0, h = 0;
         std::vector<uint8_t> pixels = TestDriver::readFramebuffer(&w, &h);
         if (pixels.empty()) return false;
-        width = w;
+        whole.width = w;
         const int rows = std::min(h, total - static_cast<int>(band * visible.height));
-        whole.insert(whole.end(), pixels.begin(), pixels.begin() + static_cast<size_t>(rows) * w * 4);
+        whole.pixels.insert(whole.pixels.end(), pixels.begin(), pixels.begin() + static_cast<size_t>(rows) * w * 4);
     }
     TestDriver::reset();
     for (Texture2D* texture : textures) texture->release();
-    Image* image = Image::create();
-    const bool saved = image && image->initWithRawData(whole.data(), width, total) && image->saveToPNG(path);
+    whole.height = total;
+    const bool saved = test_support::savePicture(whole, path);
     log("%s %s (%zu screens)", saved ? "wrote" : "could not write", path.c_str(), g_shots.size());
     return saved;
 }

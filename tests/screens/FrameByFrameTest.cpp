@@ -3,18 +3,13 @@
 // with pieces flying away and won to its result overlay, a level cut three times, paused and
 // resumed, the window resized and back) is run twice: once with every frame drawn whole, once
 // drawing only what changed, and every frame's framebuffer is compared to the byte.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <initializer_list>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include <GLES2/gl2.h>
-
 #include "ScreensFixture.h"
+#include "ScriptedFrames.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
@@ -49,24 +44,20 @@ protected:
     std::vector<Frame> frames;
     std::string part;
     // The first frame that differs keeps its pictures, to be saved for a look.
-    std::vector<std::vector<uint8_t>>* keep = nullptr;
+    std::vector<test_support::Picture>* keep = nullptr;
     size_t keepFrame = 0;
 
     void observe() {
         TestDriver::setFrameObserver([this] {
             Frame f;
             f.part = part;
-            // Read as GL holds it (rows from the bottom): a whole run is read back, and only
-            // compared, so the flip of TestDriver::readFramebuffer would only cost.
+            // A whole run is read back, and only compared.
             int w = 0, h = 0;
-            Director::getInstance()->getOpenGLView()->getDrawableSize(&w, &h);
-            std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            std::vector<uint8_t> pixels = test_support::readUnflippedFrame(&w, &h);
             f.digest = digestOf(pixels);
             f.shown = Director::getInstance()->wasLastFrameShown();
             f.share = Director::getInstance()->getLastRedrawnShare();
-            if (keep && frames.size() == keepFrame) keep->push_back(std::move(pixels));
+            if (keep && frames.size() == keepFrame) keep->push_back(test_support::readPicture(part));
             frames.push_back(f);
         });
     }
@@ -78,39 +69,9 @@ protected:
         if (!(view->getVisibleSize() == before)) Director::getInstance()->visibleSizeChanged();
     }
 
-    static void seed() {
-        srand48(21);
-        srand(21);
-    }
-
-    static MainGameLayer* gameLayer() {
-        auto* scene = dynamic_cast<MainScene*>(Director::getInstance()->getRunningScene());
-        return scene ? scene->getGameLayer() : nullptr;
-    }
-
-    static void swipe(Vec2 delta) {
-        const Vec2 from(320, 500);
-        TestDriver::touchBegan(from);
-        TestDriver::touchMoved(from + delta * 0.5f);
-        TestDriver::runFrames(1);
-        TestDriver::touchMoved(from + delta);
-        TestDriver::runFrames(1);
-        TestDriver::touchEnded(from + delta);
-    }
-
-    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, Direction>> legs, Vec2 runnerAt) {
-        for (const auto& [point, direction] : legs) {
-            layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(Integer::create(code(direction)));
-        }
-        layer->runner->setPosition(runnerAt);
-        cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
-        layer->processCuttingRect(nullptr);
-    }
-
     static void startLevel(int level) {
         TestDriver::reset();
-        seed();
+        test_support::seedRandom();
         GameManager::getInstance()->selectCurrentLevel(level);
         runScene(Scene::create());
         Director::getInstance()->pushScene(MainScene::create());
@@ -127,13 +88,13 @@ protected:
         observe();
 
         part = "title and tutorial";
-        seed();
+        test_support::seedRandom();
         runScene(WelcomScene::create());
         TestDriver::runFrames(300);
 
         part = "level selection, scrolled";
         TestDriver::reset();
-        seed();
+        test_support::seedRandom();
         auto* selection = LevelScene::create();
         runScene(selection);
         TestDriver::runFrames(10);
@@ -147,33 +108,25 @@ protected:
 
         part = "level 1 cut and won";
         startLevel(1);
-        MainGameLayer* layer = gameLayer();
+        MainGameLayer* layer = test_support::runningGameLayer();
         ASSERT_NE(layer, nullptr);
-        for (Array* list : {layer->balls, layer->monsters})
-            for (Ref* ref : *list) {
-                auto* ball = static_cast<PhysicsSprite*>(ref);
-                ball->setPosition(Vec2(560, 900));
-                cpBodySetVelocity(ball->getCPBody(), cpvzero);
-            }
-        ASSERT_TRUE(runUntil([&] { return cpBodyGetVelocity(layer->runner->getCPBody()).y == 0; }, 60));
-        swipe(Vec2(80, 0));
-        ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60));
-        swipe(Vec2(0, 80));
+        ASSERT_TRUE(test_support::beginLevelOneWinningCut(layer, test_support::Spin::Keep));
         ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 300));
         part = "level 1 result overlay";
         TestDriver::runFrames(60);
 
         part = "level 15 cut three times";
         startLevel(15);
-        layer = gameLayer();
+        layer = test_support::runningGameLayer();
         ASSERT_NE(layer, nullptr);
         TestDriver::runFrames(20);
         const float top = std::trunc(Director::getInstance()->getVisibleSize().height) - 12;
-        cutAlong(layer, {{{320.5f, 11}, Direction::Up}}, {320.5f, top});
+        test_support::cutAlong(layer, {{{320.5f, 11}, Direction::Up}}, {320.5f, top});
         TestDriver::runFrames(5);
-        cutAlong(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+        test_support::cutAlong(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
         TestDriver::runFrames(5);
-        cutAlong(layer, {{{629, 1000.25f}, Direction::Left}, {{450, 1000.25f}, Direction::Up}}, {450, top});
+        test_support::cutAlong(layer, {{{629, 1000.25f}, Direction::Left}, {{450, 1000.25f}, Direction::Up}},
+                               {450, top});
         TestDriver::runFrames(3);
         part = "level 15 paused";
         layer->pauseGame();
@@ -221,7 +174,7 @@ TEST_F(FrameByFrameTest, DrawingOnlyWhatChangedShowsEveryFrameAsAWholeRedrawDoes
 
     if (differing) {
         // Both pictures of the first differing frame, for a look (run again keeping them).
-        std::vector<std::vector<uint8_t>> pictures;
+        std::vector<test_support::Picture> pictures;
         keep = &pictures;
         keepFrame = firstDiffering;
         renderer->setFullFrames(true);
@@ -229,20 +182,9 @@ TEST_F(FrameByFrameTest, DrawingOnlyWhatChangedShowsEveryFrameAsAWholeRedrawDoes
         renderer->setFullFrames(false);
         playScript();
         keep = nullptr;
-        int w = 0, h = 0;
-        TestDriver::readFramebuffer(&w, &h);
         const char* names[2] = {"/frame whole.png", "/frame in part.png"};
-        for (size_t k = 0; k < pictures.size() && k < 2; ++k) {
-            std::vector<uint8_t>& rows = pictures[k];
-            const size_t row = static_cast<size_t>(w) * 4;
-            for (int y = 0; y < h / 2; ++y)
-                std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(y * row),
-                                 rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
-                                 rows.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
-            Image* image = Image::create();
-            if (image && image->initWithRawData(rows.data(), w, h))
-                image->saveToPNG(std::string(QUILLANE_TEST_BINARY_DIR) + names[k]);
-        }
+        for (size_t k = 0; k < pictures.size() && k < 2; ++k)
+            test_support::savePicture(pictures[k], std::string(QUILLANE_TEST_BINARY_DIR) + names[k]);
     }
 }
 

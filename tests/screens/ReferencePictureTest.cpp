@@ -13,18 +13,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <GLES2/gl2.h>
 
 #include "ScreensFixture.h"
+#include "ScriptedFrames.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
 #include "playfield/MainScene.h"
@@ -33,14 +31,9 @@
 #include "screens/WelcomScene.h"
 
 using namespace tern;
+using test_support::Picture;
 
 namespace {
-
-struct Picture {
-    std::string name;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-};
 
 uint64_t digest(const std::vector<uint8_t>& bytes) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -66,32 +59,7 @@ class ReferencePictureTest : public ScreensTest {
 protected:
     std::vector<Picture> pictures;
 
-    void capture(const std::string& name) {
-        Picture p;
-        p.name = name;
-        p.pixels = TestDriver::readFramebuffer(&p.width, &p.height);
-        pictures.push_back(std::move(p));
-    }
-
-    static void seed() {
-        srand48(21);
-        srand(21);
-    }
-
-    static MainGameLayer* gameLayer() {
-        auto* scene = dynamic_cast<MainScene*>(Director::getInstance()->getRunningScene());
-        return scene ? scene->getGameLayer() : nullptr;
-    }
-
-    static void swipe(Vec2 delta) {
-        const Vec2 from(320, 500);
-        TestDriver::touchBegan(from);
-        TestDriver::touchMoved(from + delta * 0.5f);
-        TestDriver::runFrames(1);
-        TestDriver::touchMoved(from + delta);
-        TestDriver::runFrames(1);
-        TestDriver::touchEnded(from + delta);
-    }
+    void capture(const std::string& name) { pictures.push_back(test_support::readPicture(name)); }
 
     /// The whole script, from a clean engine; every run of it shows the same frames.
     void playScript() {
@@ -101,7 +69,7 @@ protected:
         GameManager::getInstance()->setLevelScene(nullptr);
         pictures.clear();
 
-        seed();
+        test_support::seedRandom();
         auto* title = WelcomScene::create();
         runScene(title);
         TestDriver::runFrames(89);
@@ -110,7 +78,7 @@ protected:
         capture("title, tutorial at frame 300");
 
         TestDriver::reset();
-        seed();
+        test_support::seedRandom();
         auto* selection = LevelScene::create();
         runScene(selection);
         TestDriver::runFrames(9);
@@ -123,7 +91,7 @@ protected:
         // One level of every round, some way into it, with balls flying.
         for (int level : {1, 8, 15, 22, 29, 36, 43, 50, 57, 60}) {
             TestDriver::reset();
-            seed();
+            test_support::seedRandom();
             GameManager::getInstance()->selectCurrentLevel(level);
             runScene(Scene::create());
             Director::getInstance()->pushScene(MainScene::create());
@@ -133,23 +101,14 @@ protected:
 
         // Level 1 won with one cut: the piece cut off fading, then the result overlay.
         TestDriver::reset();
-        seed();
+        test_support::seedRandom();
         GameManager::getInstance()->selectCurrentLevel(1);
         runScene(Scene::create());
         Director::getInstance()->pushScene(MainScene::create());
         TestDriver::runFrames(1);
-        MainGameLayer* layer = gameLayer();
+        MainGameLayer* layer = test_support::runningGameLayer();
         ASSERT_NE(layer, nullptr);
-        for (Array* list : {layer->balls, layer->monsters})
-            for (Ref* ref : *list) {
-                auto* ball = static_cast<PhysicsSprite*>(ref);
-                ball->setPosition(Vec2(560, 900));
-                cpBodySetVelocity(ball->getCPBody(), cpvzero);
-            }
-        ASSERT_TRUE(runUntil([&] { return cpBodyGetVelocity(layer->runner->getCPBody()).y == 0; }, 60));
-        swipe(Vec2(80, 0));
-        ASSERT_TRUE(runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60));
-        swipe(Vec2(0, 80));
+        ASSERT_TRUE(test_support::beginLevelOneWinningCut(layer, test_support::Spin::Keep));
         ASSERT_TRUE(runUntil([&] { return layer->removedSet->count() > 0 || layer->gameStopped(); }, 200));
         TestDriver::runFrames(4);
         capture("level 1, piece fading");
@@ -160,12 +119,12 @@ protected:
         // Level 15 cut three times: the field in two pieces with notches, the cleared region
         // around and between them, pieces flying away; then the same paused.
         TestDriver::reset();
-        seed();
+        test_support::seedRandom();
         GameManager::getInstance()->selectCurrentLevel(15);
         runScene(Scene::create());
         Director::getInstance()->pushScene(MainScene::create());
         TestDriver::runFrames(1);
-        layer = gameLayer();
+        layer = test_support::runningGameLayer();
         ASSERT_NE(layer, nullptr);
         bool first = true;
         for (Array* list : {layer->balls, layer->monsters})
@@ -176,27 +135,16 @@ protected:
                 first = false;
             }
         const float top = std::trunc(Director::getInstance()->getVisibleSize().height) - 12;
-        cutAlong(layer, {{{320.5f, 11}, Direction::Up}}, {320.5f, top});
-        cutAlong(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
-        cutAlong(layer, {{{629, 1000.25f}, Direction::Left}, {{450, 1000.25f}, Direction::Up}}, {450, top});
+        test_support::cutAlong(layer, {{{320.5f, 11}, Direction::Up}}, {320.5f, top});
+        test_support::cutAlong(layer, {{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+        test_support::cutAlong(layer, {{{629, 1000.25f}, Direction::Left}, {{450, 1000.25f}, Direction::Up}},
+                               {450, top});
         TestDriver::runFrames(3);
         capture("level 15, three cuts, pieces flying away");
         layer->pauseGame();
         TestDriver::runFrames(2);
         capture("level 15, three cuts, paused");
         TestDriver::reset();
-    }
-
-    /// A cut the runner has laid along the legs (each a turn point and the direction from it),
-    /// ended where the runner now is, on a border line or a wall.
-    static void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<Vec2, Direction>> legs, Vec2 runnerAt) {
-        for (const auto& [point, direction] : legs) {
-            layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(Integer::create(code(direction)));
-        }
-        layer->runner->setPosition(runnerAt);
-        cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
-        layer->processCuttingRect(nullptr);
     }
 
     static std::map<std::string, std::string> readReferences(std::string* driver) {
@@ -221,9 +169,7 @@ protected:
         std::string file = p.name + suffix;
         for (char& c : file)
             if (c == ' ' || c == ',') c = '_';
-        Image* image = Image::create();
-        if (image && image->initWithRawData(p.pixels.data(), p.width, p.height))
-            image->saveToPNG(std::string(QUILLANE_TEST_BINARY_DIR) + "/" + file + ".png");
+        test_support::savePicture(p, std::string(QUILLANE_TEST_BINARY_DIR) + "/" + file + ".png");
     }
 };
 
@@ -244,9 +190,8 @@ TEST_F(ReferencePictureTest, FramesMatchThePaintersOrderAndTheRecordedPictures) 
         SCOPED_TRACE(fast.name);
         ASSERT_GT(fast.pixels.size(), 0u);
         ASSERT_EQ(fast.pixels.size(), slow.pixels.size());
-        size_t differing = 0, first = 0;
-        for (size_t px = 0; px < fast.pixels.size() / 4; ++px)
-            if (std::memcmp(&fast.pixels[px * 4], &slow.pixels[px * 4], 4) != 0 && differing++ == 0) first = px;
+        size_t first = 0;
+        const size_t differing = test_support::differingPixels(fast.pixels, slow.pixels, &first);
         EXPECT_EQ(differing, 0u) << "first at x " << first % fast.width << ", y " << first / fast.width;
         if (differing) {
             savePng(fast, " drawn");
