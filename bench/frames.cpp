@@ -30,6 +30,7 @@
 #include <SDL2/SDL.h>
 #include <chipmunk/chipmunk.h>
 
+#include "FrameTimes.h"
 #include "MallocCount.h"
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
@@ -367,12 +368,8 @@ void playByBot(int first, int levels, long frameLimit) {
 
 // --- report --------------------------------------------------------------------------------
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
-}
+using bench_support::loadAverage;
+using bench_support::percentile;
 
 void printRow(const char* name, const std::vector<Sample>& samples) {
     std::vector<double> whole, logic, allocations;
@@ -395,17 +392,6 @@ void printRow(const char* name, const std::vector<Sample>& samples) {
         percentile(logic, 100), over8, over16, percentile(allocations, 50), percentile(allocations, 100),
         samples.empty() ? 0.0 : 100.0 * redrawn / static_cast<double>(samples.size()),
         samples.empty() ? 0.0 : 100.0 * still / static_cast<double>(samples.size()));
-}
-
-/// The 1-minute load average, from /proc/loadavg (negative where there is none): frame times on a
-/// shared machine only compare next to it.
-double loadAverage() {
-    double load = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
 }
 
 double g_loadAtStart = -1;

@@ -1,7 +1,8 @@
 // What a frame can cost at least on this machine's GL: a clear, one opaque full-screen textured
-// quad and a swap, in a window of the game's shape, written with SDL and GL ES 2.0 alone (none of
-// the engine), so that the game's frames can be read against it in the same sitting. glFinish
-// closes every frame, as in bench_frames.
+// quad and a swap, in a window of the game's shape, written with SDL and GL ES 2.0 alone (of the
+// engine only the context it asks for), so that the game's frames can be read against it in the
+// same sitting. glFinish closes every frame, as in bench_frames; the percentiles are by the same
+// rule as there.
 //
 //   taskset -c 3 build/bench/bench_limit [--frames N] [--size W H] [--window] [--seconds S]
 //
@@ -9,7 +10,6 @@
 // long (for CPU time measured from outside, in a real window).
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +19,13 @@
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
 
+#include "FrameTimes.h"
+#include "base/GLContextAttributes.h"
+
 namespace {
 
+using bench_support::loadAverage;
+using bench_support::percentile;
 using Clock = std::chrono::steady_clock;
 
 const char* const kVertexShader =
@@ -39,23 +44,6 @@ GLuint compile(GLenum type, const char* source) {
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     return shader;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i =
-        std::min(values.size() - 1, static_cast<size_t>(std::lround(p * static_cast<double>(values.size() - 1))));
-    return values[i];
-}
-
-double loadAverage() {
-    double load = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
 }
 
 }  // namespace
@@ -85,16 +73,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The game's framebuffer: 8-bit RGBA, double-buffered, no depth or stencil.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    tern::setGLContextAttributes();
     SDL_Window* sdlWindow = SDL_CreateWindow("limit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
@@ -176,8 +155,8 @@ int main(int argc, char** argv) {
     }
     std::printf("limit %dx%d %s, %zu frames, load %.1f at the start, %.1f at the end\n", width, height,
                 window ? "window" : "offscreen", times.size(), loadBefore, loadAverage());
-    std::printf("frame ms p50 %.2f p90 %.2f p99 %.2f max %.2f\n", percentile(times, 0.5), percentile(times, 0.9),
-                percentile(times, 0.99), percentile(times, 1.0));
+    std::printf("frame ms p50 %.2f p90 %.2f p99 %.2f max %.2f\n", percentile(times, 50), percentile(times, 90),
+                percentile(times, 99), percentile(times, 100));
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(sdlWindow);
     SDL_Quit();

@@ -10,6 +10,7 @@
 #include <EGL/eglext.h>
 #endif
 
+#include "base/GLContextAttributes.h"
 #include "core/Log.h"
 #include "renderer/Image.h"
 
@@ -81,19 +82,7 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    // Everything is drawn in the painter's order, so neither buffer would be used; and with any
-    // depth or stencil buffer attached, Mesa's software rasteriser turns off its fast paths
-    // (whole-tile fills, dropping what an opaque draw covers), which costs a third of a frame.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    setGLContextAttributes();
 
     pixelWidth = std::max(1, pixelWidth);
     pixelHeight = std::max(1, pixelHeight);
