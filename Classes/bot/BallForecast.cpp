@@ -83,10 +83,10 @@ BallForecast::BallForecast() = default;
 BallForecast::~BallForecast() = default;
 
 void BallForecast::run(const PlayfieldView& view, int frames) {
-    balls_.clear();
-    frames_ = std::max(1, frames);
-    if (!world_) world_ = std::make_unique<World>();
-    World& world = *world_;
+    ballsAhead.clear();
+    framesAhead = std::max(1, frames);
+    if (!ownWorld) ownWorld = std::make_unique<World>();
+    World& world = *ownWorld;
     world.clear();
     cpSpace* space = world.space;
     for (const cpShape* wall : view.frameWalls()) copySegment(&world, cpSpaceGetStaticBody(space), wall);
@@ -116,26 +116,26 @@ void BallForecast::run(const PlayfieldView& view, int frames) {
             copies.push_back(body);
             Ball ball;
             ball.holdsField = view.fieldBalls().containsObject(const_cast<tern::PhysicsSprite*>(sprite));
-            ball.path.reserve(static_cast<size_t>(frames_) + 1);
+            ball.path.reserve(static_cast<size_t>(framesAhead) + 1);
             const cpVect p = cpBodyGetPosition(body);
             ball.path.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
-            balls_.push_back(std::move(ball));
+            ballsAhead.push_back(std::move(ball));
         }
     }
 
     const double half = tern::Director::getInstance()->getAnimationInterval() / 2;
-    for (int k = 1; k <= frames_; ++k) {
+    for (int k = 1; k <= framesAhead; ++k) {
         cpSpaceStep(space, half);
         cpSpaceStep(space, half);
         for (size_t i = 0; i < copies.size(); ++i) {
             const cpVect p = cpBodyGetPosition(copies[i]);
-            balls_[i].path.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+            ballsAhead[i].path.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
         }
     }
 }
 
 tern::Vec2 BallForecast::at(size_t i, int k) const {
-    const std::vector<tern::Vec2>& path = balls_[i].path;
+    const std::vector<tern::Vec2>& path = ballsAhead[i].path;
     if (path.empty()) return tern::Vec2();
     return path[static_cast<size_t>(std::clamp(k, 0, static_cast<int>(path.size()) - 1))];
 }

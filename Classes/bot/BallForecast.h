@@ -24,13 +24,13 @@ public:
 
     /// Forecasts `frames` frames ahead of the level's current state.
     void run(const PlayfieldView& view, int frames);
-    int frames() const { return frames_; }
-    const std::vector<Ball>& balls() const { return balls_; }
+    int frames() const { return framesAhead; }
+    const std::vector<Ball>& balls() const { return ballsAhead; }
     /// Position of ball i after k frames; k past the forecast gives its last position.
     tern::Vec2 at(size_t i, int k) const;
 
 private:
-    std::vector<Ball> balls_;
-    int frames_ = 0;
-    std::unique_ptr<World> world_;
+    std::vector<Ball> ballsAhead;
+    int framesAhead = 0;
+    std::unique_ptr<World> ownWorld;
 };

@@ -50,7 +50,7 @@ std::string Bot::Result::line() const {
     return text;
 }
 
-Bot::Bot(int levels, long frameLimit) : levels_(levels < 1 ? 1 : levels), frameLimit_(frameLimit) {}
+Bot::Bot(int levels, long frameLimit) : levelsToPlay(levels < 1 ? 1 : levels), levelFrameLimit(frameLimit) {}
 
 MainGameLayer* Bot::activeLayer() {
     auto* scene = dynamic_cast<MainScene*>(tern::Director::getInstance()->getRunningScene());
@@ -59,54 +59,54 @@ MainGameLayer* Bot::activeLayer() {
 
 void Bot::swipe(Direction direction, std::vector<tern::InputEvent>* out) {
     using Kind = tern::InputEvent::Kind;
-    touchAt_ = kSwipeFrom + unit(direction) * kSwipeLength;
+    touchAt = kSwipeFrom + unit(direction) * kSwipeLength;
     out->push_back(tern::InputEvent::touch(Kind::TouchBegan, 0, kSwipeFrom));
-    out->push_back(tern::InputEvent::touch(Kind::TouchMoved, 0, touchAt_));
-    touchDown_ = true;
+    out->push_back(tern::InputEvent::touch(Kind::TouchMoved, 0, touchAt));
+    touchDown = true;
 }
 
 void Bot::tap(tern::Vec2 at, std::vector<tern::InputEvent>* out) {
     out->push_back(tern::InputEvent::touch(tern::InputEvent::Kind::TouchBegan, 0, at));
-    touchAt_ = at;
-    touchDown_ = true;
+    touchAt = at;
+    touchDown = true;
 }
 
 void Bot::finish(long frame, long linger) {
-    state_ = State::Done;
-    end_ = frame + linger;
+    state = State::Done;
+    end = frame + linger;
 }
 
 void Bot::eventsForFrame(long frame, std::vector<tern::InputEvent>* out) {
     // A finger put down last frame comes up now: one swipe or tap per touch.
-    if (touchDown_) {
-        out->push_back(tern::InputEvent::touch(tern::InputEvent::Kind::TouchEnded, 0, touchAt_));
-        touchDown_ = false;
+    if (touchDown) {
+        out->push_back(tern::InputEvent::touch(tern::InputEvent::Kind::TouchEnded, 0, touchAt));
+        touchDown = false;
     }
     MainGameLayer* layer = activeLayer();
-    switch (state_) {
+    switch (state) {
         case State::Playing:
             if (!layer) {
                 // The level is still coming in (or was left some other way).
-                if (frame - levelStart_ > kLevelArrivalFrames && layer_) finish(frame, 0);
+                if (frame - levelStart > kLevelArrivalFrames && playedLayer) finish(frame, 0);
                 return;
             }
             play(frame, layer, out);
             return;
         case State::Advancing:
-            if (frame < tapAt_) return;
+            if (frame < tapAt) return;
             if (!layer || !layer->view().resultOverlay()) {
                 finish(frame, 0);
                 return;
             }
             tap(layer->view().resultOverlay()->nextButtonPlace(), out);
-            state_ = State::WaitingForLevel;
-            waitUntil_ = frame + kLevelArrivalFrames;
+            state = State::WaitingForLevel;
+            waitUntil = frame + kLevelArrivalFrames;
             return;
         case State::WaitingForLevel:
-            if (layer && layer != layer_) {
-                state_ = State::Playing;
+            if (layer && layer != playedLayer) {
+                state = State::Playing;
                 play(frame, layer, out);
-            } else if (frame > waitUntil_) {
+            } else if (frame > waitUntil) {
                 finish(frame, 0);
             }
             return;
@@ -116,109 +116,109 @@ void Bot::eventsForFrame(long frame, std::vector<tern::InputEvent>* out) {
 }
 
 void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* out) {
-    if (layer != layer_) {
-        layer_ = layer;
-        levelStart_ = frame;
-        cuts_ = 0;
-        escapes_ = 0;
-        nextCheck_ = 0;
-        planningSeconds_ = 0;
-        cutting_ = false;
-        plan_ = CutPlan();
-        nextSwipe_ = 0;
-        nextPlan_ = frame;
-        restingSince_ = -1;
+    if (layer != playedLayer) {
+        playedLayer = layer;
+        levelStart = frame;
+        cuts = 0;
+        escapes = 0;
+        nextCheck = 0;
+        planningSeconds = 0;
+        wasCutting = false;
+        plan = CutPlan();
+        nextSwipe = 0;
+        nextPlan = frame;
+        restingSince = -1;
     }
     if (layer->gameStopped()) {
         levelEnded(frame, layer);
         return;
     }
-    if (frame - levelStart_ >= frameLimit_) {
+    if (frame - levelStart >= levelFrameLimit) {
         Result result;
         result.level = GameManager::getInstance()->getLevel();
         result.outOfTime = true;
         result.cleared = 100.f - layer->view().leftPercent();
-        result.cuts = cuts_;
-        result.frames = frame - levelStart_;
-        result.planningSeconds = planningSeconds_;
-        result.escapes = escapes_;
-        results_.push_back(result);
-        if (onResult_) onResult_(result);
+        result.cuts = cuts;
+        result.frames = frame - levelStart;
+        result.planningSeconds = planningSeconds;
+        result.escapes = escapes;
+        levelResults.push_back(result);
+        if (onResult) onResult(result);
         finish(frame, 0);
         return;
     }
 
     const bool cutting = layer->view().cutting();
-    if (cutting && !cutting_) ++cuts_;
-    cutting_ = cutting;
+    if (cutting && !wasCutting) ++cuts;
+    wasCutting = cutting;
 
     // The forecast the plan was made on drifts from the game: look again while the path is open.
-    if (cutting && frame >= nextCheck_) {
-        nextCheck_ = frame + kCheckFrames;
+    if (cutting && frame >= nextCheck) {
+        nextCheck = frame + kCheckFrames;
         recheck(frame, layer);
     }
 
     // The turns of the plan under way, each on its frame.
-    if (plan_.valid && nextSwipe_ < plan_.swipes.size()) {
-        if (frame == planFrame_ + plan_.swipes[nextSwipe_].frame - 1) swipe(plan_.swipes[nextSwipe_++].direction, out);
+    if (plan.valid && nextSwipe < plan.swipes.size()) {
+        if (frame == planFrame + plan.swipes[nextSwipe].frame - 1) swipe(plan.swipes[nextSwipe++].direction, out);
         return;
     }
     if (!atRest(layer->view())) {
-        restingSince_ = -1;
+        restingSince = -1;
         return;
     }
-    plan_ = CutPlan();
-    if (restingSince_ < 0) restingSince_ = frame;
-    if (frame < nextPlan_) return;
+    plan = CutPlan();
+    if (restingSince < 0) restingSince = frame;
+    if (frame < nextPlan) return;
 
     // The longer nothing is safe, the closer the bot lets the balls come.
     CutPlanner::Options options;
-    const long waited = frame - restingSince_;
+    const long waited = frame - restingSince;
     if (waited > 240)
         options.margin = 2.f;
     else if (waited > 90)
         options.margin = 6.f;
     const auto started = std::chrono::steady_clock::now();
-    forecast_.run(layer->view(), CutPlanner::kForecastFrames);
-    plan_ = planner_.plan(layer->view(), forecast_, options);
-    planningSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!plan_.valid) {
-        nextPlan_ = frame + kReplanFrames;
+    forecast.run(layer->view(), CutPlanner::kForecastFrames);
+    plan = planner.plan(layer->view(), forecast, options);
+    planningSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!plan.valid) {
+        nextPlan = frame + kReplanFrames;
         return;
     }
-    planFrame_ = frame;
-    nextSwipe_ = 0;
-    swipe(plan_.swipes[nextSwipe_++].direction, out);
+    planFrame = frame;
+    nextSwipe = 0;
+    swipe(plan.swipes[nextSwipe++].direction, out);
 }
 
 void Bot::recheck(long frame, MainGameLayer* layer) {
     const auto started = std::chrono::steady_clock::now();
     // The swipes still to come, counted from this frame.
     std::vector<CutPlan::Swipe> rest;
-    if (plan_.valid)
-        for (size_t i = nextSwipe_; i < plan_.swipes.size(); ++i)
-            rest.push_back({static_cast<int>(planFrame_ + plan_.swipes[i].frame - frame), plan_.swipes[i].direction});
+    if (plan.valid)
+        for (size_t i = nextSwipe; i < plan.swipes.size(); ++i)
+            rest.push_back({static_cast<int>(planFrame + plan.swipes[i].frame - frame), plan.swipes[i].direction});
     // As far as the cut should still take, and some; all the way when looking for a way out.
     int horizon = kCheckForecastFrames;
-    if (plan_.valid && plan_.cuts)
-        horizon = static_cast<int>(std::clamp(planFrame_ + plan_.frames - frame + kCheckSlackFrames,
+    if (plan.valid && plan.cuts)
+        horizon = static_cast<int>(std::clamp(planFrame + plan.frames - frame + kCheckSlackFrames,
                                               kCheckSlackFrames * 2, static_cast<long>(kCheckForecastFrames)));
     const PlayfieldView view = layer->view();
-    forecast_.run(view, horizon);
+    forecast.run(view, horizon);
     CutPlanner::Options options;
     options.margin = kCheckMargin;
     options.marginPerFrame = kCheckMarginPerFrame;
-    if (planner_.check(view, forecast_, rest, options) < 0.f) {
-        if (horizon < kCheckForecastFrames) forecast_.run(view, kCheckForecastFrames);
-        const CutPlan way = planner_.escape(view, forecast_, rest, options);
+    if (planner.check(view, forecast, rest, options) < 0.f) {
+        if (horizon < kCheckForecastFrames) forecast.run(view, kCheckForecastFrames);
+        const CutPlan way = planner.escape(view, forecast, rest, options);
         if (way.valid) {
-            plan_ = way;
-            planFrame_ = frame;
-            nextSwipe_ = 0;
-            ++escapes_;
+            plan = way;
+            planFrame = frame;
+            nextSwipe = 0;
+            ++escapes;
         }
     }
-    planningSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    planningSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Bot::levelEnded(long frame, MainGameLayer* layer) {
@@ -229,14 +229,14 @@ void Bot::levelEnded(long frame, MainGameLayer* layer) {
     const float left = layer->view().leftPercent();
     result.cleared = 100.f - left;
     result.stars = result.won ? game->makeStartFromCompleteRate(left) : 0;
-    result.cuts = cuts_;
-    result.frames = frame - levelStart_;
-    result.planningSeconds = planningSeconds_;
-    result.escapes = escapes_;
-    results_.push_back(result);
-    if (onResult_) onResult_(result);
+    result.cuts = cuts;
+    result.frames = frame - levelStart;
+    result.planningSeconds = planningSeconds;
+    result.escapes = escapes;
+    levelResults.push_back(result);
+    if (onResult) onResult(result);
 
-    if (static_cast<int>(results_.size()) >= levels_) {
+    if (static_cast<int>(levelResults.size()) >= levelsToPlay) {
         // Long enough for the result to be seen.
         finish(frame, kOverlayFrames);
         return;
@@ -246,6 +246,6 @@ void Bot::levelEnded(long frame, MainGameLayer* layer) {
         finish(frame, kOverlayFrames);
         return;
     }
-    state_ = State::Advancing;
-    tapAt_ = frame + kOverlayFrames;
+    state = State::Advancing;
+    tapAt = frame + kOverlayFrames;
 }

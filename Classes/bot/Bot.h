@@ -36,13 +36,13 @@ public:
     explicit Bot(int levels = 1, long frameLimit = kDefaultFrameLimit);
 
     /// Called with each level's result as it ends.
-    void setResultCallback(std::function<void(const Result&)> callback) { onResult_ = std::move(callback); }
+    void setResultCallback(std::function<void(const Result&)> callback) { onResult = std::move(callback); }
 
     void eventsForFrame(long frame, std::vector<tern::InputEvent>* out) override;
-    long endFrame() const override { return end_; }
+    long endFrame() const override { return end; }
 
-    bool finished() const { return state_ == State::Done; }
-    const std::vector<Result>& results() const { return results_; }
+    bool finished() const { return state == State::Done; }
+    const std::vector<Result>& results() const { return levelResults; }
 
     /// The playfield being played (the running scene's, not one coming in), else null.
     static MainGameLayer* activeLayer();
@@ -59,33 +59,33 @@ private:
     void tap(tern::Vec2 at, std::vector<tern::InputEvent>* out);
     void finish(long frame, long linger);
 
-    int levels_;
-    long frameLimit_;
-    std::function<void(const Result&)> onResult_;
-    State state_ = State::Playing;
-    long end_ = -1;
-    std::vector<Result> results_;
+    int levelsToPlay;
+    long levelFrameLimit;
+    std::function<void(const Result&)> onResult;
+    State state = State::Playing;
+    long end = -1;
+    std::vector<Result> levelResults;
 
-    MainGameLayer* layer_ = nullptr;  // the level being played; compared, never dereferenced once gone
-    long levelStart_ = 0;
-    double planningSeconds_ = 0;
-    int escapes_ = 0;
-    long nextCheck_ = 0;
-    int cuts_ = 0;
-    bool cutting_ = false;
-    long nextPlan_ = 0;
-    long restingSince_ = -1;
+    MainGameLayer* playedLayer = nullptr;  // the level being played; compared, never dereferenced once gone
+    long levelStart = 0;
+    double planningSeconds = 0;
+    int escapes = 0;
+    long nextCheck = 0;
+    int cuts = 0;
+    bool wasCutting = false;
+    long nextPlan = 0;
+    long restingSince = -1;
 
-    CutPlan plan_;
-    long planFrame_ = 0;  // the frame the plan's swipe frame 1 is delivered before
-    size_t nextSwipe_ = 0;
+    CutPlan plan;
+    long planFrame = 0;  // the frame the plan's swipe frame 1 is delivered before
+    size_t nextSwipe = 0;
 
-    long tapAt_ = 0;
-    long waitUntil_ = 0;
+    long tapAt = 0;
+    long waitUntil = 0;
 
-    bool touchDown_ = false;
-    tern::Vec2 touchAt_;
+    bool touchDown = false;
+    tern::Vec2 touchAt;
 
-    BallForecast forecast_;
-    CutPlanner planner_;
+    BallForecast forecast;
+    CutPlanner planner;
 };

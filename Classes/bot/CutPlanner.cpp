@@ -45,24 +45,24 @@ struct CutPlanner::Outcome {
 };
 
 void CutPlanner::load(const PlayfieldView& view) {
-    field_ = &view.field();
-    startingArea_ = view.startingArea();
-    fences_.clear();
-    for (const std::vector<const cpShape*>& fences : {view.frameWalls(), view.borderLines()})
-        for (const cpShape* shape : fences)
-            fences_.push_back({segmentEnd(shape, false), segmentEnd(shape, true),
-                               static_cast<float>(cpSegmentShapeGetRadius(shape)) + rules::kRunnerRadius, false});
-    contours_.clear();
-    for (int i = 0; i < field_->count(); ++i) contours_.emplace_back(field_->polygonAtIndex(i));
-    fieldArea_ = field_->area();
+    field = &view.field();
+    startingArea = view.startingArea();
+    fences.clear();
+    for (const std::vector<const cpShape*>& shapes : {view.frameWalls(), view.borderLines()})
+        for (const cpShape* shape : shapes)
+            fences.push_back({segmentEnd(shape, false), segmentEnd(shape, true),
+                              static_cast<float>(cpSegmentShapeGetRadius(shape)) + rules::kRunnerRadius, false});
+    contours.clear();
+    for (int i = 0; i < field->count(); ++i) contours.emplace_back(field->polygonAtIndex(i));
+    fieldArea = field->area();
     const tern::Size visible = tern::Director::getInstance()->getVisibleSize();
-    width_ = visible.width;
-    height_ = visible.height;
+    width = visible.width;
+    height = visible.height;
 }
 
 bool CutPlanner::inside(tern::Vec2 p, Direction direction, bool probes) const {
     const std::array<tern::Vec2, 2> points = probes ? cutsteps::sideProbes(p, direction) : std::array{p, p};
-    for (const auto& contour : contours_)
+    for (const auto& contour : contours)
         for (int k = 0; k < (probes ? 2 : 1); ++k)
             if (contour->containtPosition(points[k])) return true;
     return false;
@@ -85,9 +85,9 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
     *out = Outcome();
     const float substep = static_cast<float>(tern::Director::getInstance()->getAnimationInterval()) / 2;
     const tern::Vec2 p = from.position;
-    std::vector<char> touching(fences_.size());
-    for (size_t i = 0; i < fences_.size(); ++i)
-        touching[i] = distanceToSegment(p, fences_[i].a, fences_[i].b) < fences_[i].reach;
+    std::vector<char> touching(fences.size());
+    for (size_t i = 0; i < fences.size(); ++i)
+        touching[i] = distanceToSegment(p, fences[i].a, fences[i].b) < fences[i].reach;
 
     tern::Vec2 pos = p, velocity = from.velocity;
     bool pending = false, cutting = !from.points.empty(), turned = false;
@@ -107,10 +107,10 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
         for (int s = 0; s < 2 && !stopped; ++s) {
             if (velocity.x == 0.f && velocity.y == 0.f) break;
             pos = pos + velocity * substep;
-            for (size_t i = 0; i < fences_.size(); ++i) {
-                const bool now = distanceToSegment(pos, fences_[i].a, fences_[i].b) < fences_[i].reach;
+            for (size_t i = 0; i < fences.size(); ++i) {
+                const bool now = distanceToSegment(pos, fences[i].a, fences[i].b) < fences[i].reach;
                 if (now && !touching[i]) {
-                    if (fences_[i].deadly) return false;
+                    if (fences[i].deadly) return false;
                     stopped = true;
                 }
                 touching[i] = now;
@@ -139,7 +139,7 @@ bool CutPlanner::simulateFrom(const Start& from, const std::vector<CutPlan::Swip
         if (next < swipes.size() && swipes[next].frame == k) {
             const Direction code = swipes[next++].direction;
             const Direction lastDirection = out->directions.empty() ? Direction::None : out->directions.back();
-            if (!cutsteps::mayTurn(code, lastDirection, pos, tern::Size(width_, height_))) return false;
+            if (!cutsteps::mayTurn(code, lastDirection, pos, tern::Size(width, height))) return false;
             velocity = cutsteps::runnerVelocity(code);
             if (next > 1 && out->points.empty()) {
                 turned = true;
@@ -218,8 +218,8 @@ float CutPlanner::keptArea(const Outcome& outcome, const BallForecast& forecast,
     tern::Array* directions = tern::Array::createWithCapacity(outcome.directions.size());
     for (Direction d : outcome.directions) directions->addObject(tern::Integer::create(code(d)));
     const std::unique_ptr<GPCPolygonSet> band(MainGameLayer::makePoligonsetFromPointArray(points, directions));
-    if (!band) return fieldArea_;
-    const std::unique_ptr<GPCPolygonSet> cut(field_->differenceWithPolygonSet(band.get()));
+    if (!band) return fieldArea;
+    const std::unique_ptr<GPCPolygonSet> cut(field->differenceWithPolygonSet(band.get()));
     float kept = 0.f;
     for (int i = 0; i < cut->count(); ++i) {
         const std::unique_ptr<GPCPolygon> piece(cut->polygonAtIndex(i));
@@ -238,10 +238,10 @@ void CutPlanner::consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan
     Outcome outcome;
     if (!simulate(p, swipes, 0, forecast, options, &outcome) || !outcome.cuts) return;
     ++*evaluations;
-    const float gain = fieldArea_ - keptArea(outcome, forecast, outcome.stopFrame);
+    const float gain = fieldArea - keptArea(outcome, forecast, outcome.stopFrame);
     float score = gain / static_cast<float>(outcome.stopFrame + 30);
     // What is left at the end decides the level: a cut that wins it beats any other.
-    if (rules::wins(rules::leftPercent(fieldArea_ - gain, startingArea_))) score += 1e6f - outcome.stopFrame;
+    if (rules::wins(rules::leftPercent(fieldArea - gain, startingArea))) score += 1e6f - outcome.stopFrame;
     if (score <= best->score) return;
     best->valid = true;
     best->swipes = swipes;
@@ -255,7 +255,7 @@ void CutPlanner::consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan
 bool CutPlanner::reachableFrom(tern::Vec2 p) const {
     Outcome outcome;
     for (Direction d : kDirections)
-        if (simulate(p, {{1, d}}, 0, *dryForecast_, dryOptions(), &outcome) && outcome.cuts) return true;
+        if (simulate(p, {{1, d}}, 0, *dryForecast, dryOptions(), &outcome) && outcome.cuts) return true;
     return false;
 }
 
@@ -277,7 +277,7 @@ float CutPlanner::bestFrom(tern::Vec2 p, int startFrame, int depth, const BallFo
             *reachable = true;
             Outcome safe;
             if (!simulate(p, {{1, d}}, startFrame, forecast, options, &safe)) continue;
-            const float gain = fieldArea_ - keptArea(safe, forecast, stopAt);
+            const float gain = fieldArea - keptArea(safe, forecast, stopAt);
             best = std::max(best, gain / static_cast<float>(stopAt + 30));
         } else if (depth > 0 && straight.stop.distance(p) > 8.f) {
             bool ignored = false;
@@ -289,7 +289,7 @@ float CutPlanner::bestFrom(tern::Vec2 p, int startFrame, int depth, const BallFo
 
 CutPlan CutPlanner::plan(const PlayfieldView& view, const BallForecast& forecast, const Options& options) {
     load(view);
-    dryForecast_ = &forecast;
+    dryForecast = &forecast;
     const tern::Vec2 p0 = view.runnerPosition();
     const Options dry = dryOptions();
     CutPlan best;
@@ -371,7 +371,7 @@ CutPlan CutPlanner::plan(const PlayfieldView& view, const BallForecast& forecast
             take(swipes, run, score);
         }
     }
-    contours_.clear();
+    contours.clear();
     return best;
 }
 
@@ -397,8 +397,8 @@ Playout CutPlanner::playOut(const PlayfieldView& view, const BallForecast& forec
     out.stop = outcome.stop;
     out.points = outcome.points;
     out.directions = outcome.directions;
-    out.fieldLeft = outcome.cuts ? keptArea(outcome, forecast, outcome.stopFrame) : fieldArea_;
-    contours_.clear();
+    out.fieldLeft = outcome.cuts ? keptArea(outcome, forecast, outcome.stopFrame) : fieldArea;
+    contours.clear();
     return out;
 }
 
@@ -408,7 +408,7 @@ float CutPlanner::check(const PlayfieldView& view, const BallForecast& forecast,
     const Start start = liveStart(view);
     Outcome outcome;
     const bool closes = simulateFrom(start, swipes, 0, forecast, options, &outcome);
-    contours_.clear();
+    contours.clear();
     if (!closes && !outcome.unfinished) {
         // Refused, run into its own path, or a ball came within the margin: which, the slack says.
         return outcome.slack < 0.f ? outcome.slack : kRefused;
@@ -452,6 +452,6 @@ CutPlan CutPlanner::escape(const PlayfieldView& view, const BallForecast& foreca
             for (int k2 = k + 2; k2 <= k + 40; k2 += 2) consider({{k, d}, {k2, opposite(heading)}}, 0.f);
         }
     }
-    contours_.clear();
+    contours.clear();
     return best;
 }

@@ -120,11 +120,11 @@ private:
     void consider(CutPlan* best, tern::Vec2 p, const std::vector<CutPlan::Swipe>& swipes, const BallForecast& forecast,
                   const Options& options, int* evaluations);
 
-    std::vector<Fence> fences_;
-    std::vector<std::unique_ptr<GPCPolygon>> contours_;
-    const GPCPolygonSet* field_ = nullptr;
-    float startingArea_ = 0.f;
-    const BallForecast* dryForecast_ = nullptr;
-    float fieldArea_ = 0.f;
-    float width_ = 640.f, height_ = 1136.f;
+    std::vector<Fence> fences;
+    std::vector<std::unique_ptr<GPCPolygon>> contours;
+    const GPCPolygonSet* field = nullptr;
+    float startingArea = 0.f;
+    const BallForecast* dryForecast = nullptr;
+    float fieldArea = 0.f;
+    float width = 640.f, height = 1136.f;
 };
