@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr const char* kBestLevelKey = "bestlevel";
-constexpr const char* kFirstRunKey = "runatfirsttime";
-
 // Hands the settings to the save writer; a save that fails is told to the player on the screen
 // running when the writer reports back.
 void saveSettings() {

@@ -16,6 +16,9 @@ public:
     /// Past level 60 every level adds a normal ball; this many keeps the level playable and
     /// the frame's physics cheap.
     static constexpr int kMaxNormalBalls = 12;
+    /// Saved keys: the highest open level, and whether the first-run guide is still to show.
+    static constexpr const char* kBestLevelKey = "bestlevel";
+    static constexpr const char* kFirstRunKey = "runatfirsttime";
     /// n brought into 1..kMaxLevel.
     static int boundLevel(long long n);
     /// How each saved key is merged with what another copy of the game saved: progress (best

@@ -19,20 +19,13 @@
 #define QUILLANE_VERSION "unknown"
 #endif
 
-namespace {
-
-constexpr const char* kBestLevelKey = "bestlevel";
-constexpr const char* kFirstRunKey = "runatfirsttime";
-
-}  // namespace
-
 Session::Session() = default;
 
 Session::~Session() {
     // finish() normally does this; a run cut short by an exception still leaves no scratch.
-    if (!scratchDir_.empty()) {
+    if (!scratchDir.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(scratchDir_, ec);
+        std::filesystem::remove_all(scratchDir, ec);
     }
 }
 
@@ -54,7 +47,7 @@ void Session::setRandomState(uint64_t value) {
 }
 
 bool Session::prepare(const SessionOptions& options, std::string* error) {
-    options_ = options;
+    commandLine = options;
     const bool replay = !options.replayPath.empty();
     if (replay && !options.recordPath.empty()) {
         *error = "--record and --replay cannot be used together";
@@ -86,98 +79,97 @@ bool Session::prepare(const SessionOptions& options, std::string* error) {
     expect.designWidth = static_cast<int>(AppDelegate::kDesignWidth);
     expect.designHeight = static_cast<int>(AppDelegate::kDesignHeight);
     expect.maxLevel = GameManager::kMaxLevel;
-    if (!recording_.load(options.replayPath, error, expect)) return false;
-    if (recording_.cutShort)
-        notice_ = options.replayPath + ": cut short (the recording has no end line): playing the " +
-                  std::to_string(recording_.endFrame) + " frames up to its last input";
-    replaying_ = true;
+    if (!recording.load(options.replayPath, error, expect)) return false;
+    if (recording.cutShort)
+        replayNotice = options.replayPath + ": cut short (the recording has no end line): playing the " +
+                       std::to_string(recording.endFrame) + " frames up to its last input";
+    replaying = true;
     return true;
 }
 
 std::string Session::dataDirectory(std::string* error) {
-    if (!dataDir_.empty()) return dataDir_;
-    if (!options_.dataDir.empty()) {
-        dataDir_ = options_.dataDir;
-    } else if (replaying_ || options_.bot) {
+    if (!dataDir.empty()) return dataDir;
+    if (!commandLine.dataDir.empty()) {
+        dataDir = commandLine.dataDir;
+    } else if (replaying || commandLine.bot) {
         // Never the player's own progress: a directory of this run's own, removed at the end.
-        scratchDir_ = dataDir_ = ScratchDirectory::make(ScratchDirectory::temporaryFolder(), error);
+        scratchDir = dataDir = ScratchDirectory::make(ScratchDirectory::temporaryFolder(), error);
     }
-    return dataDir_;
+    return dataDir;
 }
 
 int Session::startLevel() const {
-    if (replaying_) return static_cast<int>(recording_.startLevel);
-    if (options_.bot && options_.level <= 0) return 1;
-    return options_.level;
+    if (replaying) return static_cast<int>(recording.startLevel);
+    if (commandLine.bot && commandLine.level <= 0) return 1;
+    return commandLine.level;
 }
 
 void Session::windowSize(int* width, int* height) const {
-    *width = replaying_ ? recording_.windowWidth : 0;
-    *height = replaying_ ? recording_.windowHeight : 0;
+    *width = replaying ? recording.windowWidth : 0;
+    *height = replaying ? recording.windowHeight : 0;
 }
 
 bool Session::attach(tern::Application* app, std::string* error) {
-    app_ = app;
+    application = app;
     tern::UserDefault* settings = tern::UserDefault::getInstance();
-    if (replaying_) {
-        for (const auto& [key, value] : recording_.settings) settings->setStringForKey(key, value);
-        setRandomState(recording_.randomState);
-        replayer_ = std::make_unique<tern::InputReplayer>(recording_);
-        app->setInputSource(replayer_.get());
-        tern::InputReplayer* replayer = replayer_.get();
-        tern::Dialog::setAnswerHook([replayer, app](const std::string&, const std::string&) {
+    if (replaying) {
+        for (const auto& [key, value] : recording.settings) settings->setStringForKey(key, value);
+        setRandomState(recording.randomState);
+        replayer = std::make_unique<tern::InputReplayer>(recording);
+        app->setInputSource(replayer.get());
+        tern::Dialog::setAnswerHook([this](const std::string&, const std::string&) {
             bool yes = false;
-            return replayer->dialogAnswer(app->getFrameNumber(), &yes) && yes;
+            return replayer->dialogAnswer(application->getFrameNumber(), &yes) && yes;
         });
-        if (recording_.gameVersion != QUILLANE_VERSION)
-            tern::log("Replay \"%s\" was recorded by version %s; this is %s", options_.replayPath.c_str(),
-                      recording_.gameVersion.c_str(), QUILLANE_VERSION);
+        if (recording.gameVersion != QUILLANE_VERSION)
+            tern::log("Replay \"%s\" was recorded by version %s; this is %s", commandLine.replayPath.c_str(),
+                      recording.gameVersion.c_str(), QUILLANE_VERSION);
     }
 
-    if (options_.bot) {
+    if (commandLine.bot) {
         const int first = startLevel();
-        const int levels = std::max(1, options_.levels);
-        if (!scratchDir_.empty()) {
+        const int levels = std::max(1, commandLine.levels);
+        if (!scratchDir.empty()) {
             // A fresh player on a scratch directory: every level the run plays is open, so that
             // a lost level can still be followed by the next, and no first-run guide.
             const int open = std::min(GameManager::kMaxLevel, first + levels - 1);
-            if (settings->getIntegerForKey(kBestLevelKey, 1) < open) settings->setIntegerForKey(kBestLevelKey, open);
-            settings->setBoolForKey(kFirstRunKey, false);
+            if (settings->getIntegerForKey(GameManager::kBestLevelKey, 1) < open)
+                settings->setIntegerForKey(GameManager::kBestLevelKey, open);
+            settings->setBoolForKey(GameManager::kFirstRunKey, false);
         }
         // The same way a replay restores the stream, so a --record of this run replays it.
-        if (options_.randomState >= 0) setRandomState(static_cast<uint64_t>(options_.randomState));
-        bot_ = std::make_unique<Bot>(levels);
-        FILE* out = out_;
-        bot_->setResultCallback([out](const Bot::Result& result) {
+        if (commandLine.randomState >= 0) setRandomState(static_cast<uint64_t>(commandLine.randomState));
+        bot = std::make_unique<Bot>(levels);
+        FILE* out = output;
+        bot->setResultCallback([out](const Bot::Result& result) {
             std::fprintf(out, "%s\n", result.line().c_str());
             std::fflush(out);
             tern::log("Bot: level %d took %.3f s of planning, %d cuts closed early", result.level,
                       result.planningSeconds, result.escapes);
         });
-        app->setInputSource(bot_.get());
+        app->setInputSource(bot.get());
     }
 
-    if (!options_.recordPath.empty()) {
-        start_.gameVersion = QUILLANE_VERSION;
-        start_.startLevel = startLevel();
-        start_.designWidth = static_cast<int>(AppDelegate::kDesignWidth);
-        start_.designHeight = static_cast<int>(AppDelegate::kDesignHeight);
-        start_.randomState = randomState();
-        start_.settings = settings->getAllValues();
-        recorder_ = std::make_unique<tern::InputRecorder>();
+    if (!commandLine.recordPath.empty()) {
+        header.gameVersion = QUILLANE_VERSION;
+        header.startLevel = startLevel();
+        header.designWidth = static_cast<int>(AppDelegate::kDesignWidth);
+        header.designHeight = static_cast<int>(AppDelegate::kDesignHeight);
+        header.randomState = randomState();
+        header.settings = settings->getAllValues();
+        recorder = std::make_unique<tern::InputRecorder>();
         // The window's size is known once it is open; the header waits for it (see below), so
         // the file is made now only to find out early that it can be written.
-        if (!recorder_->open(options_.recordPath, start_, error)) return false;
-        headerWritten_ = false;
-        tern::InputRecorder* recorder = recorder_.get();
-        app->setInputObserver([this, recorder, app](const tern::InputEvent& event) {
-            if (!headerWritten_) afterFrame(-1);
-            recorder->record(app->getFrameNumber(), event);
+        if (!recorder->open(commandLine.recordPath, header, error)) return false;
+        headerWritten = false;
+        app->setInputObserver([this](const tern::InputEvent& event) {
+            if (!headerWritten) afterFrame(-1);
+            recorder->record(application->getFrameNumber(), event);
         });
-        tern::Dialog::setAnswerHook([recorder, app, this](const std::string& title, const std::string& message) {
+        tern::Dialog::setAnswerHook([this](const std::string& title, const std::string& message) {
             const bool yes = tern::Dialog::ask(title, message);
-            if (!headerWritten_) afterFrame(-1);
-            recorder->record(app->getFrameNumber(), tern::InputEvent::dialogAnswer(yes));
+            if (!headerWritten) afterFrame(-1);
+            recorder->record(application->getFrameNumber(), tern::InputEvent::dialogAnswer(yes));
             return yes;
         });
     }
@@ -187,47 +179,47 @@ bool Session::attach(tern::Application* app, std::string* error) {
 }
 
 void Session::afterFrame(long frame) {
-    if (recorder_ && !headerWritten_) {
+    if (recorder && !headerWritten) {
         // Rewritten now that the window is open, before the first input or after the first frame.
         tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
-        const tern::Size size = view ? view->getFrameSize() : tern::Size(start_.designWidth, start_.designHeight);
-        start_.windowWidth = std::max(1, static_cast<int>(size.width));
-        start_.windowHeight = std::max(1, static_cast<int>(size.height));
+        const tern::Size size = view ? view->getFrameSize() : tern::Size(header.designWidth, header.designHeight);
+        header.windowWidth = std::max(1, static_cast<int>(size.width));
+        header.windowHeight = std::max(1, static_cast<int>(size.height));
         std::string ignored;
-        recorder_->open(options_.recordPath, start_, &ignored);
-        headerWritten_ = true;
+        recorder->open(commandLine.recordPath, header, &ignored);
+        headerWritten = true;
     }
     if (frame < 0) return;
-    framesRun_ = frame + 1;
-    if (recorder_) recorder_->frameDone(frame + 1);
-    if (options_.digest) {
-        lastDigest_ = GameDigest::ofRunningGame();
-        if (framesRun_ % kDigestEvery == 0)
-            std::fprintf(out_, "%ld %s\n", framesRun_, GameDigest::hex(lastDigest_).c_str());
+    framesRun = frame + 1;
+    if (recorder) recorder->frameDone(frame + 1);
+    if (commandLine.digest) {
+        lastDigest = GameDigest::ofRunningGame();
+        if (framesRun % kDigestEvery == 0)
+            std::fprintf(output, "%ld %s\n", framesRun, GameDigest::hex(lastDigest).c_str());
     }
 }
 
 int Session::finish(int runCode) {
     int code = runCode;
-    if (app_) {
-        app_->setInputSource(nullptr);
-        app_->setInputObserver(nullptr);
-        app_->setFrameObserver(nullptr);
+    if (application) {
+        application->setInputSource(nullptr);
+        application->setInputObserver(nullptr);
+        application->setFrameObserver(nullptr);
     }
-    if (replayer_ || recorder_) tern::Dialog::setAnswerHook(nullptr);
-    if (options_.digest) std::fprintf(out_, "end %ld %s\n", framesRun_, GameDigest::hex(lastDigest_).c_str());
-    if (recorder_) {
-        if (!headerWritten_) afterFrame(-1);
-        if (!recorder_->finish(app_ ? app_->getFrameNumber() : framesRun_) && code == 0) code = 1;
+    if (replayer || recorder) tern::Dialog::setAnswerHook(nullptr);
+    if (commandLine.digest) std::fprintf(output, "end %ld %s\n", framesRun, GameDigest::hex(lastDigest).c_str());
+    if (recorder) {
+        if (!headerWritten) afterFrame(-1);
+        if (!recorder->finish(application ? application->getFrameNumber() : framesRun) && code == 0) code = 1;
     }
-    if (replayer_ && replayer_->mismatches() > 0 && code == 0)
-        tern::log("Replay \"%s\" went its own way (%d dialog answers did not match)", options_.replayPath.c_str(),
-                  replayer_->mismatches());
-    std::fflush(out_);
-    if (!scratchDir_.empty()) {
+    if (replayer && replayer->mismatches() > 0 && code == 0)
+        tern::log("Replay \"%s\" went its own way (%d dialog answers did not match)", commandLine.replayPath.c_str(),
+                  replayer->mismatches());
+    std::fflush(output);
+    if (!scratchDir.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(scratchDir_, ec);
-        scratchDir_.clear();
+        std::filesystem::remove_all(scratchDir, ec);
+        scratchDir.clear();
     }
     return code;
 }

@@ -45,7 +45,7 @@ public:
     bool prepare(const SessionOptions& options, std::string* error);
 
     /// What the user should hear about the replay before it plays (a file cut short), or "".
-    const std::string& notice() const { return notice_; }
+    const std::string& notice() const { return replayNotice; }
 
     /// Where saved progress lives for this run: --data-dir, else a new scratch directory for a
     /// replay or a bot run, else "" (the usual place). Created on first call.
@@ -71,19 +71,19 @@ public:
 private:
     void afterFrame(long frame);
 
-    SessionOptions options_;
-    tern::InputRecording recording_;
-    bool replaying_ = false;
-    std::string scratchDir_;
-    std::string dataDir_;
-    std::unique_ptr<tern::InputRecorder> recorder_;
-    std::unique_ptr<tern::InputReplayer> replayer_;
-    std::unique_ptr<Bot> bot_;
-    tern::Application* app_ = nullptr;
-    tern::InputRecording start_;  // the header being recorded
-    bool headerWritten_ = false;
-    uint64_t lastDigest_ = 0;
-    long framesRun_ = 0;
-    FILE* out_ = stdout;  // where digest and bot lines go
-    std::string notice_;
+    SessionOptions commandLine;
+    tern::InputRecording recording;
+    bool replaying = false;
+    std::string scratchDir;
+    std::string dataDir;
+    std::unique_ptr<tern::InputRecorder> recorder;
+    std::unique_ptr<tern::InputReplayer> replayer;
+    std::unique_ptr<Bot> bot;
+    tern::Application* application = nullptr;
+    tern::InputRecording header;  // the header being recorded
+    bool headerWritten = false;
+    uint64_t lastDigest = 0;
+    long framesRun = 0;
+    FILE* output = stdout;  // where digest and bot lines go
+    std::string replayNotice;
 };
