@@ -66,11 +66,11 @@ void PRFilledPolygon::setPoints(const Vector2dVector& points) {
     if (!triangulator) triangulator = std::make_unique<PRTesselTriangulator>();
     bool whole = false;
     setTriangles(triangulator->triangulateVertices(points, &whole));
-    fillsItsPolygon_ = whole;
+    triangulatedWhole = whole;
 }
 
 void PRFilledPolygon::setTriangles(const Vector2dVector& triangles, int unchangedPrefix) {
-    fillsItsPolygon_ = false;
+    triangulatedWhole = false;
     const int32_t count = static_cast<int32_t>(triangles.size());
     // Entries the caller left as they were need no new texture coordinates either.
     int32_t from = unchangedPrefix > 0 && unchangedPrefix <= vertexCount && count <= arrayCapacity

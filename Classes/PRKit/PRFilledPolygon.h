@@ -40,7 +40,7 @@ public:
     void setTriangles(const Vector2dVector& triangles, int unchangedPrefix = 0);
     /// Whether the triangles cover the whole polygon last given to setPoints: false after
     /// setTriangles, or when the triangulation gave up part of the way.
-    bool fillsItsPolygon() const { return fillsItsPolygon_; }
+    bool fillsItsPolygon() const { return triangulatedWhole; }
     /// Room for this many triangle vertices from now on, the current ones kept, so that a node
     /// known to grow (the cut path's band) does not reallocate as it does.
     void reserveTriangles(int32_t vertices);
@@ -82,7 +82,7 @@ private:
     GLuint vertexBuffer = 0;
     size_t vertexBufferCapacity = 0;
     bool vertexBufferStale = true;
-    bool fillsItsPolygon_ = false;
+    bool triangulatedWhole = false;
     tern::CustomCommand drawCommand;
     tern::Renderer* drawRenderer = nullptr;
 };

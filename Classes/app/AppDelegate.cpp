@@ -14,13 +14,13 @@
 #include "app/SoundManager.h"
 #include "screens/PauseLayer.h"
 
-AppDelegate::AppDelegate(SceneFactory firstScene) : firstScene_(std::move(firstScene)) {}
+AppDelegate::AppDelegate(SceneFactory firstScene) : makeFirstScene(std::move(firstScene)) {}
 
 AppDelegate::~AppDelegate() {
     tern::Director::getInstance()->getScheduler()->unschedule(this, kStartUpKey);
-    if (globalKeys_) {
-        tern::Director::getInstance()->getEventDispatcher()->removeEventListener(globalKeys_);
-        globalKeys_->release();
+    if (globalKeys) {
+        tern::Director::getInstance()->getEventDispatcher()->removeEventListener(globalKeys);
+        globalKeys->release();
     }
 }
 
@@ -84,14 +84,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
 
     // After every screen's own keys (fixed priority comes after the scene graph).
-    if (!globalKeys_) {
-        globalKeys_ = tern::EventListenerKeyboard::create();
-        globalKeys_->retain();
-        globalKeys_->onKeyPressed = [this](tern::KeyCode code, tern::Event*) { onGlobalKey(code); };
+    if (!globalKeys) {
+        globalKeys = tern::EventListenerKeyboard::create();
+        globalKeys->retain();
+        globalKeys->onKeyPressed = [this](tern::KeyCode code, tern::Event*) { onGlobalKey(code); };
     }
-    if (!globalKeys_->isRegistered()) director->getEventDispatcher()->addEventListenerWithFixedPriority(globalKeys_, 1);
+    if (!globalKeys->isRegistered()) director->getEventDispatcher()->addEventListenerWithFixedPriority(globalKeys, 1);
 
-    tern::Scene* scene = firstScene_ ? firstScene_() : nullptr;
+    tern::Scene* scene = makeFirstScene ? makeFirstScene() : nullptr;
     if (!scene) {
         tern::log("No first scene to run");
         return false;

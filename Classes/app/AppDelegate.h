@@ -65,6 +65,6 @@ private:
     static void pauseRunningScene();
     void startAfterFirstFrame();
     static constexpr const char* kStartUpKey = "start-up";
-    SceneFactory firstScene_;
-    tern::EventListenerKeyboard* globalKeys_ = nullptr;
+    SceneFactory makeFirstScene;
+    tern::EventListenerKeyboard* globalKeys = nullptr;
 };

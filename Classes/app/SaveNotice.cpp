@@ -25,11 +25,11 @@ SaveNotice* SaveNotice::create(const std::string& text) {
 
 bool SaveNotice::initWithText(const std::string& text) {
     if (!Node::init()) return false;
-    text_ = text;
-    size_ = Size(kWidth, kHeight);
+    message = text;
+    size = Size(kWidth, kHeight);
     setName("save-notice");
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    setContentSize(size_);
+    setContentSize(size);
     setCascadeOpacityEnabled(true);
     if (LabelTTF* label = LabelTTF::create(text, kFont, 21, Size(kWidth - 24, kHeight), TextHAlignment::CENTER,
                                            TextVAlignment::CENTER)) {
@@ -73,13 +73,12 @@ void SaveNotice::postPendingSoon() {
 
 void SaveNotice::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
-    backdrop_.init(kGlobalZ, transform);
-    backdrop_.func = [this] {
-        const Vec2 corners[] = {Vec2(0, 0), Vec2(size_.width, 0), Vec2(size_.width, size_.height),
-                                Vec2(0, size_.height)};
+    backdrop.init(kGlobalZ, transform);
+    backdrop.func = [this] {
+        const Vec2 corners[] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(size.width, size.height), Vec2(0, size.height)};
         DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0.f, 0.f, 0.f, 0.7f * getDisplayedOpacity() / 255.f));
     };
-    backdrop_.setDamage(Rect(0, 0, size_.width, size_.height),
-                        Fingerprint().add(size_.width).add(size_.height).add(getDisplayedOpacity()).value());
-    renderer->addCommand(&backdrop_);
+    backdrop.setDamage(Rect(0, 0, size.width, size.height),
+                       Fingerprint().add(size.width).add(size.height).add(getDisplayedOpacity()).value());
+    renderer->addCommand(&backdrop);
 }

@@ -18,12 +18,12 @@ public:
     /// (a save failed in the middle of play, perhaps while a scene is being built).
     static void postPendingSoon();
 
-    const std::string& getText() const { return text_; }
+    const std::string& getText() const { return message; }
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
 
 private:
     bool initWithText(const std::string& text);
-    std::string text_;
-    tern::Size size_;
-    tern::CustomCommand backdrop_;
+    std::string message;
+    tern::Size size;
+    tern::CustomCommand backdrop;
 };

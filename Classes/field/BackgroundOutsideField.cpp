@@ -17,12 +17,12 @@ bool BackgroundOutsideField::initWithPattern(tern::Size size, tern::Texture2D* p
     if (!Node::init() || pattern == nullptr) return false;
     const Vector2dVector corners = {Vector2d(0, 0), Vector2d(size.width, 0), Vector2d(size.width, size.height),
                                     Vector2d(0, size.height)};
-    whole_ = PRFilledPolygon::filledPolygonWithPointsAndTexture(corners, pattern);
-    outside_ = PRFilledPolygon::filledPolygonWithPointsAndTexture(corners, pattern);
-    if (!whole_ || !outside_) return false;
-    addChild(whole_);
-    addChild(outside_);
-    screen_ = std::make_unique<GPCPolygonSet>(outlineOf(corners).get());
+    wholeFill = PRFilledPolygon::filledPolygonWithPointsAndTexture(corners, pattern);
+    outsideFill = PRFilledPolygon::filledPolygonWithPointsAndTexture(corners, pattern);
+    if (!wholeFill || !outsideFill) return false;
+    addChild(wholeFill);
+    addChild(outsideFill);
+    screenArea = std::make_unique<GPCPolygonSet>(outlineOf(corners).get());
     return true;
 }
 
@@ -38,23 +38,23 @@ std::unique_ptr<GPCPolygon> BackgroundOutsideField::outlineOf(const Vector2dVect
 }
 
 void BackgroundOutsideField::leaveOut(const GPCPolygonSet* covered) {
-    leavingOut_ = covered != nullptr;
-    if (!leavingOut_) return;
-    corners_.clear();
-    ClipLibrary::clipTriangles(ClipOp::Difference, screen_->getRecord(), covered->getRecord(), corners_);
-    triangles_.resize(corners_.size());
+    leavingOut = covered != nullptr;
+    if (!leavingOut) return;
+    clippedCorners.clear();
+    ClipLibrary::clipTriangles(ClipOp::Difference, screenArea->getRecord(), covered->getRecord(), clippedCorners);
+    triangles.resize(clippedCorners.size());
     // The clipping hands back the covered region's own corners bit for bit, so these floats are
     // the very ones of the field's fills.
-    for (size_t i = 0; i < corners_.size(); ++i)
-        triangles_[i].Set(static_cast<float>(corners_[i].x), static_cast<float>(corners_[i].y));
-    outside_->setTriangles(triangles_);
+    for (size_t i = 0; i < clippedCorners.size(); ++i)
+        triangles[i].Set(static_cast<float>(clippedCorners[i].x), static_cast<float>(clippedCorners[i].y));
+    outsideFill->setTriangles(triangles);
 }
 
 void BackgroundOutsideField::visit(tern::Renderer* renderer, const tern::Mat4& parentTransform, uint32_t parentFlags) {
-    const bool whole = !leavingOut_ || renderer->isReferenceDrawing();
-    whole_->setVisible(whole);
-    outside_->setVisible(!whole);
+    const bool whole = !leavingOut || renderer->isReferenceDrawing();
+    wholeFill->setVisible(whole);
+    outsideFill->setVisible(!whole);
     Node::visit(renderer, parentTransform, parentFlags);
 }
 
-const PRFilledPolygon* BackgroundOutsideField::getDrawnFill() const { return leavingOut_ ? outside_ : whole_; }
+const PRFilledPolygon* BackgroundOutsideField::getDrawnFill() const { return leavingOut ? outsideFill : wholeFill; }

@@ -39,7 +39,7 @@ public:
     /// left out.
     const PRFilledPolygon* getDrawnFill() const;
     /// The fill of the whole rectangle, drawn for reference.
-    const PRFilledPolygon* getWholeFill() const { return whole_; }
+    const PRFilledPolygon* getWholeFill() const { return wholeFill; }
 
 private:
     BackgroundOutsideField();
@@ -49,11 +49,11 @@ private:
 
     // Both are children of this node, at its origin, so their pattern and their corners go
     // through the same transform as the field's fills.
-    PRFilledPolygon* whole_ = nullptr;
-    PRFilledPolygon* outside_ = nullptr;
-    bool leavingOut_ = false;
-    std::unique_ptr<GPCPolygonSet> screen_;
+    PRFilledPolygon* wholeFill = nullptr;
+    PRFilledPolygon* outsideFill = nullptr;
+    bool leavingOut = false;
+    std::unique_ptr<GPCPolygonSet> screenArea;
     // Kept between calls, so that a cut allocates nothing here once they have grown.
-    std::vector<ClipVertex> corners_;
-    Vector2dVector triangles_;
+    std::vector<ClipVertex> clippedCorners;
+    Vector2dVector triangles;
 };

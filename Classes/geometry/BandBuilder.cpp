@@ -2,18 +2,18 @@
 
 #include "geometry/RectilinearClip.h"
 
-BandBuilder::BandBuilder() : record_{0, nullptr, nullptr} {
+BandBuilder::BandBuilder() : band{0, nullptr, nullptr} {
     // Room for a long cut from the start, so that laying one allocates nothing.
-    vertices_.reserve(1024);
-    contours_.reserve(32);
-    holes_.reserve(32);
+    vertices.reserve(1024);
+    contours.reserve(32);
+    holes.reserve(32);
 }
 
 void BandBuilder::clear() {
-    vertices_.clear();
-    contours_.clear();
-    holes_.clear();
-    record_ = {0, nullptr, nullptr};
+    vertices.clear();
+    contours.clear();
+    holes.clear();
+    band = {0, nullptr, nullptr};
 }
 
 void BandBuilder::add(const ClipVertex corners[4]) {
@@ -21,36 +21,36 @@ void BandBuilder::add(const ClipVertex corners[4]) {
     ClipVertexList list = {4, quad};
     int32_t hole = 0;
     const ClipPolygon leg = {1, &hole, &list};
-    if (RectilinearClip::accepts(&record_) && RectilinearClip::accepts(&leg)) {
+    if (RectilinearClip::accepts(&band) && RectilinearClip::accepts(&leg)) {
         // The loops live in the sweep's own storage, apart from ours, until its next call.
         size_t total = 0, count = 0;
-        const RectilinearClip::LoopList loops = RectilinearClip::loops(ClipOp::Union, &record_, &leg);
+        const RectilinearClip::LoopList loops = RectilinearClip::loops(ClipOp::Union, &band, &leg);
         for (const RectilinearClip::Loop& loop : loops) total += loop.vertices.size();
-        vertices_.resize(total);
-        contours_.resize(loops.size());
-        holes_.resize(loops.size());
+        vertices.resize(total);
+        contours.resize(loops.size());
+        holes.resize(loops.size());
         size_t at = 0;
         // Outer contours first, as every clip result lists them.
         for (int pass = 0; pass < 2; ++pass)
             for (const RectilinearClip::Loop& loop : loops) {
                 if (loop.hole != (pass == 1)) continue;
-                for (size_t i = 0; i < loop.vertices.size(); ++i) vertices_[at + i] = loop.vertices[i];
-                contours_[count] = {static_cast<int32_t>(loop.vertices.size()), nullptr};
-                holes_[count] = loop.hole ? 1 : 0;
+                for (size_t i = 0; i < loop.vertices.size(); ++i) vertices[at + i] = loop.vertices[i];
+                contours[count] = {static_cast<int32_t>(loop.vertices.size()), nullptr};
+                holes[count] = loop.hole ? 1 : 0;
                 at += loop.vertices.size();
                 ++count;
             }
         at = 0;
-        for (ClipVertexList& c : contours_) {
-            c.vertex = vertices_.data() + at;
+        for (ClipVertexList& c : contours) {
+            c.vertex = vertices.data() + at;
             at += static_cast<size_t>(c.count);
         }
-        record_ = {static_cast<int32_t>(count), holes_.data(), contours_.data()};
+        band = {static_cast<int32_t>(count), holes.data(), contours.data()};
         return;
     }
     // A slanted leg, which the playfield never lays: the general clipper, with its allocations.
     ClipPolygon united = {0, nullptr, nullptr};
-    ClipLibrary::clip(ClipOp::Union, &record_, &leg, &united);
+    ClipLibrary::clip(ClipOp::Union, &band, &leg, &united);
     assign(united);
     ClipLibrary::releasePolygon(&united);
 }
@@ -58,16 +58,16 @@ void BandBuilder::add(const ClipVertex corners[4]) {
 void BandBuilder::assign(const ClipPolygon& from) {
     size_t total = 0;
     for (int c = 0; c < from.contourCount; ++c) total += static_cast<size_t>(from.contour[c].count);
-    vertices_.resize(total);
-    contours_.resize(static_cast<size_t>(from.contourCount));
-    holes_.resize(static_cast<size_t>(from.contourCount));
+    vertices.resize(total);
+    contours.resize(static_cast<size_t>(from.contourCount));
+    holes.resize(static_cast<size_t>(from.contourCount));
     size_t at = 0;
     for (int c = 0; c < from.contourCount; ++c) {
         const ClipVertexList& source = from.contour[c];
-        for (int i = 0; i < source.count; ++i) vertices_[at + static_cast<size_t>(i)] = source.vertex[i];
-        contours_[static_cast<size_t>(c)] = {source.count, vertices_.data() + at};
-        holes_[static_cast<size_t>(c)] = from.hole[c];
+        for (int i = 0; i < source.count; ++i) vertices[at + static_cast<size_t>(i)] = source.vertex[i];
+        contours[static_cast<size_t>(c)] = {source.count, vertices.data() + at};
+        holes[static_cast<size_t>(c)] = from.hole[c];
         at += static_cast<size_t>(source.count);
     }
-    record_ = {from.contourCount, holes_.data(), contours_.data()};
+    band = {from.contourCount, holes.data(), contours.data()};
 }

@@ -16,13 +16,13 @@ public:
     /// Unites the quadrilateral with these corners, listed around it in either direction.
     void add(const ClipVertex corners[4]);
     /// The band as a record (simple contours, outer ones first); valid until the next change.
-    const ClipPolygon* record() const { return &record_; }
+    const ClipPolygon* record() const { return &band; }
 
 private:
     void assign(const ClipPolygon& from);
 
-    std::vector<ClipVertex> vertices_;
-    std::vector<ClipVertexList> contours_;
-    std::vector<int32_t> holes_;
-    ClipPolygon record_;
+    std::vector<ClipVertex> vertices;
+    std::vector<ClipVertexList> contours;
+    std::vector<int32_t> holes;
+    ClipPolygon band;
 };

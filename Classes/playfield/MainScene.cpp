@@ -7,15 +7,15 @@ MainScene* MainScene::create() { return tern::createAutoreleased<MainScene>(); }
 
 bool MainScene::init() {
     if (!BaseScene::init()) return false;
-    gameLayer_ = MainGameLayer::create();
-    if (gameLayer_) {
-        gameLayer_->setReplaceScene([this](tern::Scene* next) { replaceToNewScene(next); });
-        addChild(gameLayer_);
+    gameLayer = MainGameLayer::create();
+    if (gameLayer) {
+        gameLayer->setReplaceScene([this](tern::Scene* next) { replaceToNewScene(next); });
+        addChild(gameLayer);
     }
     AdmobHelper::hideAd();
     return true;
 }
 
 void MainScene::pauseForAbsence() {
-    if (gameLayer_) gameLayer_->pauseGame();
+    if (gameLayer) gameLayer->pauseGame();
 }

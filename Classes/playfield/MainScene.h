@@ -9,7 +9,7 @@ public:
     static MainScene* create();
     bool init() override;
     /// The playfield of this scene.
-    MainGameLayer* getGameLayer() const { return gameLayer_; }
+    MainGameLayer* getGameLayer() const { return gameLayer; }
     /// Pauses the level, overlay and all.
     void pauseForAbsence() override;
 
@@ -17,5 +17,5 @@ protected:
     SoundManager::Music music() const override { return SoundManager::Music::Play; }
 
 private:
-    MainGameLayer* gameLayer_ = nullptr;
+    MainGameLayer* gameLayer = nullptr;
 };

@@ -5,8 +5,8 @@
 
 using namespace tern;
 
-const Color4F PathEdge::COLOR(1.f, 0.2f, 0.27f, 1.f);
-const Color4F PathEdge::PULSE_COLOR(1.f, 0.73f, 0.2f, 1.f);
+const Color4F PathEdge::kColor(1.f, 0.2f, 0.27f, 1.f);
+const Color4F PathEdge::kPulseColor(1.f, 0.73f, 0.2f, 1.f);
 
 PathEdge* PathEdge::create() { return createAutoreleased<PathEdge>(&PathEdge::init); }
 
@@ -17,15 +17,15 @@ bool PathEdge::init() {
 }
 
 void PathEdge::setBand(const std::vector<Vec2>& outline, const Vec2* liveLeg) {
-    rim_.clear();
-    quads_.clear();
+    rimQuads.clear();
+    colorQuads.clear();
     addLoop(outline.data(), outline.size());
     if (liveLeg) addLoop(liveLeg, 4);
 }
 
 void PathEdge::addLoop(const Vec2* points, size_t count) {
-    addBars(points, count, WIDTH + 2 * RIM, rim_);
-    addBars(points, count, WIDTH, quads_);
+    addBars(points, count, kWidth + 2 * kRim, rimQuads);
+    addBars(points, count, kWidth, colorQuads);
 }
 
 void PathEdge::addBars(const Vec2* points, size_t count, float width, std::vector<std::array<Vec2, 4>>& out) {
@@ -44,32 +44,32 @@ void PathEdge::addBars(const Vec2* points, size_t count, float width, std::vecto
 }
 
 Color4F PathEdge::currentColor() const {
-    const float w = 0.5f - 0.5f * std::cos(2.f * std::acos(-1.f) * PULSE_HZ * phase_);
+    const float w = 0.5f - 0.5f * std::cos(2.f * std::acos(-1.f) * kPulseHz * phase);
     auto mix = [w](float a, float b) { return a + (b - a) * w; };
-    return Color4F(mix(COLOR.r, PULSE_COLOR.r), mix(COLOR.g, PULSE_COLOR.g), mix(COLOR.b, PULSE_COLOR.b), 1.f);
+    return Color4F(mix(kColor.r, kPulseColor.r), mix(kColor.g, kPulseColor.g), mix(kColor.b, kPulseColor.b), 1.f);
 }
 
-void PathEdge::update(float dt) { phase_ = std::fmod(phase_ + dt, 1.f / PULSE_HZ); }
+void PathEdge::update(float dt) { phase = std::fmod(phase + dt, 1.f / kPulseHz); }
 
 void PathEdge::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
-    if (quads_.empty()) return;
-    command_.init(getGlobalZOrder(), transform);
-    command_.func = [this] {
+    if (colorQuads.empty()) return;
+    command.init(getGlobalZOrder(), transform);
+    command.func = [this] {
         const Color4F ink(0x22 / 255.f, 0x22 / 255.f, 0x44 / 255.f, 1.f), c = currentColor();
-        for (const auto& q : rim_) DrawPrimitives::drawSolidPoly(q.data(), 4, ink);
-        for (const auto& q : quads_) DrawPrimitives::drawSolidPoly(q.data(), 4, c);
+        for (const auto& q : rimQuads) DrawPrimitives::drawSolidPoly(q.data(), 4, ink);
+        for (const auto& q : colorQuads) DrawPrimitives::drawSolidPoly(q.data(), 4, c);
     };
     // Only the band's surroundings are drawn again when the edge moves or pulses.
     float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
     Fingerprint key;
     const Color4F c = currentColor();
     key.add(c.r).add(c.g).add(c.b);
-    for (const auto& q : rim_)
+    for (const auto& q : rimQuads)
         for (const Vec2& v : q) {
             minX = std::min(minX, v.x), minY = std::min(minY, v.y);
             maxX = std::max(maxX, v.x), maxY = std::max(maxY, v.y);
             key.add(v.x).add(v.y);
         }
-    command_.setDamage(Rect(minX, minY, maxX - minX, maxY - minY), key.value());
-    renderer->addCommand(&command_);
+    command.setDamage(Rect(minX, minY, maxX - minX, maxY - minY), key.value());
+    renderer->addCommand(&command);
 }

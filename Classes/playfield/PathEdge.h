@@ -16,12 +16,12 @@ public:
     void setBand(const std::vector<tern::Vec2>& outline, const tern::Vec2* liveLeg);
     /// The line pulses between two warning colours, opaque so that the bars overlapping at a
     /// corner draw no darker spot; its width (half of it shows) and the pulse's rate.
-    static const tern::Color4F COLOR, PULSE_COLOR;
-    static constexpr float WIDTH = 8.f;
+    static const tern::Color4F kColor, kPulseColor;
+    static constexpr float kWidth = 8.f;
     /// Outside the colour, a rim of the drawings' ink, so that the line reads on the red and
     /// orange patterns too.
-    static constexpr float RIM = 2.f;
-    static constexpr float PULSE_HZ = 2.f;
+    static constexpr float kRim = 2.f;
+    static constexpr float kPulseHz = 2.f;
     /// The colour the line is drawn in now.
     tern::Color4F currentColor() const;
 
@@ -37,7 +37,7 @@ private:
     static void addBars(const tern::Vec2* points, size_t count, float width,
                         std::vector<std::array<tern::Vec2, 4>>& out);
 
-    std::vector<std::array<tern::Vec2, 4>> rim_, quads_;
-    float phase_ = 0.f;  // seconds into the pulse
-    tern::CustomCommand command_;
+    std::vector<std::array<tern::Vec2, 4>> rimQuads, colorQuads;
+    float phase = 0.f;  // seconds into the pulse
+    tern::CustomCommand command;
 };

@@ -6,19 +6,19 @@ RunnerHalo* RunnerHalo::create(Node* runner) { return createAutoreleased<RunnerH
 
 bool RunnerHalo::initFor(Node* runner) {
     // A missing picture leaves an empty sprite: no glow, and play goes on.
-    if (!initWithFile(PICTURE) && !Sprite::init()) return false;
+    if (!initWithFile(kPicture) && !Sprite::init()) return false;
     TERN_SAFE_RETAIN(runner);
-    runner_ = runner;
+    followed = runner;
     return true;
 }
 
-RunnerHalo::~RunnerHalo() { TERN_SAFE_RELEASE(runner_); }
+RunnerHalo::~RunnerHalo() { TERN_SAFE_RELEASE(followed); }
 
 void RunnerHalo::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // Placed as the frame is drawn, so it is where the runner is drawn in that frame.
-    if (runner_) {
-        setPosition(runner_->getPosition());
-        setVisible(runner_->isVisible());
+    if (followed) {
+        setPosition(followed->getPosition());
+        setVisible(followed->isVisible());
     }
     Sprite::visit(renderer, parentTransform, parentFlags);
 }

@@ -12,7 +12,7 @@ public:
 
     void visit(tern::Renderer* renderer, const tern::Mat4& parentTransform, uint32_t parentFlags) override;
 
-    static constexpr const char* PICTURE = "runner_halo.png";
+    static constexpr const char* kPicture = "runner_halo.png";
 
 private:
     RunnerHalo() = default;
@@ -20,5 +20,5 @@ private:
     friend T* tern::createAutoreleased(Args&&... args);
     bool initFor(tern::Node* runner);
 
-    tern::Node* runner_ = nullptr;
+    tern::Node* followed = nullptr;
 };

@@ -3,24 +3,24 @@
 #include <functional>
 
 SegmentShapePool::SegmentShapePool(size_t capacity)
-    : capacity_(capacity), slots_(std::make_unique<cpSegmentShape[]>(capacity)) {
-    free_.reserve(capacity);
+    : slotCount(capacity), slots(std::make_unique<cpSegmentShape[]>(capacity)) {
+    freeSlots.reserve(capacity);
     // Handed out from the first slot on.
-    for (size_t i = capacity; i > 0; --i) free_.push_back(&slots_[i - 1]);
+    for (size_t i = capacity; i > 0; --i) freeSlots.push_back(&slots[i - 1]);
 }
 
 cpShape* SegmentShapePool::make(cpBody* body, cpVect a, cpVect b, cpFloat radius) {
-    if (free_.empty()) return cpSegmentShapeNew(body, a, b, radius);
-    cpSegmentShape* slot = free_.back();
-    free_.pop_back();
+    if (freeSlots.empty()) return cpSegmentShapeNew(body, a, b, radius);
+    cpSegmentShape* slot = freeSlots.back();
+    freeSlots.pop_back();
     return &cpSegmentShapeInit(slot, body, a, b, radius)->shape;
 }
 
 bool SegmentShapePool::owns(const cpShape* shape) const {
     const auto* segment = reinterpret_cast<const cpSegmentShape*>(shape);
     // Pointers into different objects compare only through std::less.
-    return !std::less<const cpSegmentShape*>()(segment, slots_.get()) &&
-           std::less<const cpSegmentShape*>()(segment, slots_.get() + capacity_);
+    return !std::less<const cpSegmentShape*>()(segment, slots.get()) &&
+           std::less<const cpSegmentShape*>()(segment, slots.get() + slotCount);
 }
 
 void SegmentShapePool::release(cpShape* shape) {
@@ -30,5 +30,5 @@ void SegmentShapePool::release(cpShape* shape) {
         return;
     }
     cpShapeDestroy(shape);
-    free_.push_back(reinterpret_cast<cpSegmentShape*>(shape));
+    freeSlots.push_back(reinterpret_cast<cpSegmentShape*>(shape));
 }

@@ -22,11 +22,11 @@ public:
     /// pool, any other shape through the physics library.
     void release(cpShape* shape);
     bool owns(const cpShape* shape) const;
-    size_t capacity() const { return capacity_; }
-    size_t inUse() const { return capacity_ - free_.size(); }
+    size_t capacity() const { return slotCount; }
+    size_t inUse() const { return slotCount - freeSlots.size(); }
 
 private:
-    size_t capacity_;
-    std::unique_ptr<cpSegmentShape[]> slots_;  // never moves: the space holds pointers into it
-    std::vector<cpSegmentShape*> free_;
+    size_t slotCount;
+    std::unique_ptr<cpSegmentShape[]> slots;  // never moves: the space holds pointers into it
+    std::vector<cpSegmentShape*> freeSlots;
 };

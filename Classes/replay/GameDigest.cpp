@@ -18,8 +18,8 @@ public:
     void bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) {
-            state_ ^= p[i];
-            state_ *= 0x100000001b3ULL;
+            state ^= p[i];
+            state *= 0x100000001b3ULL;
         }
     }
     void u64(uint64_t v) { bytes(&v, sizeof v); }
@@ -46,10 +46,10 @@ public:
         f64(v.x);
         f64(v.y);
     }
-    uint64_t value() const { return state_; }
+    uint64_t value() const { return state; }
 
 private:
-    uint64_t state_ = 0xcbf29ce484222325ULL;
+    uint64_t state = 0xcbf29ce484222325ULL;
 };
 
 void hashBody(Hasher* h, const tern::PhysicsSprite* sprite) {

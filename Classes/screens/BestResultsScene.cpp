@@ -37,40 +37,40 @@ class ResultsKeys : public BaseLayer {
 public:
     static ResultsKeys* create(BestResultsScene* owner) {
         ResultsKeys* keys = createAutoreleased<ResultsKeys>();
-        if (keys) keys->owner_ = owner;
+        if (keys) keys->scene = owner;
         return keys;
     }
-    void onBackmenuButton() override { owner_->close(); }
+    void onBackmenuButton() override { scene->close(); }
     void onKeyPressed(KeyCode code, Event*) override {
         const float page = getContentSize().height - 2 * kTitleBand;
         switch (code) {
             case KeyCode::KEY_PAGE_UP:
-                owner_->scrollBy(-page);
+                scene->scrollBy(-page);
                 break;
             case KeyCode::KEY_PAGE_DOWN:
             case KeyCode::KEY_SPACE:
-                owner_->scrollBy(page);
+                scene->scrollBy(page);
                 break;
             case KeyCode::KEY_UP_ARROW:
-                owner_->scrollBy(-kLineHeight);
+                scene->scrollBy(-kLineHeight);
                 break;
             case KeyCode::KEY_DOWN_ARROW:
-                owner_->scrollBy(kLineHeight);
+                scene->scrollBy(kLineHeight);
                 break;
             case KeyCode::KEY_ENTER:
-                owner_->close();
+                scene->close();
                 break;
             default:
                 break;
         }
     }
-    void onScroll(float steps, Event*) override { owner_->scrollBy(-steps * kWheelStep); }
+    void onScroll(float steps, Event*) override { scene->scrollBy(-steps * kWheelStep); }
 
 private:
     ResultsKeys() = default;
     template <class T, class... Args>
     friend T* tern::createAutoreleased(Args&&... args);
-    BestResultsScene* owner_ = nullptr;
+    BestResultsScene* scene = nullptr;
 };
 
 }  // namespace
@@ -153,8 +153,8 @@ std::vector<std::string> BestResultsScene::resultLines() {
 
 void BestResultsScene::layOut() {
     const float offsetFromTop = [this] {
-        if (!scroller_ || !list_) return 0.f;
-        return scroller_->getContentOffset().y - (scroller_->getViewSize().height - list_->getContentSize().height);
+        if (!scroller || !list) return 0.f;
+        return scroller->getContentOffset().y - (scroller->getViewSize().height - list->getContentSize().height);
     }();
     removeAllChildrenWithCleanup(true);
     const Size visible = Director::getInstance()->getVisibleSize();
@@ -181,8 +181,8 @@ void BestResultsScene::layOut() {
 
     const std::vector<Row> rows = resultRows();
     const float listHeight = std::max(H - kTitleBand, kLineHeight * static_cast<float>(rows.size()) + 2 * kMargin);
-    list_ = Node::create();
-    list_->setContentSize(Size(W, listHeight));
+    list = Node::create();
+    list->setContentSize(Size(W, listHeight));
     // Columns: the level's number, its three stars as pictures, its best share at the right
     // edge; a heading's star count at the right edge too, so nothing wraps.
     const float numberX = 2 * kMargin, starsX = 230, starPitch = 40, detailRight = W - kMargin;
@@ -192,7 +192,7 @@ void BestResultsScene::layOut() {
         label->setAnchorPoint(Vec2(0, 0.5f));
         label->setPosition(x, y);
         label->setColor(colour);
-        list_->addChild(label);
+        list->addChild(label);
     };
     const Color3B ink(34, 34, 68), heading(69, 20, 69);
     float y = listHeight - kMargin - kLineHeight / 2;
@@ -218,7 +218,7 @@ void BestResultsScene::layOut() {
                         star->setScale(kStarSize / star->getContentSize().height);
                         star->setPosition(starsX + starPitch * static_cast<float>(i), y);
                         star->setName("star");
-                        list_->addChild(star);
+                        list->addChild(star);
                     }
                 }
                 if (!row.detail.empty()) {
@@ -229,27 +229,27 @@ void BestResultsScene::layOut() {
         }
         y -= kLineHeight;
     }
-    scroller_ = ScrollView::create(Size(W, H - kTitleBand), list_);
-    scroller_->setDirection(ScrollView::Direction::VERTICAL);
-    scroller_->setPosition(0, 0);
-    addChild(scroller_, 1);
+    scroller = ScrollView::create(Size(W, H - kTitleBand), list);
+    scroller->setDirection(ScrollView::Direction::VERTICAL);
+    scroller->setPosition(0, 0);
+    addChild(scroller, 1);
     // Opens at the top of the list.
-    scroller_->setContentOffset(Vec2(0, (H - kTitleBand) - listHeight + offsetFromTop), false);
+    scroller->setContentOffset(Vec2(0, (H - kTitleBand) - listHeight + offsetFromTop), false);
     scrollBy(0);
 }
 
 void BestResultsScene::onVisibleSizeChanged(const Size&) { layOut(); }
 
 void BestResultsScene::scrollBy(float distance) {
-    if (!scroller_ || !list_) return;
-    const float top = std::min(0.f, scroller_->getViewSize().height - list_->getContentSize().height);
-    const float offset = std::clamp(scroller_->getContentOffset().y + distance, top, 0.f);
-    scroller_->setContentOffset(Vec2(0, offset), false);
+    if (!scroller || !list) return;
+    const float top = std::min(0.f, scroller->getViewSize().height - list->getContentSize().height);
+    const float offset = std::clamp(scroller->getContentOffset().y + distance, top, 0.f);
+    scroller->setContentOffset(Vec2(0, offset), false);
 }
 
 void BestResultsScene::close() {
-    if (closing_) return;
-    closing_ = true;
+    if (closing) return;
+    closing = true;
     SoundManager::getInstance()->tabSound();
     Director::getInstance()->popScene();
 }

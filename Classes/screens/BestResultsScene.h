@@ -29,7 +29,7 @@ public:
     /// Opens it over the running scene (the desktop's leaderboard request).
     static void show();
 
-    tern::ScrollView* getScroller() const { return scroller_; }
+    tern::ScrollView* getScroller() const { return scroller; }
     void scrollBy(float distance);
     void close();
 
@@ -39,7 +39,7 @@ private:
     friend T* tern::createAutoreleased(Args&&... args);
     void layOut();
 
-    tern::ScrollView* scroller_ = nullptr;
-    tern::Node* list_ = nullptr;
-    bool closing_ = false;
+    tern::ScrollView* scroller = nullptr;
+    tern::Node* list = nullptr;
+    bool closing = false;
 };

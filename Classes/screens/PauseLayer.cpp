@@ -29,7 +29,7 @@ PauseLayer* PauseLayer::createQuestion(const std::string& question, const std::s
 }
 
 void PauseLayer::addHeading(const std::string& heading) {
-    heading_ = heading;
+    shownHeading = heading;
     // The plate and buttons sit where the result overlay puts its own, so both read alike.
     if (Sprite* plate = Sprite::create("gameover_button_bg.png")) {
         plate->setPosition(centerX, visibleHeight - 600);
@@ -46,20 +46,21 @@ void PauseLayer::addHeading(const std::string& heading) {
 
 bool PauseLayer::initWith(const std::string& heading, Actions actions) {
     if (!BaseLayer::init()) return false;
-    actions_ = std::move(actions);
+    buttonActions = std::move(actions);
     addHeading(heading);
     const float rowY = visibleHeight - 600;
 
-    resume_ = MenuItemImage::create("btn_next.png", "btn_next.png", [this](Ref*) { run(actions_.resume); });
-    resume_->setPosition(centerX + kButtonGap, rowY);
-    restart_ = MenuItemImage::create("btn_replay.png", "btn_replay.png", [this](Ref*) { run(actions_.restart); });
-    restart_->setPosition(centerX, rowY);
-    leave_ = MenuItemImage::create("btn_quit.png", "btn_quit.png", [this](Ref*) { run(actions_.leave); });
-    leave_->setPosition(centerX - kButtonGap, rowY);
-    menu_ = Menu::createWithItems({leave_, restart_, resume_});
-    menu_->setPosition(0, 0);
-    addChild(menu_, 2);
-    menu_->setKeyNavigation(true, resume_);
+    resumeButton = MenuItemImage::create("btn_next.png", "btn_next.png", [this](Ref*) { run(buttonActions.resume); });
+    resumeButton->setPosition(centerX + kButtonGap, rowY);
+    restartButton =
+        MenuItemImage::create("btn_replay.png", "btn_replay.png", [this](Ref*) { run(buttonActions.restart); });
+    restartButton->setPosition(centerX, rowY);
+    leaveButton = MenuItemImage::create("btn_quit.png", "btn_quit.png", [this](Ref*) { run(buttonActions.leave); });
+    leaveButton->setPosition(centerX - kButtonGap, rowY);
+    menu = Menu::createWithItems({leaveButton, restartButton, resumeButton});
+    menu->setPosition(0, 0);
+    addChild(menu, 2);
+    menu->setKeyNavigation(true, resumeButton);
 
     // Room for a second line, where a language needs more words.
     LabelTTF* hint = LabelTTF::create(tr(kKeysHint), kHeadingFont, kHintSize, Size(visibleWidth, 60),
@@ -71,12 +72,12 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
 
     // The note and the speaker under the keys, in a menu of their own: the arrows stay on the
     // three buttons.
-    sound_ = SoundButton::create(SoundButton::Switch::Sound);
-    music_ = SoundButton::create(SoundButton::Switch::Music);
-    if (sound_ && music_) {
-        music_->setPosition(centerX - kSwitchGap / 2, rowY - kSoundDrop);
-        sound_->setPosition(centerX + kSwitchGap / 2, rowY - kSoundDrop);
-        Menu* soundMenu = Menu::createWithItems({music_, sound_});
+    soundButton = SoundButton::create(SoundButton::Switch::Sound);
+    musicButton = SoundButton::create(SoundButton::Switch::Music);
+    if (soundButton && musicButton) {
+        musicButton->setPosition(centerX - kSwitchGap / 2, rowY - kSoundDrop);
+        soundButton->setPosition(centerX + kSwitchGap / 2, rowY - kSoundDrop);
+        Menu* soundMenu = Menu::createWithItems({musicButton, soundButton});
         soundMenu->setPosition(0, 0);
         addChild(soundMenu, 2);
     }
@@ -86,17 +87,17 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
 bool PauseLayer::initQuestion(const std::string& question, const std::string& goWord, std::function<void()> go,
                               std::function<void()> stay) {
     if (!BaseLayer::init()) return false;
-    question_ = true;
-    goAction_ = std::move(go);
-    stayAction_ = std::move(stay);
+    asksQuestion = true;
+    goAction = std::move(go);
+    stayAction = std::move(stay);
     addHeading(question);
-    go_ = wordButton(goWord, centerX - kWordGap, &goAction_);
-    stay_ = wordButton(tr(kStayWord), centerX + kWordGap, &stayAction_);
-    menu_ = Menu::createWithItems({go_, stay_});
-    menu_->setPosition(0, 0);
-    addChild(menu_, 2);
+    goButton = wordButton(goWord, centerX - kWordGap, &goAction);
+    stayButton = wordButton(tr(kStayWord), centerX + kWordGap, &stayAction);
+    menu = Menu::createWithItems({goButton, stayButton});
+    menu->setPosition(0, 0);
+    addChild(menu, 2);
     // Enter right after the question keeps the run.
-    menu_->setKeyNavigation(true, stay_);
+    menu->setKeyNavigation(true, stayButton);
     return true;
 }
 
@@ -141,16 +142,16 @@ void PauseLayer::onKeyPressed(KeyCode code, Event* event) {
     // The question waits for an answer: the pausing keys and R are held back from the level
     // under it without answering. (Enter and Space reach the focused button first.)
     const bool pausing = code == KeyCode::KEY_P || code == KeyCode::KEY_PAUSE || code == KeyCode::KEY_SPACE;
-    if (question_) {
+    if (asksQuestion) {
         if ((pausing || code == KeyCode::KEY_R) && event) event->stopPropagation();
         return;
     }
     if (code == KeyCode::KEY_P || code == KeyCode::KEY_PAUSE) {
         if (event) event->stopPropagation();
-        run(actions_.resume);
+        run(buttonActions.resume);
     } else if (code == KeyCode::KEY_R) {
         if (event) event->stopPropagation();
-        run(actions_.restart);
+        run(buttonActions.restart);
     }
 }
 
@@ -158,18 +159,18 @@ void PauseLayer::onKeyReleased(KeyCode code, Event* event) {
     if (code != KeyCode::KEY_BACK) return;
     if (event) event->stopPropagation();
     // On the question the back key keeps the run; on the plain overlay it is the way out.
-    run(question_ ? stayAction_ : actions_.leave);
+    run(asksQuestion ? stayAction : buttonActions.leave);
 }
 
 void PauseLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     BaseLayer::draw(renderer, transform, flags);
-    dimCommand_.init(getGlobalZOrder(), transform);
-    dimCommand_.func = [this] {
+    dimCommand.init(getGlobalZOrder(), transform);
+    dimCommand.func = [this] {
         const Size s = getContentSize();
         const Vec2 corners[4] = {Vec2(0, 0), Vec2(s.width, 0), Vec2(s.width, s.height), Vec2(0, s.height)};
         DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0, 0, 0, kDimAlpha));
     };
     const Size s = getContentSize();
-    dimCommand_.setDamage(Rect(0, 0, s.width, s.height), Fingerprint().add(s.width).add(s.height).value());
-    renderer->addCommand(&dimCommand_);
+    dimCommand.setDamage(Rect(0, 0, s.width, s.height), Fingerprint().add(s.width).add(s.height).value());
+    renderer->addCommand(&dimCommand);
 }

@@ -32,19 +32,19 @@ public:
     void onExit() override;
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
 
-    bool isQuestion() const { return question_; }
-    tern::Menu* getMenu() const { return menu_; }
+    bool isQuestion() const { return asksQuestion; }
+    tern::Menu* getMenu() const { return menu; }
     /// On the plain overlay.
-    tern::MenuItem* getResumeButton() const { return resume_; }
-    tern::MenuItem* getRestartButton() const { return restart_; }
-    tern::MenuItem* getLeaveButton() const { return leave_; }
+    tern::MenuItem* getResumeButton() const { return resumeButton; }
+    tern::MenuItem* getRestartButton() const { return restartButton; }
+    tern::MenuItem* getLeaveButton() const { return leaveButton; }
     /// The speaker (all sound) and the note (the music alone).
-    SoundButton* getSoundButton() const { return sound_; }
-    SoundButton* getMusicButton() const { return music_; }
+    SoundButton* getSoundButton() const { return soundButton; }
+    SoundButton* getMusicButton() const { return musicButton; }
     /// On the question.
-    tern::MenuItem* getGoButton() const { return go_; }
-    tern::MenuItem* getStayButton() const { return stay_; }
-    const std::string& getHeading() const { return heading_; }
+    tern::MenuItem* getGoButton() const { return goButton; }
+    tern::MenuItem* getStayButton() const { return stayButton; }
+    const std::string& getHeading() const { return shownHeading; }
 
     static constexpr const char* kPausedHeading = tern::trLater("Paused");
     static constexpr const char* kLeaveHeading = tern::trLater("Leave this level?");
@@ -74,18 +74,18 @@ private:
     /// Runs one of the actions; the overlay may leave the screen meanwhile.
     void run(const std::function<void()>& action);
 
-    Actions actions_;
-    std::function<void()> goAction_;
-    std::function<void()> stayAction_;
-    bool question_ = false;
-    std::string heading_;
-    tern::Menu* menu_ = nullptr;
-    tern::MenuItem* resume_ = nullptr;
-    tern::MenuItem* restart_ = nullptr;
-    tern::MenuItem* leave_ = nullptr;
-    tern::MenuItem* go_ = nullptr;
-    tern::MenuItem* stay_ = nullptr;
-    SoundButton* sound_ = nullptr;
-    SoundButton* music_ = nullptr;
-    tern::CustomCommand dimCommand_;
+    Actions buttonActions;
+    std::function<void()> goAction;
+    std::function<void()> stayAction;
+    bool asksQuestion = false;
+    std::string shownHeading;
+    tern::Menu* menu = nullptr;
+    tern::MenuItem* resumeButton = nullptr;
+    tern::MenuItem* restartButton = nullptr;
+    tern::MenuItem* leaveButton = nullptr;
+    tern::MenuItem* goButton = nullptr;
+    tern::MenuItem* stayButton = nullptr;
+    SoundButton* soundButton = nullptr;
+    SoundButton* musicButton = nullptr;
+    tern::CustomCommand dimCommand;
 };

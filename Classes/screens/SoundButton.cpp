@@ -9,14 +9,14 @@ SoundButton* SoundButton::create(Switch which) {
 }
 
 bool SoundButton::initButton(Switch which) {
-    switch_ = which;
+    followedSwitch = which;
     const bool music = which == Switch::Music;
     // Both pictures in one node, so that a change of state is a change of which one shows.
     Node* picture = Node::create();
-    on_ = Sprite::create(music ? kMusicOnPicture : kSoundOnPicture);
-    off_ = Sprite::create(music ? kMusicOffPicture : kSoundOffPicture);
+    onPicture = Sprite::create(music ? kMusicOnPicture : kSoundOnPicture);
+    offPicture = Sprite::create(music ? kMusicOffPicture : kSoundOffPicture);
     Size size;
-    for (Sprite* sprite : {on_, off_}) {
+    for (Sprite* sprite : {onPicture, offPicture}) {
         if (!sprite) continue;
         sprite->setAnchorPoint(Vec2(0, 0));
         picture->addChild(sprite);
@@ -25,7 +25,7 @@ bool SoundButton::initButton(Switch which) {
     picture->setContentSize(size);
     if (!initWithNormalSprite(picture, nullptr, nullptr, [this](Ref*) {
             SoundManager* sound = SoundManager::getInstance();
-            if (switch_ == Switch::Music) {
+            if (followedSwitch == Switch::Music) {
                 sound->toggleMusic();
                 log("Music %s", sound->isMusicOn() ? "on" : "off");
             } else {
@@ -44,16 +44,16 @@ bool SoundButton::initButton(Switch which) {
 
 bool SoundButton::isOff() const {
     SoundManager* sound = SoundManager::getInstance();
-    return switch_ == Switch::Music ? !sound->isMusicOn() : sound->isMuted();
+    return followedSwitch == Switch::Music ? !sound->isMusicOn() : sound->isMuted();
 }
 
 void SoundButton::show(bool off) {
-    shownOff_ = off;
-    if (on_) on_->setVisible(!off);
-    if (off_) off_->setVisible(off);
+    shownOff = off;
+    if (onPicture) onPicture->setVisible(!off);
+    if (offPicture) offPicture->setVisible(off);
 }
 
 void SoundButton::update(float) {
     const bool off = isOff();
-    if (off != shownOff_) show(off);
+    if (off != shownOff) show(off);
 }

@@ -8,9 +8,9 @@ class SoundButton : public tern::MenuItemSprite {
 public:
     enum class Switch { Sound, Music };
     static SoundButton* create(Switch which);
-    Switch getSwitch() const { return switch_; }
+    Switch getSwitch() const { return followedSwitch; }
     /// What it shows now: crossed out when its switch is off.
-    bool showsOff() const { return shownOff_; }
+    bool showsOff() const { return shownOff; }
     /// Follows its switch, whoever turned it (the key, the other screen's button).
     void update(float dt) override;
 
@@ -27,8 +27,8 @@ private:
     bool isOff() const;
     void show(bool off);
 
-    Switch switch_ = Switch::Sound;
-    tern::Sprite* on_ = nullptr;
-    tern::Sprite* off_ = nullptr;
-    bool shownOff_ = false;
+    Switch followedSwitch = Switch::Sound;
+    tern::Sprite* onPicture = nullptr;
+    tern::Sprite* offPicture = nullptr;
+    bool shownOff = false;
 };
