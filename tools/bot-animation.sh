@@ -2,7 +2,8 @@
 # Makes docs/bot-level1.png: an animated PNG of the built-in player winning level 1.
 # The bot plays once headless and records the game; the recording is then replayed up to
 # every STEP-th frame with a screenshot of that frame, at half size (same shape, so the game
-# plays the same), and apngasm (Debian package apngasm) puts the pictures together.
+# plays the same), and apngasm (Debian package apngasm, installed by tools/setup.sh when missing)
+# puts the pictures together.
 #   tools/bot-animation.sh [build-dir]    (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ build=${1:-build}
 program="$build/app/quillane"
 step=${STEP:-8}
 out=docs/bot-level1.png
-command -v apngasm >/dev/null || { echo "bot-animation: needs apngasm (apt-get install apngasm)" >&2; exit 1; }
+command -v apngasm >/dev/null || bash tools/setup.sh apngasm
 [ -x "$program" ] || { echo "bot-animation: build the game first ($program is missing)" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -8,20 +8,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$(realpath -m "${1:-build-deb}")
 
-need=(debhelper dpkg-dev lintian)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "deb: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq || true
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
-bash tools/setup.sh
+# The build's own packages and Debian's packaging tools.
+bash tools/setup.sh debhelper dpkg-dev lintian
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

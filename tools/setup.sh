@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build and run.
-#   setup.sh           what building and playing the game needs (tools/run.sh)
-#   setup.sh --tests   that, and what the tests, benchmarks, lint, asset generator and the install
-#                      checks need (tools/test.sh)
+#   setup.sh              what building and playing the game needs (tools/run.sh)
+#   setup.sh --tests      that, and what the tests, benchmarks, lint, asset generator and the
+#                         install checks need (tools/test.sh)
+#   setup.sh [--tests] PACKAGE...
+#                         and these as well: what another script needs beside the build (the
+#                         Debian packaging tools for tools/deb.sh, say)
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -23,11 +26,16 @@ TEST_PACKAGES=(
   strace
 )
 
-case "${1:-}" in
-  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
-  "") ;;
-  *) echo "usage: setup.sh [--tests]" >&2; exit 2 ;;
-esac
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+  shift
+fi
+for p in "$@"; do
+  case "$p" in
+    -*|*[!a-z0-9.+-]*) echo "usage: setup.sh [--tests] [PACKAGE...]" >&2; exit 2 ;;
+  esac
+  PACKAGES+=("$p")
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
