@@ -207,6 +207,7 @@ int Application::run(const RunOptions& options) {
             view->setDesignResolutionSize(options.designWidth, options.designHeight, ResolutionPolicy::FIXED_WIDTH);
         view->setVisibleAspectRange(options.narrowestAspect, options.widestAspect);
         view->setMinimumFrameSize(options.minWindowWidth, options.minWindowHeight);
+        view->keepFrameWithinDisplay(options.minWindowWidth, options.minWindowHeight);
         if (!options.iconPath.empty()) view->setIcon(FileUtils::getInstance()->fullPathForFilename(options.iconPath));
         if (options.fullscreen) view->setFullscreen(true);
         director->setOpenGLView(view);

@@ -77,6 +77,47 @@ void GLView::fitToDisplay(int* width, int* height, int minWidth, int minHeight) 
     *height = std::max({*height, minHeight, 1});
 }
 
+GLView::ScreenRect GLView::placeWithinArea(ScreenRect window, FrameExtents frame, ScreenRect area, int minWidth,
+                                           int minHeight) {
+    // One axis: the window's inside starts at `at` and is `size` long, its frame adds `before`
+    // and `after`; the area starts at `from` and is `room` long.
+    auto fit = [](int* at, int* size, int before, int after, int from, int room, int least) {
+        if (*at - before >= from && *at + *size + after <= from + room) return;
+        *size = std::max({std::min(*size, room - before - after), least, 1});
+        *at = from + before + (room - before - after - *size) / 2;
+    };
+    fit(&window.x, &window.width, frame.left, frame.right, area.x, area.width, minWidth);
+    fit(&window.y, &window.height, frame.top, frame.bottom, area.y, area.height, minHeight);
+    return window;
+}
+
+void GLView::keepFrameWithinDisplay(int minWidth, int minHeight) {
+    if (!window_ || headless_) return;
+    // SDL learns the frame from the window manager's events once the window is shown; they are
+    // read here and stay queued for the loop. A frameless window waits these 100 ms at most.
+    FrameExtents frame;
+    for (int tries = 0; tries < 6; ++tries) {
+        if (tries > 0) SDL_Delay(20);
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
+        if (frame.top || frame.left || frame.bottom || frame.right) break;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    ScreenRect now;
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    SDL_GetWindowSize(window_, &now.width, &now.height);
+    const ScreenRect placed =
+        placeWithinArea(now, frame, ScreenRect{usable.x, usable.y, usable.w, usable.h}, minWidth, minHeight);
+    if (placed == now) return;
+    // The new size comes back as the window's resize, as a player's would: the frame size
+    // follows then, when GL's drawable has that size too.
+    if (placed.width != now.width || placed.height != now.height)
+        SDL_SetWindowSize(window_, placed.width, placed.height);
+    SDL_SetWindowPosition(window_, placed.x, placed.y);
+}
+
 bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHeight) {
     if (!initVideo()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -25,6 +25,28 @@ public:
     /// Brings a window size (a kept one, perhaps from a larger display) within the main
     /// display's usable area and to at least the given minimum. Video must be up.
     static void fitToDisplay(int* width, int* height, int minWidth, int minHeight);
+
+    /// A rectangle of the desktop in pixels: a window's inside (as SDL places and sizes it), or
+    /// a display's usable area.
+    struct ScreenRect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const ScreenRect& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+    };
+    /// What the window manager's frame adds on each side of a window.
+    struct FrameExtents {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    /// Where a window goes so that its frame lies within the area too. On each axis where the
+    /// framed window already does, it is left as it is; otherwise it is made no larger than the
+    /// area less the frame (nor smaller than the minimum) and centred in the area, frame included.
+    static ScreenRect placeWithinArea(ScreenRect window, FrameExtents frame, ScreenRect area, int minWidth,
+                                      int minHeight);
+    /// Moves and shrinks a desktop window whose frame reaches past its display's usable area (a
+    /// kept size as large as the area, which does not count the title bar), as placeWithinArea
+    /// says. Does nothing where the frame is not known (no window manager, offscreen).
+    void keepFrameWithinDisplay(int minWidth, int minHeight);
     ~GLView() override;
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);

@@ -1,5 +1,6 @@
 // The window and the fixed-width design: 640 design units across whatever the window's size,
-// and SDL mouse, finger and key events turned into design-unit touches and engine keys.
+// SDL mouse, finger and key events turned into design-unit touches and engine keys, and where a
+// desktop window is placed within the screen.
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -122,6 +123,42 @@ TEST_F(ViewTest, ResizeEventFollowsTheWindow) {
     app.handleEvent(&e);
     EXPECT_NEAR(Director::getInstance()->getVisibleSize().height, 2272.f, 1e-3f);
     EXPECT_FLOAT_EQ(Director::getInstance()->getVisibleSize().width, 640.f);
+}
+
+// A window manager puts a window's frame where the window asked to be, so a window as large
+// as the usable area (a kept size: the area does not count the title bar) reaches past it.
+TEST(WindowPlacement, TheFramedWindowIsBroughtWithinTheUsableArea) {
+    using Rect = GLView::ScreenRect;
+    const GLView::FrameExtents openbox{1, 20, 1, 5};
+    const Rect screen{0, 0, 1280, 1024};
+    const struct {
+        const char* what;
+        Rect window;
+        GLView::FrameExtents frame;
+        Rect area;
+        Rect placed;
+    } cases[] = {
+        // Where the window manager put it, frame and all within the screen: left there.
+        {"fits", {383, 91, 518, 921}, openbox, screen, {383, 91, 518, 921}},
+        // A kept size as tall as the screen: shorter by the frame, the frame from the top.
+        {"as tall as the screen", {352, 0, 576, 1024}, openbox, screen, {352, 20, 576, 999}},
+        {"title bar off the top", {352, 12, 576, 999}, openbox, screen, {352, 20, 576, 999}},
+        {"wider than the screen", {0, 100, 1400, 800}, openbox, screen, {1, 100, 1278, 800}},
+        // A panel takes the top 30 rows: centred in what is left.
+        {"below a panel", {352, 0, 576, 1000}, openbox, {0, 30, 1280, 994}, {352, 50, 576, 969}},
+        {"second display", {1281, 0, 576, 1024}, openbox, {1280, 0, 1920, 1080}, {1281, 35, 576, 1024}},
+        {"no frame", {0, 0, 1280, 1024}, {}, screen, {0, 0, 1280, 1024}},
+        // Never below the smallest window: centred, though it cannot fit.
+        {"area below the minimum", {100, 0, 320, 480}, openbox, {0, 0, 1280, 400}, {100, -32, 320, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect placed = GLView::placeWithinArea(c.window, c.frame, c.area, 320, 480);
+        EXPECT_EQ(placed.x, c.placed.x);
+        EXPECT_EQ(placed.y, c.placed.y);
+        EXPECT_EQ(placed.width, c.placed.width);
+        EXPECT_EQ(placed.height, c.placed.height);
+    }
 }
 
 TEST_F(ViewTest, MouseAndFingersBecomeTouchesInDesignUnits) {
