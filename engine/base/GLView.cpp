@@ -216,6 +216,16 @@ void GLView::setFrameSize(int width, int height) {
             SDL_SetWindowSize(window_, width, height);
             if (headless_) resizeOffscreenSurface(width, height);
         }
+        // A back buffer that is never swapped is never told of the window's new size either:
+        // Mesa's software GLX sizes its buffers anew only after a swap, and the old size copied
+        // into the new window shows shifted and cut, stale where nothing changed. One swap, of
+        // the whole last frame, shows what was shown; the next frame is drawn whole, at the new
+        // size.
+        if (backBuffer_ == BackBuffer::CopiedInPart &&
+            !(frameSize_ == Size(static_cast<float>(width), static_cast<float>(height)))) {
+            SDL_GL_SwapWindow(window_);
+            ++surfaceGeneration_;
+        }
     }
     frameSize_ = Size(static_cast<float>(width), static_cast<float>(height));
     updateDesignResolution();
