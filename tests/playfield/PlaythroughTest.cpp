@@ -1,21 +1,10 @@
 // Level 1 played from its start to the result overlay with nothing but swipes, the way a
 // player would: down to the bottom wall, along it, and one cut up across the whole field.
 #include "PlayfieldFixture.h"
+#include "ScriptedFrames.h"
 #include "screens/GameOverLayer.h"
 
-namespace {
-
-void fingerSwipe(tern::Vec2 delta) {
-    const tern::Vec2 from(320, 500);
-    tern::TestDriver::touchBegan(from);
-    tern::TestDriver::touchMoved(from + delta * 0.5f);
-    tern::TestDriver::runFrames(1);
-    tern::TestDriver::touchMoved(from + delta);
-    tern::TestDriver::runFrames(1);
-    tern::TestDriver::touchEnded(from + delta);
-}
-
-}  // namespace
+using test_support::fingerSwipe;
 
 TEST_F(PlayfieldTest, PlaythroughWinsLevelOne) {
     startLevel(1, /*freeze=*/false);
