@@ -64,14 +64,22 @@ private:
 
 constexpr int kRounds = 150;
 
+// A random field, a random band, and the booleans of the two.
+struct FieldAndBand {
+    FieldAndBand(RandomShapes& shapes, float grid)
+        : a(shapes.field(grid)),
+          b(shapes.band(grid)),
+          diff(a->differenceWithPolygonSet(b.get())),
+          both(a->intersectWithPolygonSet(b.get())),
+          either(a->unionWithPolygonSet(b.get())) {}
+    std::unique_ptr<GPCPolygonSet> a, b, diff, both, either;
+};
+
 TEST(ClipProperties, AreasOfDifferenceAndIntersectionAddUpOnWholeCoordinates) {
     RandomShapes shapes(20240611);
     for (int round = 0; round < kRounds; ++round) {
-        std::unique_ptr<GPCPolygonSet> a(shapes.field(10.f));
-        std::unique_ptr<GPCPolygonSet> b(shapes.band(10.f));
-        std::unique_ptr<GPCPolygonSet> diff(a->differenceWithPolygonSet(b.get()));
-        std::unique_ptr<GPCPolygonSet> both(a->intersectWithPolygonSet(b.get()));
-        std::unique_ptr<GPCPolygonSet> either(a->unionWithPolygonSet(b.get()));
+        const FieldAndBand shapesOfRound(shapes, 10.f);
+        const auto& [a, b, diff, both, either] = shapesOfRound;
         // Whole-number corners: nothing is lost to truncation, so the sums are exact.
         EXPECT_EQ(diff->area() + both->area(), a->area()) << "round " << round;
         EXPECT_EQ(either->area(), a->area() + b->area() - both->area()) << "round " << round;
@@ -83,10 +91,8 @@ TEST(ClipProperties, TruncationCostsLessThanHalfAUnitPerTriangle) {
     RandomShapes shapes(7);
     for (int round = 0; round < kRounds; ++round) {
         // Corners off the whole numbers, so every triangle may lose up to a half.
-        std::unique_ptr<GPCPolygonSet> a(shapes.field(3.3f));
-        std::unique_ptr<GPCPolygonSet> b(shapes.band(3.3f));
-        std::unique_ptr<GPCPolygonSet> diff(a->differenceWithPolygonSet(b.get()));
-        std::unique_ptr<GPCPolygonSet> both(a->intersectWithPolygonSet(b.get()));
+        const FieldAndBand shapesOfRound(shapes, 3.3f);
+        const auto& [a, b, diff, both, either] = shapesOfRound;
         for (const GPCPolygonSet* s : {a.get(), diff.get(), both.get()}) {
             const double exact = geomtest::exactArea(*s);
             const double triangles = static_cast<double>(s->triangulateWithMask(s)->count());
@@ -104,11 +110,8 @@ TEST(ClipProperties, TruncationCostsLessThanHalfAUnitPerTriangle) {
 TEST(ClipProperties, MembershipFollowsSetAlgebra) {
     RandomShapes shapes(99);
     for (int round = 0; round < kRounds; ++round) {
-        std::unique_ptr<GPCPolygonSet> a(shapes.field(10.f));
-        std::unique_ptr<GPCPolygonSet> b(shapes.band(10.f));
-        std::unique_ptr<GPCPolygonSet> diff(a->differenceWithPolygonSet(b.get()));
-        std::unique_ptr<GPCPolygonSet> both(a->intersectWithPolygonSet(b.get()));
-        std::unique_ptr<GPCPolygonSet> either(a->unionWithPolygonSet(b.get()));
+        const FieldAndBand shapesOfRound(shapes, 10.f);
+        const auto& [a, b, diff, both, either] = shapesOfRound;
         std::unique_ptr<GPCPolygonSet> odd(a->xorWithPolygonSet(b.get()));
         for (int k = 0; k < 40; ++k) {
             // Off the 10-unit grid, so no probe lies on an edge.
