@@ -9,6 +9,16 @@ namespace tern {
 
 namespace {
 
+// The compiler's or linker's words on a shader or program, read with that kind's own calls.
+template <class GetParameter, class GetLog>
+std::vector<char> infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
+    getLog(object, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    return text;
+}
+
 GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -16,11 +26,7 @@ GLuint compileShader(GLenum type, const char* source) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        log("shader does not compile: %s", text.data());
+        log("shader does not compile: %s", infoLog(shader, glGetShaderiv, glGetShaderInfoLog).data());
         glDeleteShader(shader);
         return 0;
     }
@@ -53,11 +59,7 @@ bool GLProgram::initWithSources(const char* vertexSource, const char* fragmentSo
     GLint ok = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
-        glGetProgramInfoLog(program_, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        log("shader program does not link: %s", text.data());
+        log("shader program does not link: %s", infoLog(program_, glGetProgramiv, glGetProgramInfoLog).data());
         glDeleteProgram(program_);
         program_ = 0;
         return false;
