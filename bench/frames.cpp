@@ -32,6 +32,7 @@
 
 #include "FrameTimes.h"
 #include "MallocCount.h"
+#include "PlayfieldTestAccess.h"
 #include "app/AppDelegate.h"
 #include "app/GameManager.h"
 #include "bot/Bot.h"
@@ -89,7 +90,7 @@ LayerState readState() {
     s.layer = currentLayer();
     if (s.layer) {
         s.left = s.layer->leftPercent();
-        s.flying = s.layer->removedSet->count();
+        s.flying = s.layer->view().cutOffPieces().count();
         s.stopped = s.layer->gameStopped();
     }
     return s;
@@ -114,7 +115,7 @@ Kind classify(const LayerState& before, const LayerState& after) {
     if (!after.layer) return PLAY;
     if (after.layer != before.layer) g_framesInLevel = 0;
     ++g_framesInLevel;
-    if (!before.stopped && after.stopped) return after.layer->levelWon ? WIN : LOSS;
+    if (!before.stopped && after.stopped) return after.layer->view().won() ? WIN : LOSS;
     if (after.left != before.left && after.layer == before.layer) return CUT;
     if (g_framesInLevel <= 2) return LEVEL_START;
     if (after.flying > 0) return FADE;
@@ -187,15 +188,7 @@ void swipeDirection(int code) {
     swipe(code == 1 ? Vec2(d, 0) : code == 2 ? Vec2(-d, 0) : code == 4 ? Vec2(0, d) : Vec2(0, -d));
 }
 
-std::vector<PhysicsSprite*> ballsOf(MainGameLayer* layer) {
-    std::vector<PhysicsSprite*> all;
-    for (Array* list : {layer->balls, layer->monsters})
-        for (Ref* ref : *list) {
-            auto* ball = static_cast<PhysicsSprite*>(ref);
-            if (std::find(all.begin(), all.end(), ball) == all.end()) all.push_back(ball);
-        }
-    return all;
-}
+std::vector<PhysicsSprite*> ballsOf(MainGameLayer* layer) { return PlayfieldTestAccess::everyBall(*layer); }
 
 /// Puts the balls, still, in the top right corner of the field, where no cut below goes.
 void parkBalls(MainGameLayer* layer) {
@@ -210,10 +203,10 @@ void parkBalls(MainGameLayer* layer) {
     }
 }
 
-float runnerX(MainGameLayer* layer) { return layer->runner->getPositionX(); }
-float runnerY(MainGameLayer* layer) { return layer->runner->getPositionY(); }
+float runnerX(MainGameLayer* layer) { return layer->view().runnerPosition().x; }
+float runnerY(MainGameLayer* layer) { return layer->view().runnerPosition().y; }
 bool runnerStill(MainGameLayer* layer) {
-    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    const cpVect v = layer->view().runnerVelocity();
     return v.x == 0 && v.y == 0;
 }
 
@@ -243,7 +236,7 @@ void cutAt(MainGameLayer* layer, float x, bool upwards, bool loseOnIt) {
         runUntil([&] { return layer->gameStopped(); }, 120);
         return;
     }
-    runUntil([&] { return layer->gameStopped() || (layer->pathPoints->count() == 0 && runnerStill(layer)); }, 240);
+    runUntil([&] { return layer->gameStopped() || (!layer->view().cutting() && runnerStill(layer)); }, 240);
 }
 
 /// Plays the level on screen: a second of free play, then three cuts, the last winning it or,
@@ -304,7 +297,7 @@ void playFromSelection(int level, bool loseFirst, bool thenNext) {
     MainGameLayer* layer = currentLayer();
     if (!layer) return;
     frames(90);
-    if (loseFirst || !layer->levelWon) {
+    if (loseFirst || !layer->view().won()) {
         if (GameOverLayer* overlay = overlayOf(layer)) {
             g_forcedKind = REPLAY;
             frame([&] { overlay->onReplayMenu(nullptr); });
@@ -313,7 +306,7 @@ void playFromSelection(int level, bool loseFirst, bool thenNext) {
             frames(90);
         }
     }
-    if (thenNext && layer->levelWon) {
+    if (thenNext && layer->view().won()) {
         if (GameOverLayer* overlay = overlayOf(layer)) {
             frame([&] { overlay->onNextMenu(nullptr); });
             runUntil([&] { return currentLayer() != nullptr && currentLayer() != layer; }, 120);
@@ -325,7 +318,7 @@ void playFromSelection(int level, bool loseFirst, bool thenNext) {
     if (MainGameLayer* last = currentLayer())
         trace("level %d ends: %s, left %.1f %%", GameManager::getInstance()->getLevel(),
               !last->gameStopped() ? "still playing"
-              : last->levelWon     ? "won"
+              : last->view().won() ? "won"
                                    : "lost",
               last->leftPercent());
     quitLevel();

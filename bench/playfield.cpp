@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "MallocCount.h"
+#include "PlayfieldTestAccess.h"
 #include "app/GameManager.h"
 #include "field/BackgroundOutsideField.h"
 #include "geometry/GPCPolygon.h"
@@ -33,32 +34,19 @@ MainGameLayer* startLevel(int level, bool holdBalls, tern::Vec2 p = tern::Vec2(5
     tern::TestDriver::runFrames(1);
     MainScene* scene = MainScene::create();
     MainGameLayer* layer = scene->getGameLayer();
-    if (holdBalls) {
-        for (tern::Array* list : {layer->balls, layer->monsters}) {
-            for (tern::Ref* ref : *list) {
-                auto* ball = static_cast<tern::PhysicsSprite*>(ref);
-                ball->setPosition(p);
-                cpBodySetVelocity(ball->getCPBody(), cpvzero);
-                cpBodySetAngularVelocity(ball->getCPBody(), 0);
-            }
-        }
-    }
+    if (holdBalls) PlayfieldTestAccess::parkBalls(*layer, p);
     tern::Director::getInstance()->pushScene(scene);
     tern::TestDriver::runFrames(3);
     return layer;
 }
 
-void placeRunner(MainGameLayer* layer, tern::Vec2 p) {
-    layer->runner->setPosition(p);
-    cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
-}
+void placeRunner(MainGameLayer* layer, tern::Vec2 p) { PlayfieldTestAccess::placeRunner(*layer, p); }
 
 // Level 60 with its balls held still far from the path, and a cut of `legs` legs in progress: a
 // serpentine of long horizontal legs 45 apart, so the live leg overlaps only the one before it,
 // as in most real cuts. Returns the direction of the live leg; the runner is at `p`.
 Direction startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turnAllocations) {
-    layer->cutDirection = Direction::Up;
-    layer->cutStartPoint = tern::Vec2(100, 14);
+    PlayfieldTestAccess::aimCut(*layer, Direction::Up, tern::Vec2(100, 14));
     p = tern::Vec2(100, 40);
     placeRunner(layer, p);
     layer->beginClipingRect();
@@ -111,7 +99,7 @@ void BM_FrameUpdateDuringCut(benchmark::State& state) {
         tern::AutoreleasePool::getInstance()->clear();
         state.ResumeTiming();
     }
-    if (layer->gameStopped() || layer->pathSegmentCount != legs - 1)
+    if (layer->gameStopped() || layer->view().pathSegmentCount() != legs - 1)
         state.SkipWithError("the cut did not stay in progress");
     state.counters["allocations_per_frame"] = static_cast<double>(inUpdate) / static_cast<double>(frames ? frames : 1);
     state.counters["allocations_per_turn"] =
@@ -146,11 +134,10 @@ void BM_ProcessCuttingRect(benchmark::State& state) {
     long kept = 0, completionAllocations = 0, cuts = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        layer->fieldSet = std::make_unique<GPCPolygonSet>(&contour);
-        layer->removedSet->clearAll();
-        layer->pathPoints->addControlPoint(tern::Vec2(300, 11));
-        layer->pathDirections->addObject(tern::Integer::create(4));
-        layer->runner->setPosition(tern::Vec2(300, 1120));
+        PlayfieldTestAccess::replaceField(*layer, std::make_unique<GPCPolygonSet>(&contour));
+        PlayfieldTestAccess::cutOffPieces(*layer).clearAll();
+        PlayfieldTestAccess::layPath(*layer, {{tern::Vec2(300, 11), Direction::Up}});
+        PlayfieldTestAccess::runner(*layer)->setPosition(tern::Vec2(300, 1120));
         state.ResumeTiming();
         {
             MallocCount count;
@@ -159,14 +146,14 @@ void BM_ProcessCuttingRect(benchmark::State& state) {
         }
         ++cuts;
         state.PauseTiming();
-        kept = layer->fieldSet->count();
+        kept = layer->view().field().count();
         tern::AutoreleasePool::getInstance()->clear();
         state.ResumeTiming();
     }
     state.counters["vertices"] = contour.count();
     state.counters["pieces_kept"] = static_cast<double>(kept);
     state.counters["allocations_per_cut"] = static_cast<double>(completionAllocations) / static_cast<double>(cuts);
-    if (layer->removedSet->count() != 1) state.SkipWithError("the cut removed no piece");
+    if (layer->view().cutOffPieces().count() != 1) state.SkipWithError("the cut removed no piece");
     corners->release();
     tern::TestDriver::reset();
 }
@@ -185,23 +172,20 @@ BENCHMARK(BM_WholeFrameOfABusyLevel)->Unit(benchmark::kMicrosecond);
 // outside it (left_out:1).
 void BM_LevelFrameBackground(benchmark::State& state) {
     MainGameLayer* layer = startLevel(15, true, tern::Vec2(500, 800));
-    auto cut = [layer](std::initializer_list<std::pair<tern::Vec2, int>> legs, tern::Vec2 runnerAt) {
-        for (const auto& [point, code] : legs) {
-            layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(tern::Integer::create(code));
-        }
+    auto cut = [layer](std::initializer_list<std::pair<tern::Vec2, Direction>> legs, tern::Vec2 runnerAt) {
+        PlayfieldTestAccess::layPath(*layer, legs);
         placeRunner(layer, runnerAt);
         layer->processCuttingRect(nullptr);
     };
     if (state.range(0) > 0) {
-        layer->balls->at<tern::Node>(0)->setPosition(tern::Vec2(150, 500));
+        PlayfieldTestAccess::everyBall(*layer).front()->setPosition(tern::Vec2(150, 500));
         const float top = std::trunc(tern::Director::getInstance()->getVisibleSize().height) - 12;
-        cut({{{320.5f, 11}, 4}}, {320.5f, top});
-        cut({{{11, 200}, 1}, {{200, 200}, 8}}, {200, 12});
-        cut({{{629, 1000.25f}, 2}, {{450, 1000.25f}, 4}}, {450, top});
-        if (layer->fieldSet->count() != 2) state.SkipWithError("the cuts did not leave two pieces");
+        cut({{{320.5f, 11}, Direction::Up}}, {320.5f, top});
+        cut({{{11, 200}, Direction::Right}, {{200, 200}, Direction::Down}}, {200, 12});
+        cut({{{629, 1000.25f}, Direction::Left}, {{450, 1000.25f}, Direction::Up}}, {450, top});
+        if (layer->view().field().count() != 2) state.SkipWithError("the cuts did not leave two pieces");
     }
-    if (state.range(1) == 0) layer->background->leaveOut(nullptr);
+    if (state.range(1) == 0) PlayfieldTestAccess::background(*layer)->leaveOut(nullptr);
     // Past the pieces flying away.
     tern::TestDriver::runFrames(30);
     for (auto _ : state) {
@@ -266,7 +250,7 @@ void BM_QuietFramesOffTheField(benchmark::State& state) {
         if (here > 0) ++framesThatAllocate;
         ++frames;
     }
-    if (layer->gameStopped() || layer->pathPoints->count() != 0) state.SkipWithError("a cut started");
+    if (layer->gameStopped() || layer->view().cutting()) state.SkipWithError("a cut started");
     state.counters["allocations_per_frame"] = static_cast<double>(counted) / static_cast<double>(frames ? frames : 1);
     state.counters["frames_that_allocate"] = static_cast<double>(framesThatAllocate);
     tern::TestDriver::reset();

@@ -82,8 +82,8 @@ void BM_FrameLogicWithNormalBalls(benchmark::State& state) {
     tern::TestDriver::runFrames(30);
     tern::Scheduler* scheduler = tern::Director::getInstance()->getScheduler();
     for (auto _ : state) scheduler->update(1.f / 60.f);
-    state.counters["balls"] = static_cast<double>(layer->balls->count());
-    state.counters["fieldArea"] = layer->initialFieldArea;
+    state.counters["balls"] = static_cast<double>(layer->view().fieldBalls().count());
+    state.counters["fieldArea"] = layer->view().startingArea();
     tern::TestDriver::reset();
 }
 BENCHMARK(BM_FrameLogicWithNormalBalls)

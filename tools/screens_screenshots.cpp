@@ -12,6 +12,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include "PlayfieldTestAccess.h"
 #include "ScriptedFrames.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygonSet.h"
@@ -110,8 +111,8 @@ void shootCutAndLoss() {
     TestDriver::runSeconds(0.3f);
     shoot("a cut", "level_play.png");
     // The first ball goes where the runner has just been, across the path it leaves.
-    auto* ball = static_cast<PhysicsSprite*>(layer->balls->objectAtIndex(0));
-    const Vec2 runner = layer->runner->getPosition();
+    PhysicsSprite* ball = PlayfieldTestAccess::everyBall(*layer).front();
+    const Vec2 runner = layer->view().runnerPosition();
     ball->setPosition(runner + Vec2(-60, 60));
     cpBodySetVelocity(ball->getCPBody(), cpv(0, -400));
     if (!runUntil([&] { return layer->gameStopped(); }, 120)) layer->processStopGame(ball);
@@ -126,7 +127,7 @@ void shootWins() {
         g_ok = false;
         log("level 1's winning cut could not begin");
     }
-    runUntil([&] { return layer->removedSet->count() > 0 || layer->gameStopped(); }, 200);
+    runUntil([&] { return layer->view().cutOffPieces().count() > 0 || layer->gameStopped(); }, 200);
     TestDriver::runSeconds(0.12f);
     shoot("a piece flying");
     runUntil([&] { return layer->gameStopped(); }, 200);

@@ -124,7 +124,7 @@ public:
         tern::Director::getInstance()->pushScene(scene);
         tern::TestDriver::runFrames(1);
         layer_ = scene->getGameLayer();
-        area_ = layer_->fieldSet->area();
+        area_ = layer_->view().field().area();
         return layer_;
     }
 
@@ -145,13 +145,13 @@ public:
         ++frames;
         if (layer != layer_) {
             layer_ = layer;
-            if (layer) area_ = layer->fieldSet->area();
+            if (layer) area_ = layer->view().field().area();
         } else if (layer) {
-            const float now = layer->fieldSet->area();
+            const float now = layer->view().field().area();
             if (!std::isfinite(now) || now > area_ + 1.f) fail("the field grew", cuts, level);
             if (now < area_) ++cuts;
             area_ = now;
-            const tern::Vec2 p = layer->runner->getPosition();
+            const tern::Vec2 p = layer->view().runnerPosition();
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0 || p.y < 0 || p.x > visible_.width ||
                 p.y > visible_.height)
                 fail("the runner left the frame", cuts, level);
@@ -187,8 +187,8 @@ public:
                 // During a cut, half the swipes head for the nearest wall, as a player closing
                 // the cut would; the rest, and every swipe off a cut, go anywhere.
                 Direction code = directions[lrand48() % 4];
-                if (layer->pathPoints->count() > 0 && lrand48() % 2 == 0) {
-                    const tern::Vec2 r = layer->runner->getPosition();
+                if (layer->view().cutting() && lrand48() % 2 == 0) {
+                    const tern::Vec2 r = layer->view().runnerPosition();
                     const float toWall[4] = {visible_.width - r.x, r.x, visible_.height - r.y, r.y};
                     code = directions[std::min_element(toWall, toWall + 4) - toWall];
                 }
@@ -197,7 +197,7 @@ public:
             step(f % options_.drawEvery == 0);
             afterFrame(layer, level);
         }
-        if (layer->gameStopped()) ++(layer->levelWon ? wins : losses);
+        if (layer->gameStopped()) ++(layer->view().won() ? wins : losses);
     }
 
     /// Levels played by the bot from `first`, to the end of its run, then the saved progress
@@ -287,7 +287,7 @@ private:
             fail("a result line that says other than the result: \"" + line + "\"", cuts, expected);
         MainGameLayer* layer = Bot::activeLayer();
         if (!layer || !layer->gameStopped()) fail("a result for a level still playing: " + line, cuts, expected);
-        if (layer->levelWon != won) fail("a result other than the level's: " + line, cuts, expected);
+        if (layer->view().won() != won) fail("a result other than the level's: " + line, cuts, expected);
         const float left = layer->leftPercent();
         if (std::fabs(100.f - left - cleared) > 0.06f)
             fail("a share cleared other than the level's: " + line, cuts, expected);

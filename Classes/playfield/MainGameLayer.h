@@ -156,8 +156,37 @@ public:
     cpVect makeRandomVeclocity();
     void resetCurrentLevel();
 
-    // The playfield's state record. Every file of the playfield reads and writes it, and the
-    // tests inspect it, so it stays open.
+private:
+    // Readers outside the playfield go through view(). The tests, benchmarks and tools that lay a
+    // level out by hand have the one access below, defined under tests/ and never in the game.
+    friend class PlayfieldView;
+    friend class PlayfieldTestAccess;
+
+    MainGameLayer() = default;
+    /// Stops play under an overlay (once).
+    void holdPlay();
+    /// Puts an overlay (the pause overlay or the question) in place of the one showing.
+    void showOverlay(PauseLayer* overlay);
+    void showPauseOverlay();
+    void askBefore(WayOut way);
+    void goOut(WayOut way);
+    template <class T, class... Args>
+    friend T* tern::createAutoreleased(Args&&... args);
+    void fadeFirstRunGuide();
+    void resetPath();
+    /// The band of the path so far and of the live leg to the runner, on the path node.
+    void showPathBand(tern::Vec2 runnerAt);
+    tern::PhysicsSprite* addBall(BodyKind kind, tern::Vec2 p);
+    void removeBorderLines();
+    void stepSpaceOneFrame();
+    // The layer owns the space and everything in it. Every shape it lets go of, a border line,
+    // a path segment or the whole space's contents, goes through freeShape (which knows the
+    // path segments' pool); bodies and the space itself go only in releasePhysics.
+    void freeShape(cpShape* shape);
+    void releasePhysics();
+    PlayfieldBody* bodyRecord(cpBody* body);
+
+    // The playfield's state record. Every file of the playfield reads and writes it.
     cpSpace* space = nullptr;
     cpShape* frameWalls[4] = {nullptr, nullptr, nullptr, nullptr};
     tern::ParticleSystem* cutParticles = nullptr;
@@ -206,31 +235,6 @@ public:
     tern::Vec2 touchCurrent;
     bool paused = false;
     long physicsSteps = 0;  // whole frames of physics run so far
-
-private:
-    MainGameLayer() = default;
-    /// Stops play under an overlay (once).
-    void holdPlay();
-    /// Puts an overlay (the pause overlay or the question) in place of the one showing.
-    void showOverlay(PauseLayer* overlay);
-    void showPauseOverlay();
-    void askBefore(WayOut way);
-    void goOut(WayOut way);
-    template <class T, class... Args>
-    friend T* tern::createAutoreleased(Args&&... args);
-    void fadeFirstRunGuide();
-    void resetPath();
-    /// The band of the path so far and of the live leg to the runner, on the path node.
-    void showPathBand(tern::Vec2 runnerAt);
-    tern::PhysicsSprite* addBall(BodyKind kind, tern::Vec2 p);
-    void removeBorderLines();
-    void stepSpaceOneFrame();
-    // The layer owns the space and everything in it. Every shape it lets go of, a border line,
-    // a path segment or the whole space's contents, goes through freeShape (which knows the
-    // path segments' pool); bodies and the space itself go only in releasePhysics.
-    void freeShape(cpShape* shape);
-    void releasePhysics();
-    PlayfieldBody* bodyRecord(cpBody* body);
 
     // Stable storage for the bodies' user data; a deque never moves what it holds.
     std::deque<PlayfieldBody> bodyRecords_;

@@ -27,6 +27,8 @@ std::vector<const cpShape*> PlayfieldView::borderLines() const {
     return lines;
 }
 
+const GPCPolygonSet& PlayfieldView::cutOffPieces() const { return *layer_->removedSet; }
+
 const tern::Array& PlayfieldView::fieldBalls() const { return *layer_->balls; }
 
 const tern::Array& PlayfieldView::monsters() const { return *layer_->monsters; }
@@ -62,6 +64,8 @@ bool PlayfieldView::touchActive() const { return layer_->touchActive; }
 tern::Vec2 PlayfieldView::touchStart() const { return layer_->touchStart; }
 
 tern::Vec2 PlayfieldView::touchCurrent() const { return layer_->touchCurrent; }
+
+bool PlayfieldView::guideShown() const { return layer_->guideShown; }
 
 bool PlayfieldView::won() const { return layer_->levelWon; }
 

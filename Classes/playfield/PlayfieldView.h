@@ -25,6 +25,8 @@ public:
     /// The four frame walls and the border lines around the field, as physics segments.
     std::vector<const cpShape*> frameWalls() const;
     std::vector<const cpShape*> borderLines() const;
+    /// The pieces a cut has just taken off, sliding away as they fade.
+    const GPCPolygonSet& cutOffPieces() const;
 
     // The balls: those that hold the field (normal balls and the monsters that hold it), and
     // every monster; a monster that holds the field is in both.
@@ -52,6 +54,8 @@ public:
     tern::Vec2 touchCurrent() const;
 
     // How the level stands.
+    /// The first run's guide is on the field (until the first swipe).
+    bool guideShown() const;
     bool won() const;
     bool over() const;
     /// The result overlay, once the level has ended (null before).

@@ -113,20 +113,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
         out += "]";
     } else if (auto* play = dynamic_cast<MainScene*>(running)) {
         MainGameLayer* layer = play->getGameLayer();
-        if (layer && layer->fieldSet) {
+        if (layer) {
+            const PlayfieldView view = layer->view();
             std::snprintf(text, sizeof text,
                           ",\"level\":%d,\"percent\":%.2f,\"pieces\":%d,\"area\":%.1f,\"path\":%u,\"over\":%s,"
                           "\"won\":%s,\"guide\":%s,\"paused\":%s",
-                          game->getLevel(), static_cast<double>(layer->leftPercent()), layer->fieldSet->count(),
-                          static_cast<double>(layer->fieldSet->area()),
-                          layer->pathPoints ? static_cast<unsigned>(layer->pathPoints->count()) : 0u,
-                          layer->gameStopped() ? "true" : "false", layer->levelWon ? "true" : "false",
-                          layer->guideShown ? "true" : "false", layer->paused ? "true" : "false");
+                          game->getLevel(), static_cast<double>(view.leftPercent()), view.field().count(),
+                          static_cast<double>(view.field().area()), static_cast<unsigned>(view.pathPoints().count()),
+                          view.over() ? "true" : "false", view.won() ? "true" : "false",
+                          view.guideShown() ? "true" : "false", layer->isPaused() ? "true" : "false");
             out += text;
             // Every ball, monsters too (a monster may be on both lists).
             std::vector<const tern::Node*> balls;
-            for (tern::Array* list : {layer->balls, layer->monsters}) {
-                for (size_t i = 0; list && i < list->count(); ++i) {
+            for (const tern::Array* list : {&view.fieldBalls(), &view.monsters()}) {
+                for (size_t i = 0; i < list->count(); ++i) {
                     const auto* ball = dynamic_cast<const tern::Node*>(list->objectAtIndex(i));
                     if (ball && std::find(balls.begin(), balls.end(), ball) == balls.end()) balls.push_back(ball);
                 }
@@ -142,13 +142,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillane_state() {
             if (auto* pause = dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay)))
                 if (tern::MenuItem* resume = pause->isQuestion() ? nullptr : pause->getResumeButton())
                     appendPoint(out, "resume", worldPosition(resume));
-            if (layer->runner) {
-                appendPoint(out, "runner", layer->runner->getPosition());
-                if (cpBody* body = layer->runner->getCPBody()) {
-                    const cpVect v = cpBodyGetVelocity(body);
-                    appendPoint(out, "velocity", tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y)));
-                }
-            }
+            appendPoint(out, "runner", view.runnerPosition());
+            const cpVect v = view.runnerVelocity();
+            appendPoint(out, "velocity", tern::Vec2(static_cast<float>(v.x), static_cast<float>(v.y)));
         }
     }
     // The save notice on screen, if any (text of the game's own; no quotes or backslashes).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlayfieldTestAccess.h"
 #include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "bot/Bot.h"
@@ -97,31 +98,31 @@ TEST_P(BotThreatTest, ClosesTheCutAnotherWayWhenABallIsSentAtThePath) {
     while (frame < 2000) {
         step();
         layer = Bot::activeLayer();
-        if (layer && layer->pathPoints->count() > 0 &&
-            layer->runner->getPosition().distance(layer->pathPoints->getControlPointAtIndex(0)) > threat.into)
+        if (layer && layer->view().cutting() &&
+            layer->view().runnerPosition().distance(layer->view().pathPoints().getControlPointAtIndex(0)) > threat.into)
             break;
     }
     ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(layer->pathPoints->count(), 1u) << "no cut began, or it has turned already";
+    ASSERT_EQ(layer->view().pathPoints().count(), 1u) << "no cut began, or it has turned already";
     ASSERT_FALSE(layer->gameStopped());
 
-    const cpVect v = cpBodyGetVelocity(layer->runner->getCPBody());
+    const cpVect v = layer->view().runnerVelocity();
     tern::Vec2 ahead(static_cast<float>(v.x), static_cast<float>(v.y));
     ahead = ahead / ahead.length();
-    const tern::Vec2 runner = layer->runner->getPosition();
+    const tern::Vec2 runner = layer->view().runnerPosition();
     // From the side nearer the middle of the screen.
     const tern::Vec2 middle(320, 568);
     tern::Vec2 across(ahead.y, -ahead.x);
     if ((runner + across * 150.f).distance(middle) > (runner - across * 150.f).distance(middle)) across = -across;
     const tern::Vec2 from = runner + ahead * threat.ahead + across * 150.f;
-    auto* ball = static_cast<tern::PhysicsSprite*>(layer->balls->objectAtIndex(0));
+    tern::PhysicsSprite* ball = PlayfieldTestAccess::everyBall(*layer).front();
     cpBodySetPosition(ball->getCPBody(), cpv(from.x, from.y));
     cpBodySetVelocity(ball->getCPBody(), cpv(-across.x * threat.speed, -across.y * threat.speed));
 
     long closedAt = -1;
     for (long k = 0; k < 180 && !layer->gameStopped(); ++k) {
         step();
-        if (layer->pathPoints->count() == 0) {
+        if (!layer->view().cutting()) {
             closedAt = k;
             break;
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlayfieldTestAccess.h"
 #include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "bot/BallForecast.h"
@@ -58,7 +59,7 @@ protected:
         // The balls held still in a column at the right, clear of every row's path: the
         // forecast then knows where they are, and no row ends the level.
         float y = 300;
-        for (tern::Array* list : {layer->balls, layer->monsters}) {
+        for (tern::Array* list : PlayfieldTestAccess::ballLists(*layer)) {
             for (tern::Ref* ref : *list) {
                 auto* ball = static_cast<tern::PhysicsSprite*>(ref);
                 ball->setPosition(tern::Vec2(560, y));
@@ -72,7 +73,7 @@ protected:
         tern::TestDriver::runFrames(40);
     }
 
-    bool atRest() const { return cpvlength(cpBodyGetVelocity(layer->runner->getCPBody())) < 1e-9; }
+    bool atRest() const { return cpvlength(layer->view().runnerVelocity()) < 1e-9; }
 
     /// Plays the swipes through the game, as a finger would make them, until the runner stops.
     Played play(const Swipes& swipes) {
@@ -93,17 +94,17 @@ protected:
                 out.over = true;
                 break;
             }
-            if (layer->pathPoints->count() > 0) {
+            if (layer->view().cutting()) {
                 if (out.beginFrame == 0) out.beginFrame = k;
-                out.points = layer->pathPoints->getControlPoints();
+                out.points = layer->view().pathPoints().getControlPoints();
             }
             if (next == swipes.size() && atRest()) {
                 out.stopFrame = k;
-                out.stop = layer->runner->getPosition();
+                out.stop = layer->view().runnerPosition();
                 break;
             }
         }
-        out.fieldLeft = layer->fieldSet->area();
+        out.fieldLeft = layer->view().field().area();
         return out;
     }
 
@@ -126,9 +127,8 @@ TEST_P(ModelMatchesGameTest, SameSwipesSameCut) {
         ASSERT_GT(shaped.stopFrame, 0) << "the shaping cut did not end";
         tern::TestDriver::runFrames(30);  // the pieces fly away
     }
-    layer->runner->setPosition(row.runnerAt);
-    cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
-    const float fieldBefore = layer->fieldSet->area();
+    PlayfieldTestAccess::placeRunner(*layer, row.runnerAt);
+    const float fieldBefore = layer->view().field().area();
 
     BallForecast forecast;
     forecast.run(layer->view(), CutPlanner::kForecastFrames);

@@ -213,8 +213,9 @@ TEST_F(PlayfieldTest, BackgroundFollowsTheFieldThroughCutsAndResets) {
     startLevel(1);
     const tern::Size screen = screenSize();
     const double screenArea = static_cast<double>(screen.width) * screen.height;
-    const PRFilledPolygon* drawn = layer->background->getDrawnFill();
-    ASSERT_NE(drawn, layer->background->getWholeFill());
+    const BackgroundOutsideField* background = PlayfieldTestAccess::background(*layer);
+    const PRFilledPolygon* drawn = background->getDrawnFill();
+    ASSERT_NE(drawn, background->getWholeFill());
     const double frame = screenArea - contourArea(box(32, 32, screen.width - 32, screen.height - 32));
     EXPECT_DOUBLE_EQ(trianglesArea(drawn), frame);
 
@@ -227,7 +228,7 @@ TEST_F(PlayfieldTest, BackgroundFollowsTheFieldThroughCutsAndResets) {
     reachBorder();
     ASSERT_EQ(fieldPieces(), 2);
     ASSERT_EQ(piecesFlyingAway(), 1);
-    EXPECT_DOUBLE_EQ(trianglesArea(drawn), screenArea - exactArea(layer->fieldSet.get()));
+    EXPECT_DOUBLE_EQ(trianglesArea(drawn), screenArea - exactArea(&layer->view().field()));
 
     layer->resetCurrentLevel();
     EXPECT_DOUBLE_EQ(trianglesArea(drawn), frame);
@@ -238,7 +239,7 @@ TEST_F(PlayfieldTest, BackgroundFollowsTheFieldThroughCutsAndResets) {
     for (int subLevel = 0; subLevel < 5; ++subLevel) {
         const char* pattern = MainGameLayer::fillTextureForSubLevel(subLevel);
         SCOPED_TRACE(pattern);
-        EXPECT_TRUE(FieldModel::rebuildFill(parent, nodes, layer->fieldSet.get(),
+        EXPECT_TRUE(FieldModel::rebuildFill(parent, nodes, &layer->view().field(),
                                             tern::Director::getInstance()->getTextureCache()->addImage(pattern), 0));
     }
 }

@@ -15,13 +15,13 @@ TEST_F(PlayfieldTest, StartingRectangleGetsFourLinesTwentyOutside) {
     const std::vector<Segment> expected = {
         {12, 12, 12, h - 12}, {12, 12, 628, 12}, {12, h - 12, 628, h - 12}, {628, 12, 628, h - 12}};
     EXPECT_EQ(borderSegments(), expected);
-    for (cpShape* shape : borderLineShapes()) {
+    for (const cpShape* shape : borderLineShapes()) {
         EXPECT_EQ(cpShapeGetCollisionType(shape), CollisionType::Border);
         EXPECT_EQ(cpSegmentShapeGetRadius(shape), static_cast<double>(1.2f));
         EXPECT_EQ(cpShapeGetElasticity(shape), 1.0);
         EXPECT_EQ(cpShapeGetFriction(shape), 1.0);
         EXPECT_EQ(MainGameLayer::bodyKind(cpShapeGetBody(shape)), BodyKind::LineBody);
-        EXPECT_TRUE(cpSpaceContainsShape(layer->space, shape));
+        EXPECT_EQ(cpShapeGetSpace(shape), PlayfieldTestAccess::space(*layer));
     }
 }
 
@@ -90,8 +90,9 @@ int windingOf(const GPCPolygon& contour) {
 // every edge. What the rebuild makes, however it finds its answers, must be the same.
 std::vector<Segment> plainBorder(MainGameLayer* layer) {
     std::vector<Segment> out;
-    for (int i = 0; i < layer->fieldSet->count(); ++i) {
-        const std::unique_ptr<GPCPolygon> contour(layer->fieldSet->polygonAtIndex(i));
+    const GPCPolygonSet& field = layer->view().field();
+    for (int i = 0; i < field.count(); ++i) {
+        const std::unique_ptr<GPCPolygon> contour(field.polygonAtIndex(i));
         const std::vector<tern::Vec2> p = contour->toArray()->getControlPoints();
         if (p.empty()) continue;
         tern::PointArray* starts = tern::PointArray::create(p.size());
@@ -116,7 +117,7 @@ std::vector<Segment> plainBorder(MainGameLayer* layer) {
             if (shape == nullptr) continue;
             const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
             out.push_back({float(a.x), float(a.y), float(b.x), float(b.y)});
-            cpSpaceRemoveShape(layer->space, shape);
+            cpSpaceRemoveShape(PlayfieldTestAccess::space(*layer), shape);
             cpShapeFree(shape);
         }
     }
@@ -153,14 +154,14 @@ TEST_F(PlayfieldTest, RebuiltBorderIsThePlainConstructionOnDetailedFields) {
             const std::unique_ptr<GPCPolygonSet> notch(rectangleSet(x, y, x + w, y + h));
             field.reset(field->differenceWithPolygonSet(notch.get()));
         }
-        layer->fieldSet = std::move(field);
+        PlayfieldTestAccess::replaceField(*layer, std::move(field));
         layer->restructBorderLine();
         const std::vector<Segment> rebuilt = borderSegments();
         EXPECT_EQ(rebuilt, plainBorder(layer)) << "round " << round;
         // The edges that get lines of their own unless merged.
         size_t edges = 0;
-        for (int i = 0; i < layer->fieldSet->count(); ++i) {
-            const std::unique_ptr<GPCPolygon> contour(layer->fieldSet->polygonAtIndex(i));
+        for (int i = 0; i < layer->view().field().count(); ++i) {
+            const std::unique_ptr<GPCPolygon> contour(layer->view().field().polygonAtIndex(i));
             tern::Array* kept = tern::Array::create();
             SegmentContainer::contourEdges(contour->toArray()->getControlPoints(), windingOf(*contour),
                                            tern::PointArray::create(4), kept);
@@ -222,7 +223,7 @@ bool probesMisreadAnEdge(MainGameLayer* layer, const GPCPolygonSet& field) {
         cpShape* shape = layer->makeRealBorderFromSegment(edge, contour, edge->getDirection());
         if (shape == nullptr) return Segment{NAN, NAN, NAN, NAN};
         const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
-        cpSpaceRemoveShape(layer->space, shape);
+        cpSpaceRemoveShape(PlayfieldTestAccess::space(*layer), shape);
         cpShapeFree(shape);
         return Segment{float(a.x), float(a.y), float(b.x), float(b.y)};
     };
@@ -289,10 +290,11 @@ TEST_F(PlayfieldTest, ThinWallsGetTheGrownFieldsLines) {
                 SCOPED_TRACE(std::string(c.name) + ", wall " + std::to_string(w) + (flip ? ", clockwise" : ""));
                 std::unique_ptr<GPCPolygonSet> field(fieldWithout(c.cuts));
                 if (flip) field.reset(reversed(*field));
-                layer->fieldSet = std::move(field);
+                PlayfieldTestAccess::replaceField(*layer, std::move(field));
                 std::vector<Segment> grown;
-                ASSERT_TRUE(grownBorder(*layer->fieldSet, grown));
-                ASSERT_TRUE(probesMisreadAnEdge(layer, *layer->fieldSet)) << "no edge of the field misleads a probe";
+                ASSERT_TRUE(grownBorder(layer->view().field(), grown));
+                ASSERT_TRUE(probesMisreadAnEdge(layer, layer->view().field()))
+                    << "no edge of the field misleads a probe";
                 layer->restructBorderLine();
                 EXPECT_EQ(borderSegments(), grown);
             }
@@ -346,7 +348,7 @@ TEST_F(PlayfieldTest, BorderAfterRandomCutsIsTheGrownFields) {
         if (field->count() == 0 || !grownBorder(*field, grown)) continue;
         ++compared;
         misreadByProbe += probesMisreadAnEdge(layer, *field);
-        layer->fieldSet = std::move(field);
+        PlayfieldTestAccess::replaceField(*layer, std::move(field));
         layer->restructBorderLine();
         EXPECT_EQ(borderSegments(), grown) << "round " << round;
         tern::AutoreleasePool::getInstance()->clear();
@@ -387,7 +389,8 @@ namespace {
 void cutAway(MainGameLayer* layer, std::initializer_list<std::array<float, 4>> blocks) {
     for (const auto& [x0, y0, x1, y1] : blocks) {
         const std::unique_ptr<GPCPolygonSet> block(rectangleSet(x0, y0, x1, y1));
-        layer->fieldSet.reset(layer->fieldSet->differenceWithPolygonSet(block.get()));
+        PlayfieldTestAccess::replaceField(
+            *layer, std::unique_ptr<GPCPolygonSet>(layer->view().field().differenceWithPolygonSet(block.get())));
     }
     layer->restructBorderLine();
 }

@@ -208,7 +208,7 @@ TEST_F(PlayfieldTest, PathNodeFollowsTheRunnerWithTheFinishedLegsKept) {
     startLevel(1);
     parkBalls(tern::Vec2(560, 1000));
     layPath({{{100, 300}, Direction::Right}, {{400, 300}, Direction::Up}}, {400, 400});
-    const PRFilledPolygon* drawn = layer->pathFillNode;
+    const PRFilledPolygon* drawn = &PlayfieldTestAccess::pathFill(*layer);
     const float width = static_cast<float>(drawn->getTexture()->getPixelsWide());
     const float scale = tern::Director::getInstance()->getContentScaleFactor();
     for (int frame = 0; frame < 4; ++frame) {

@@ -66,7 +66,7 @@ TEST_F(PlayfieldTest, ThePathBeingCutHasAPulsingWarningEdgeOutsideItsBand) {
     reachBorder();
     TestDriver::runFrames(25);
     EXPECT_FALSE(warning(TestDriver::pixelAt(Vec2(205, row))));
-    EXPECT_FALSE(layer->pathEdge->isVisible());
+    EXPECT_FALSE(PlayfieldTestAccess::pathEdge(*layer)->isVisible());
 }
 
 TEST_F(PlayfieldTest, TheRunnerGlowsWhereverItGoes) {
@@ -77,13 +77,13 @@ TEST_F(PlayfieldTest, TheRunnerGlowsWhereverItGoes) {
         if (auto* h = dynamic_cast<RunnerHalo*>(child)) halo = h;
     ASSERT_NE(halo, nullptr);
     // Over two and a half times the runner's drawn size, and under it.
-    const float runnerSize = layer->runner->getContentSize().width * layer->runner->getScale();
+    const float runnerSize = layer->view().runner().getContentSize().width * layer->view().runner().getScale();
     EXPECT_GE(halo->getContentSize().width * halo->getScale(), 2.5f * runnerSize);
 
     for (const Vec2 at : {Vec2(16, 300), Vec2(320, 600)}) {  // on the cleared frame, over the field
         placeRunner(at);
         TestDriver::runFrames(1);
-        EXPECT_EQ(halo->getPosition(), layer->runner->getPosition());
+        EXPECT_EQ(halo->getPosition(), layer->view().runnerPosition());
         // Beside the runner, the glow shows against the ground as it is without it.
         const Vec2 beside = at + Vec2(0, runnerSize * 0.8f);
         const Color4B glowing = TestDriver::pixelAt(beside);

@@ -27,9 +27,10 @@ TEST_F(PlayfieldTest, OneFillNodePerPieceAndTheDecorationOnce) {
     setFieldPieces(pieces);
     layer->setUpFillTexture();
     EXPECT_EQ(fieldPiecesDrawn(), 3u);
-    ASSERT_EQ(layer->fillNodes->count(), 3u);
+    const tern::Array& fills = PlayfieldTestAccess::fieldFills(*layer);
+    ASSERT_EQ(fills.count(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        auto* fill = layer->fillNodes->at<PRFilledPolygon>(i);
+        auto* fill = fills.at<PRFilledPolygon>(i);
         EXPECT_EQ(fill->getParent(), layer);
         EXPECT_EQ(fill->getLocalZOrder(), PlayfieldZ::FieldFill);
         EXPECT_EQ(fill->getPosition(), tern::Vec2(0, 0));

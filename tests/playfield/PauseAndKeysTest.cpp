@@ -185,10 +185,10 @@ TEST_F(PauseAndKeysTest, ParticlesAndActionsWaitWhilePaused) {
     tern::TestDriver::runFrames(6);
     key(tern::KeyCode::KEY_P);
     const float x = mover->getPositionX();
-    const size_t particles = layer->cutParticles->getParticleCount();
+    const size_t particles = PlayfieldTestAccess::cutParticles(*layer).getParticleCount();
     tern::TestDriver::runFrames(20);
     EXPECT_FLOAT_EQ(mover->getPositionX(), x);
-    EXPECT_EQ(layer->cutParticles->getParticleCount(), particles);
+    EXPECT_EQ(PlayfieldTestAccess::cutParticles(*layer).getParticleCount(), particles);
     key(tern::KeyCode::KEY_P);
     tern::TestDriver::runFrames(5);
     EXPECT_GT(mover->getPositionX(), x);

@@ -25,19 +25,20 @@ protected:
         parkBalls(tern::Vec2(560, 1050));
         placeRunner(tern::Vec2(80, 1050));
         // Let the parked balls' own contacts begin before counting.
-        stepSeconds(layer->space, 0.05);
+        stepSeconds(PlayfieldTestAccess::space(*layer), 0.05);
         beginCount = 0;
-        cpSpaceAddDefaultCollisionHandler(layer->space)->beginFunc = countBegin;
+        cpSpaceAddDefaultCollisionHandler(PlayfieldTestAccess::space(*layer))->beginFunc = countBegin;
     }
 
     /// A free body of the given kind: a ball's circle, or the runner's small one for the runner's kind.
     cpBody* addBody(BodyKind kind, cpVect at, cpVect velocity) {
-        cpBody* body = cpSpaceAddBody(layer->space, cpBodyNew(1, 1));
+        cpBody* body = cpSpaceAddBody(PlayfieldTestAccess::space(*layer), cpBodyNew(1, 1));
         cpBodySetPosition(body, at);
         cpBodySetVelocity(body, velocity);
         layer->setBodyKind(body, kind, nullptr);
         const bool runnerLike = kind == BodyKind::Runner;
-        cpShape* shape = cpSpaceAddShape(layer->space, cpCircleShapeNew(body, runnerLike ? 1 : 24, cpvzero));
+        cpShape* shape =
+            cpSpaceAddShape(PlayfieldTestAccess::space(*layer), cpCircleShapeNew(body, runnerLike ? 1 : 24, cpvzero));
         cpShapeSetCollisionType(shape, runnerLike ? CollisionType::Runner : CollisionType::Ball);
         cpShapeSetElasticity(shape, 1);
         cpShapeSetFriction(shape, 1);
@@ -48,14 +49,14 @@ protected:
     void removeBody(cpBody* body) {
         for (auto it = shapes_.begin(); it != shapes_.end();) {
             if (cpShapeGetBody(*it) == body) {
-                cpSpaceRemoveShape(layer->space, *it);
+                cpSpaceRemoveShape(PlayfieldTestAccess::space(*layer), *it);
                 cpShapeFree(*it);
                 it = shapes_.erase(it);
             } else {
                 ++it;
             }
         }
-        cpSpaceRemoveBody(layer->space, body);
+        cpSpaceRemoveBody(PlayfieldTestAccess::space(*layer), body);
         cpBodyFree(body);
     }
 
@@ -80,7 +81,7 @@ TEST_F(KindFilterTest, BodiesBounceOrPassByKind) {
         beginCount = 0;
         cpBody* mover = addBody(c.mover, cpv(230, 600), cpv(300, 0));
         cpBody* still = addBody(c.still, cpv(300, 600), cpvzero);
-        stepSeconds(layer->space, 0.25);
+        stepSeconds(PlayfieldTestAccess::space(*layer), 0.25);
         const bool bounced = cpBodyGetVelocity(still).x > 100;
         EXPECT_EQ(bounced, c.bounce);
         if (!c.bounce) {
@@ -112,7 +113,7 @@ TEST_F(KindFilterTest, BallsAgainstBorderLinesAndFrameWalls) {
         SCOPED_TRACE(c.kind);
         beginCount = 0;
         cpBody* ball = addBody(c.kind, c.from, c.velocity);
-        stepSeconds(layer->space, 0.25);
+        stepSeconds(PlayfieldTestAccess::space(*layer), 0.25);
         const bool reversed = cpBodyGetVelocity(ball).x * c.velocity.x < 0;
         EXPECT_EQ(reversed, c.bounce);
         EXPECT_EQ(beginCount, 1);
@@ -130,7 +131,7 @@ TEST_F(KindFilterTest, BallThroughThePathLosesEvenWhenItPassesThrough) {
     tern::PhysicsSprite* ball = ballOfKind(BodyKind::GhostBall);
     ball->setPosition(tern::Vec2(240, 600));
     cpBodySetVelocity(ball->getCPBody(), cpv(300, 0));
-    stepSeconds(layer->space, 0.25);
+    stepSeconds(PlayfieldTestAccess::space(*layer), 0.25);
     EXPECT_TRUE(levelOver());
     // The culprit stopped where it touched.
     EXPECT_EQ(cpBodyGetVelocity(ball->getCPBody()).x, 0);
@@ -171,7 +172,7 @@ TEST_F(PlayfieldTest, RunnerIntoItsOwnOlderLegLoses) {
     EXPECT_FALSE(resultOverlay()->getIsWin());
     // The runner is the culprit, shown at full size.
     tern::TestDriver::runFrames(10);
-    EXPECT_FLOAT_EQ(layer->runner->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(layer->view().runner().getScale(), 1.0f);
     // The path stays as it was until the level is replayed.
     EXPECT_EQ(legs().size(), 3u);
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "PRKit/PRFilledPolygon.h"
+#include "PlayfieldTestAccess.h"
 #include "ProgressFixture.h"
 #include "app/GameManager.h"
 #include "geometry/GPCPolygon.h"
@@ -56,37 +57,14 @@ protected:
     }
 
     /// Every ball sprite, normal or monster, once.
-    std::vector<tern::PhysicsSprite*> allBalls() const {
-        std::vector<tern::PhysicsSprite*> all;
-        for (tern::Array* list : {layer->balls, layer->monsters}) {
-            for (tern::Ref* ref : *list) {
-                auto* sprite = static_cast<tern::PhysicsSprite*>(ref);
-                if (std::find(all.begin(), all.end(), sprite) == all.end()) all.push_back(sprite);
-            }
-        }
-        return all;
-    }
+    std::vector<tern::PhysicsSprite*> allBalls() const { return PlayfieldTestAccess::everyBall(*layer); }
 
-    void freezeBalls() {
-        for (tern::PhysicsSprite* ball : allBalls()) {
-            cpBodySetVelocity(ball->getCPBody(), cpvzero);
-            cpBodySetAngularVelocity(ball->getCPBody(), 0);
-        }
-    }
+    void freezeBalls() { PlayfieldTestAccess::stopBalls(*layer); }
 
     /// Puts every ball at p, still.
-    void parkBalls(tern::Vec2 p) {
-        for (tern::PhysicsSprite* ball : allBalls()) {
-            ball->setPosition(p);
-            cpBodySetVelocity(ball->getCPBody(), cpvzero);
-            cpBodySetAngularVelocity(ball->getCPBody(), 0);
-        }
-    }
+    void parkBalls(tern::Vec2 p) { PlayfieldTestAccess::parkBalls(*layer, p); }
 
-    void placeRunner(tern::Vec2 p, cpVect velocity = cpvzero) {
-        layer->runner->setPosition(p);
-        cpBodySetVelocity(layer->runner->getCPBody(), velocity);
-    }
+    void placeRunner(tern::Vec2 p, cpVect velocity = cpvzero) { PlayfieldTestAccess::placeRunner(*layer, p, velocity); }
 
     cpVect runnerVelocity() const { return layer->view().runnerVelocity(); }
 
@@ -94,18 +72,14 @@ protected:
     /// direction of each leg, and the runner where it is now, moving at `velocity`.
     void layPath(std::initializer_list<std::pair<tern::Vec2, Direction>> legs, tern::Vec2 runnerAt,
                  cpVect velocity = cpvzero) {
-        for (const auto& [point, code] : legs) {
-            layer->pathPoints->addControlPoint(point);
-            layer->pathDirections->addObject(tern::Integer::create(::code(code)));
-        }
+        PlayfieldTestAccess::layPath(*layer, legs);
         placeRunner(runnerAt, velocity);
     }
 
     /// Begins a cut as the runner does when it leaves the bottom wall at x heading up: the cut
     /// starts on the wall and the runner is already 40 up.
     void beginCutAt(float x) {
-        layer->cutDirection = Direction::Up;
-        layer->cutStartPoint = tern::Vec2(x, 14);
+        PlayfieldTestAccess::aimCut(*layer, Direction::Up, tern::Vec2(x, 14));
         placeRunner(tern::Vec2(x, 40));
         layer->beginClipingRect();
     }
@@ -199,45 +173,47 @@ protected:
     }
 
     /// Pieces cut off that are still sliding away and fading.
-    int piecesFlyingAway() const { return layer->removedSet->count(); }
+    int piecesFlyingAway() const { return layer->view().cutOffPieces().count(); }
     float flyingPieceArea(int i) const {
-        return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->area();
+        return std::unique_ptr<GPCPolygon>(layer->view().cutOffPieces().polygonAtIndex(i))->area();
     }
     int flyingPieceCorners(int i) const {
-        return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->count();
+        return std::unique_ptr<GPCPolygon>(layer->view().cutOffPieces().polygonAtIndex(i))->count();
     }
     bool flyingPieceCovers(int i, tern::Vec2 p) const {
-        return std::unique_ptr<GPCPolygon>(layer->removedSet->polygonAtIndex(i))->containtPosition(p);
+        return std::unique_ptr<GPCPolygon>(layer->view().cutOffPieces().polygonAtIndex(i))->containtPosition(p);
     }
     /// A piece as a cut leaves it: flying away along heading, fully opaque.
     void addFlyingPiece(const GPCPolygon& piece, tern::Vec2 heading) {
-        layer->removedSet->addPolygon(&piece);
-        layer->removedSet->addRemovalVector(heading);
-        layer->removalColor = tern::Color4F(0, 0, 0, 1);
+        GPCPolygonSet& pieces = PlayfieldTestAccess::cutOffPieces(*layer);
+        pieces.addPolygon(&piece);
+        pieces.addRemovalVector(heading);
+        PlayfieldTestAccess::cutOffColour(*layer) = tern::Color4F(0, 0, 0, 1);
     }
     /// Where piece i slides to, relative to where it was cut, by the end of its fade.
-    tern::Vec2 flyingPieceHeading(int i) const { return layer->removedSet->removalVectorAtIndex(i); }
+    tern::Vec2 flyingPieceHeading(int i) const { return layer->view().cutOffPieces().removalVectorAtIndex(i); }
     /// The colour the flying pieces are drawn in; its opacity goes from 1 (just cut) to 0 (gone).
-    tern::Color4F flyingPiecesColour() const { return layer->removalColor; }
-    float flyingPiecesOpacity() const { return layer->removalColor.a; }
+    tern::Color4F flyingPiecesColour() const { return PlayfieldTestAccess::cutOffColour(*layer); }
+    float flyingPiecesOpacity() const { return flyingPiecesColour().a; }
 
     // --- The runner and its cut ---
 
     tern::Vec2 runnerAt() const { return layer->view().runnerPosition(); }
     /// Degrees, clockwise from up.
-    float runnerHeading() const { return layer->runner->getRotation(); }
+    float runnerHeading() const { return layer->view().runner().getRotation(); }
     /// A swipe made off the field is waiting for the runner to enter it.
     bool cutArmed() const { return layer->view().cutArmed(); }
     bool cutInProgress() const { return layer->view().cutting(); }
     /// The cut's first point and every turn point since, in order.
     std::vector<tern::Vec2> pathCorners() const { return layer->view().pathPoints().getControlPoints(); }
     /// The path being cut is shown on the field.
-    bool pathIsDrawn() const { return layer->pathFillNode->isVisible(); }
+    bool pathIsDrawn() const { return PlayfieldTestAccess::pathFill(*layer).isVisible(); }
     /// The corners of the box around the path as drawn: min x, min y, max x, max y.
     std::array<float, 4> pathDrawnBounds() const {
         std::array<float, 4> box = {1e9f, 1e9f, -1e9f, -1e9f};
-        const float* v = layer->pathFillNode->getTriangleVertices();
-        for (int i = 0; i < layer->pathFillNode->getVertexCount(); ++i) {
+        const PRFilledPolygon& drawn = PlayfieldTestAccess::pathFill(*layer);
+        const float* v = drawn.getTriangleVertices();
+        for (int i = 0; i < drawn.getVertexCount(); ++i) {
             box[0] = std::min(box[0], v[2 * i]);
             box[1] = std::min(box[1], v[2 * i + 1]);
             box[2] = std::max(box[2], v[2 * i]);
@@ -246,7 +222,10 @@ protected:
         return box;
     }
     /// The sparkles that follow the runner while it cuts.
-    bool sparklesOn() const { return layer->cutParticles->isVisible() && layer->cutParticles->isActive(); }
+    bool sparklesOn() const {
+        const tern::ParticleSystem& sparkles = PlayfieldTestAccess::cutParticles(*layer);
+        return sparkles.isVisible() && sparkles.isActive();
+    }
 
     /// A finished leg of the cut as the balls and the runner meet it.
     struct Leg {
@@ -257,18 +236,20 @@ protected:
     };
     std::vector<Leg> legs() const {
         std::vector<Leg> out;
-        for (int i = 0; i < layer->pathSegmentCount; ++i) {
-            cpShape* s = layer->pathSegments[i];
+        const std::vector<cpShape*>& finished = PlayfieldTestAccess::legs(*layer);
+        for (int i = 0; i < layer->view().pathSegmentCount(); ++i) {
+            cpShape* s = finished[i];
             const cpVect a = cpSegmentShapeGetA(s), b = cpSegmentShapeGetB(s);
             out.push_back({tern::Vec2(float(a.x), float(a.y)), tern::Vec2(float(b.x), float(b.y)),
                            cpShapeGetCollisionType(s) == CollisionType::OldPath, cpSegmentShapeGetRadius(s),
-                           cpSpaceContainsShape(layer->space, s) != 0});
+                           cpSpaceContainsShape(PlayfieldTestAccess::space(*layer), s) != 0});
         }
         return out;
     }
     /// The live leg, from the last turn point to the runner, as a ball meets it.
     std::pair<tern::Vec2, tern::Vec2> liveLeg() const {
-        const cpVect a = cpSegmentShapeGetA(layer->livePathSegment), b = cpSegmentShapeGetB(layer->livePathSegment);
+        cpShape* live = PlayfieldTestAccess::liveLeg(*layer);
+        const cpVect a = cpSegmentShapeGetA(live), b = cpSegmentShapeGetB(live);
         return {tern::Vec2(float(a.x), float(a.y)), tern::Vec2(float(b.x), float(b.y))};
     }
     bool liveLegCollapsed() const {
@@ -292,7 +273,7 @@ protected:
     size_t shapesInSpace() const {
         size_t n = 0;
         cpSpaceEachShape(
-            layer->space, [](cpShape*, void* count) { ++*static_cast<size_t*>(count); }, &n);
+            PlayfieldTestAccess::space(*layer), [](cpShape*, void* count) { ++*static_cast<size_t*>(count); }, &n);
         return n;
     }
 
@@ -317,8 +298,7 @@ protected:
         tern::PointArray* points = tern::PointArray::create(corners.size());
         for (const tern::Vec2& p : corners) points->addControlPoint(p);
         GPCPolygon polygon(points);
-        layer->fieldSet = std::make_unique<GPCPolygonSet>(&polygon);
-        if (startingArea > 0) layer->initialFieldArea = startingArea;
+        PlayfieldTestAccess::replaceField(*layer, std::make_unique<GPCPolygonSet>(&polygon), startingArea);
     }
     /// Replaces the field with separate pieces, one contour each.
     void setFieldPieces(const std::vector<std::vector<tern::Vec2>>& pieces) {
@@ -328,24 +308,19 @@ protected:
             for (const tern::Vec2& p : corners) points->addControlPoint(p);
             lists->addObject(points);
         }
-        layer->fieldSet = std::make_unique<GPCPolygonSet>(lists);
+        PlayfieldTestAccess::replaceField(*layer, std::make_unique<GPCPolygonSet>(lists));
     }
 
-    size_t borderLineCount() const { return layer->borderLines->count(); }
+    size_t borderLineCount() const { return layer->view().borderLines().size(); }
     /// The physics segments of the border lines, as the balls and the runner meet them.
-    std::vector<cpShape*> borderLineShapes() const {
-        std::vector<cpShape*> out;
-        for (tern::Ref* ref : *layer->borderLines) out.push_back(static_cast<SegmentShapeContainer*>(ref)->shape);
-        return out;
-    }
+    std::vector<const cpShape*> borderLineShapes() const { return layer->view().borderLines(); }
     /// Frames of physics run so far (each two half steps).
-    long physicsFramesRun() const { return layer->physicsSteps; }
+    long physicsFramesRun() const { return PlayfieldTestAccess::physicsFramesRun(*layer); }
 
     /// Border segments as (x0, y0, x1, y1), sorted, for comparing rings whatever their order.
     std::vector<std::array<float, 4>> borderSegments() const {
         std::vector<std::array<float, 4>> out;
-        for (tern::Ref* ref : *layer->borderLines) {
-            cpShape* shape = static_cast<SegmentShapeContainer*>(ref)->shape;
+        for (const cpShape* shape : layer->view().borderLines()) {
             const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
             out.push_back({float(a.x), float(a.y), float(b.x), float(b.y)});
         }

@@ -47,29 +47,30 @@ TEST_F(PlayfieldTest, LevelContentsByRoundAndPlace) {
         MainGameLayer* level = created->getGameLayer();
         const float cx = 320, cy = tern::Director::getInstance()->getVisibleSize().height / 2;
 
-        ASSERT_EQ(level->monsters->count(), c.monsters.size());
+        ASSERT_EQ(level->view().monsters().count(), c.monsters.size());
         int kept = c.normals;
         for (size_t i = 0; i < c.monsters.size(); ++i) {
-            auto* monster = level->monsters->at<tern::PhysicsSprite>(i);
+            auto* monster = level->view().monsters().at<tern::PhysicsSprite>(i);
             EXPECT_EQ(MainGameLayer::bodyKind(monster->getCPBody()), c.monsters[i].kind);
             EXPECT_EQ(monster->getPosition(), tern::Vec2(cx + c.monsters[i].dx, c.monsters[i].y));
-            const bool inBalls = level->balls->containsObject(monster);
+            const bool inBalls = level->view().fieldBalls().containsObject(monster);
             EXPECT_EQ(inBalls, c.monsters[i].kind != BodyKind::GhostBall);
             kept += inBalls;
         }
-        ASSERT_EQ(static_cast<int>(level->balls->count()), kept);
+        ASSERT_EQ(static_cast<int>(level->view().fieldBalls().count()), kept);
         // The normal balls come first, scattered at most 200 from the centre.
         for (int i = 0; i < c.normals; ++i) {
-            auto* ball = level->balls->at<tern::PhysicsSprite>(i);
+            auto* ball = level->view().fieldBalls().at<tern::PhysicsSprite>(i);
             EXPECT_EQ(MainGameLayer::bodyKind(ball->getCPBody()), BodyKind::Ball);
-            EXPECT_FALSE(level->monsters->containsObject(ball));
+            EXPECT_FALSE(level->view().monsters().containsObject(ball));
             EXPECT_LE(std::fabs(ball->getPositionX() - cx), 200);
             EXPECT_LE(std::fabs(ball->getPositionY() - cy), 200);
         }
         std::vector<tern::PhysicsSprite*> every;
-        for (tern::Ref* ref : *level->balls) every.push_back(static_cast<tern::PhysicsSprite*>(ref));
-        for (tern::Ref* ref : *level->monsters)
-            if (!level->balls->containsObject(ref)) every.push_back(static_cast<tern::PhysicsSprite*>(ref));
+        for (tern::Ref* ref : level->view().fieldBalls()) every.push_back(static_cast<tern::PhysicsSprite*>(ref));
+        for (tern::Ref* ref : level->view().monsters())
+            if (!level->view().fieldBalls().containsObject(ref))
+                every.push_back(static_cast<tern::PhysicsSprite*>(ref));
         for (tern::PhysicsSprite* ball : every) {
             const cpVect v = cpBodyGetVelocity(ball->getCPBody());
             EXPECT_NEAR(cpvlength(v), c.speed, 1e-6);
@@ -102,31 +103,35 @@ TEST_F(PlayfieldTest, StartingFieldRunnerAndPhysicsWorld) {
     EXPECT_TRUE(fieldCovers({33, 33}));
     EXPECT_TRUE(fieldCovers({607, h - 33}));
     EXPECT_FALSE(fieldCovers({31, 100}));
-    EXPECT_FLOAT_EQ(layer->initialFieldArea, 576 * (h - 64));
+    EXPECT_FLOAT_EQ(layer->view().startingArea(), 576 * (h - 64));
     EXPECT_EQ(scoreText(), "0.0");
     EXPECT_EQ(fieldPiecesDrawn(), 1u);
     EXPECT_FALSE(pathIsDrawn());
-    EXPECT_EQ(MainGameLayer::bodyKind(layer->runner->getCPBody()), BodyKind::Runner);
-    EXPECT_EQ(MainGameLayer::bodyKind(layer->lineBody), BodyKind::LineBody);
-    EXPECT_EQ(MainGameLayer::bodyKind(cpSpaceGetStaticBody(layer->space)), BodyKind::Frame);
-    EXPECT_EQ(cpBodyGetType(layer->lineBody), CP_BODY_TYPE_KINEMATIC);
+    cpBody* lineBody = PlayfieldTestAccess::lineBody(*layer);
+    cpSpace* space = PlayfieldTestAccess::space(*layer);
+    EXPECT_EQ(MainGameLayer::bodyKind(layer->view().runner().getCPBody()), BodyKind::Runner);
+    EXPECT_EQ(MainGameLayer::bodyKind(lineBody), BodyKind::LineBody);
+    EXPECT_EQ(MainGameLayer::bodyKind(cpSpaceGetStaticBody(space)), BodyKind::Frame);
+    EXPECT_EQ(cpBodyGetType(lineBody), CP_BODY_TYPE_KINEMATIC);
     const cpVect wallEnds[4][2] = {{cpv(6, 6), cpv(634, 6)},
                                    {cpv(6, h - 6), cpv(634, h - 6)},
                                    {cpv(6, h - 6), cpv(6, 6)},
                                    {cpv(634, h - 6), cpv(634, 6)}};
+    const std::vector<const cpShape*> walls = layer->view().frameWalls();
+    ASSERT_EQ(walls.size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        cpShape* wall = layer->frameWalls[i];
-        EXPECT_EQ(cpShapeGetBody(wall), cpSpaceGetStaticBody(layer->space));
+        const cpShape* wall = walls[i];
+        EXPECT_EQ(cpShapeGetBody(wall), cpSpaceGetStaticBody(space));
         EXPECT_TRUE(cpveql(cpSegmentShapeGetA(wall), wallEnds[i][0]));
         EXPECT_TRUE(cpveql(cpSegmentShapeGetB(wall), wallEnds[i][1]));
         EXPECT_EQ(cpSegmentShapeGetRadius(wall), 5);
         EXPECT_EQ(cpShapeGetCollisionType(wall), CollisionType::Border);
     }
-    EXPECT_EQ(cpShapeGetCollisionType(layer->livePathSegment), CollisionType::NewPath);
+    EXPECT_EQ(cpShapeGetCollisionType(PlayfieldTestAccess::liveLeg(*layer)), CollisionType::NewPath);
     EXPECT_EQ(piecesFlyingAway(), 0);
     EXPECT_FALSE(sparklesOn());
-    EXPECT_FALSE(layer->cutParticles->isVisible());
-    EXPECT_EQ(layer->cutParticles->getTotalParticles(), 1000);
+    EXPECT_FALSE(PlayfieldTestAccess::cutParticles(*layer).isVisible());
+    EXPECT_EQ(PlayfieldTestAccess::cutParticles(*layer).getTotalParticles(), 1000);
 }
 
 TEST_F(PlayfieldTest, LevelPlaysOnWithEveryPictureMissing) {
@@ -141,9 +146,9 @@ TEST_F(PlayfieldTest, LevelPlaysOnWithEveryPictureMissing) {
     tern::LogCapture log;
     startLevel(1);
     EXPECT_TRUE(log.contains("Your device memory can not render animation graphic."));
-    ASSERT_NE(layer->runner, nullptr);
-    EXPECT_EQ(layer->runner->getParent(), nullptr);
-    EXPECT_EQ(layer->monsters->count(), 2u);
+    ASSERT_NE(PlayfieldTestAccess::runner(*layer), nullptr);
+    EXPECT_EQ(layer->view().runner().getParent(), nullptr);
+    EXPECT_EQ(layer->view().monsters().count(), 2u);
 
     // The invisible runner still steers and cuts.
     parkBalls(tern::Vec2(500, 900));

@@ -87,7 +87,7 @@ TEST_F(PlayfieldTest, EdgeMarginRefusesTurnsTowardANearEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         placeRunner(c.at, kDrift);
-        layer->runner->setRotation(45);
+        PlayfieldTestAccess::runner(*layer)->setRotation(45);
         swipeToward(c.code);
         EXPECT_NEAR(runnerVelocity().x, c.velocity.x, 1e-9);
         EXPECT_NEAR(runnerVelocity().y, c.velocity.y, 1e-9);

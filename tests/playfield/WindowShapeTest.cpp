@@ -1,6 +1,7 @@
 // Windows of shapes no screen has: the level still gets a field the runner and the balls fit
 // in (a 10000 x 100 window once gave one of negative height).
 #include <string>
+#include <vector>
 
 #include "PlayfieldFixture.h"
 
@@ -23,11 +24,13 @@ TEST_F(WindowShapeTest, AbsurdWindowsKeepAFieldThatHoldsTheLevel) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         ASSERT_TRUE(tern::TestDriver::setUpHeadless(c.width, c.height));
         startLevel(1, false);
-        const cpVect bottomA = cpSegmentShapeGetA(layer->frameWalls[0]);
-        const cpVect topA = cpSegmentShapeGetA(layer->frameWalls[1]);
+        const std::vector<const cpShape*> walls = layer->view().frameWalls();
+        ASSERT_EQ(walls.size(), 4u);
+        const cpVect bottomA = cpSegmentShapeGetA(walls[0]);
+        const cpVect topA = cpSegmentShapeGetA(walls[1]);
         EXPECT_GT(topA.y - bottomA.y, 500.0) << "the walls leave room for the balls";
-        EXPECT_GT(layer->initialFieldArea, 0.f);
-        EXPECT_FLOAT_EQ(fieldArea(), layer->initialFieldArea);
+        EXPECT_GT(layer->view().startingArea(), 0.f);
+        EXPECT_FLOAT_EQ(fieldArea(), layer->view().startingArea());
         EXPECT_EQ(scoreText(), "0.0");
         tern::TestDriver::runFrames(120);
         for (tern::PhysicsSprite* ball : allBalls()) {

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "PlayfieldTestAccess.h"
 #include "ScreensFixture.h"
 #include "app/AppDelegate.h"
 #include "app/SoundManager.h"
@@ -374,7 +375,7 @@ TEST_F(DesktopScreensTest, TheResultAndPauseOverlaysFitEveryWindowShape) {
         PointArray* corners = PointArray::create(4);
         for (const Vec2& p : {Vec2(32, 32), Vec2(608, 32), Vec2(608, 700), Vec2(32, 700)}) corners->addControlPoint(p);
         GPCPolygon cut(corners);
-        layer->fieldSet = std::make_unique<GPCPolygonSet>(&cut);
+        PlayfieldTestAccess::replaceField(*layer, std::make_unique<GPCPolygonSet>(&cut));
     }
     layer->takeWayOut(MainGameLayer::WayOut::Leave);
     auto* question = dynamic_cast<PauseLayer*>(layer->getChildByTag(PlayfieldTag::PauseOverlay));

@@ -21,6 +21,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "PlayfieldTestAccess.h"
 #include "ScreensFixture.h"
 #include "ScriptedFrames.h"
 #include "geometry/GPCPolygonSet.h"
@@ -109,7 +110,7 @@ protected:
         MainGameLayer* layer = test_support::runningGameLayer();
         ASSERT_NE(layer, nullptr);
         ASSERT_TRUE(test_support::beginLevelOneWinningCut(layer, test_support::Spin::Keep));
-        ASSERT_TRUE(runUntil([&] { return layer->removedSet->count() > 0 || layer->gameStopped(); }, 200));
+        ASSERT_TRUE(runUntil([&] { return layer->view().cutOffPieces().count() > 0 || layer->gameStopped(); }, 200));
         TestDriver::runFrames(4);
         capture("level 1, piece fading");
         ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 200));
@@ -127,7 +128,7 @@ protected:
         layer = test_support::runningGameLayer();
         ASSERT_NE(layer, nullptr);
         bool first = true;
-        for (Array* list : {layer->balls, layer->monsters})
+        for (Array* list : PlayfieldTestAccess::ballLists(*layer))
             for (Ref* ref : *list) {
                 auto* ball = static_cast<PhysicsSprite*>(ref);
                 ball->setPosition(first ? Vec2(150, 500) : Vec2(500, 800));

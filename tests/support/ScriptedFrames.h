@@ -15,6 +15,7 @@
 #include <GLES2/gl2.h>
 #include <chipmunk/chipmunk.h>
 
+#include "PlayfieldTestAccess.h"
 #include "field/Direction.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
@@ -103,7 +104,7 @@ enum class Spin { Keep, Stop };
 
 /// Every ball and monster put still at p, so that chance cannot end a scripted run.
 inline void parkBalls(MainGameLayer* layer, tern::Vec2 p, Spin spin) {
-    for (tern::Array* list : {layer->balls, layer->monsters})
+    for (tern::Array* list : PlayfieldTestAccess::ballLists(*layer))
         for (tern::Ref* ref : *list) {
             auto* ball = static_cast<tern::PhysicsSprite*>(ref);
             ball->setPosition(p);
@@ -116,12 +117,8 @@ inline void parkBalls(MainGameLayer* layer, tern::Vec2 p, Spin spin) {
 /// ended where the runner now is, on a border line or a wall.
 inline void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<tern::Vec2, Direction>> legs,
                      tern::Vec2 runnerAt) {
-    for (const auto& [point, direction] : legs) {
-        layer->pathPoints->addControlPoint(point);
-        layer->pathDirections->addObject(tern::Integer::create(code(direction)));
-    }
-    layer->runner->setPosition(runnerAt);
-    cpBodySetVelocity(layer->runner->getCPBody(), cpvzero);
+    PlayfieldTestAccess::layPath(*layer, legs);
+    PlayfieldTestAccess::placeRunner(*layer, runnerAt);
     layer->processCuttingRect(nullptr);
 }
 
@@ -130,9 +127,9 @@ inline void cutAlong(MainGameLayer* layer, std::initializer_list<std::pair<tern:
 /// then runs on by itself. False when the runner did not settle or did not get there in time.
 inline bool beginLevelOneWinningCut(MainGameLayer* layer, Spin spin) {
     parkBalls(layer, tern::Vec2(560, 900), spin);
-    if (!runUntil([&] { return cpBodyGetVelocity(layer->runner->getCPBody()).y == 0; }, 60)) return false;
+    if (!runUntil([&] { return layer->view().runnerVelocity().y == 0; }, 60)) return false;
     fingerSwipe(tern::Vec2(80, 0));
-    if (!runUntil([&] { return layer->runner->getPositionX() >= 470; }, 60)) return false;
+    if (!runUntil([&] { return layer->view().runnerPosition().x >= 470; }, 60)) return false;
     fingerSwipe(tern::Vec2(0, 80));
     return true;
 }

@@ -23,6 +23,13 @@ if ! clang-format --dry-run -Werror "${sources[@]}"; then
   exit 1
 fi
 
+# The playfield's test access (tests/support) is the set-up path of tests, benchmarks and tools:
+# game code names it only where the layer befriends it, so nothing that ships can reach the state.
+if git grep -n 'PlayfieldTestAccess' -- Classes app engine | grep -v '^Classes/playfield/MainGameLayer.h:[0-9]*: *friend class PlayfieldTestAccess;$'; then
+  echo "lint: game code above uses the playfield's test access (tests/support/PlayfieldTestAccess.h)"
+  exit 1
+fi
+
 # Configuring is enough: clang-tidy needs only the compile commands, nothing here is generated.
 echo "lint: clang-tidy (at most ${seconds}s on ${jobs} cores)"
 build=build-lint
