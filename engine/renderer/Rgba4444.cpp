@@ -167,9 +167,10 @@ std::vector<uint16_t> Rgba4444::pack(const unsigned char* rgba, int width, int h
                     const int err = v16 - c[k] * kStep16;
                     const int e7 = err * 7 / 16, e3 = err * 3 / 16, e5 = err * 5 / 16, e1 = err - e7 - e3 - e5;
                     carry[k] = e7;
-                    below[static_cast<size_t>(slot - ahead * 3)] += e3;
+                    const int behindBelow = slot - ahead * 3, aheadBelow = slot + ahead * 3;
+                    below[static_cast<size_t>(behindBelow)] += e3;
                     below[static_cast<size_t>(slot)] += e5;
-                    below[static_cast<size_t>(slot + ahead * 3)] += e1;
+                    below[static_cast<size_t>(aheadBelow)] += e1;
                 }
                 // Opaque: alpha is 15, and no channel can be above it.
                 out[base + static_cast<size_t>(x)] =

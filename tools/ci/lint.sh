@@ -34,6 +34,9 @@ fi
 echo "lint: clang-tidy (at most ${seconds}s on ${jobs} cores)"
 build=build-lint
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# GCC-only options clang does not know (the texel reduction's vectoriser cost model) would stop
+# clang-tidy at that file with no finding to show; they change nothing it checks.
+sed -i -E 's/ -fvect-cost-model=[a-z-]+//g' "$build/compile_commands.json"
 status=0
 timeout --signal=TERM --kill-after=30 "$seconds" \
   run-clang-tidy -p "$build" -j "$jobs" -quiet ${filter:+"$filter"} >"$build/clang-tidy.log" 2>&1 || status=$?
