@@ -11,7 +11,7 @@ constexpr const char* kFailSound = "fail.wav";
 constexpr const char* kWinSound = "win.wav";
 constexpr const char* kSwipeSound = "swipe2.wav";
 constexpr const char* kTapSound = "tap.wav";
-constexpr const char* STARS[] = {"star1.wav", "star2.wav", "star3.wav"};
+constexpr const char* kStarSounds[] = {"star1.wav", "star2.wav", "star3.wav"};
 }  // namespace
 
 SoundManager* SoundManager::getInstance() {
@@ -22,7 +22,7 @@ SoundManager* SoundManager::getInstance() {
 SoundManager::SoundManager() : audioEngine(tern::AudioEngine::getInstance()) {
     for (const char* file : {kSlideSound, kFailSound, kWinSound, kSwipeSound, kTapSound})
         audioEngine->preloadEffect(file);
-    for (const char* file : STARS) audioEngine->preloadEffect(file);
+    for (const char* file : kStarSounds) audioEngine->preloadEffect(file);
     audioEngine->setEffectsVolume(kEffectsVolume);
     audioEngine->setMusicVolume(kMusicVolume);
 }
@@ -42,7 +42,7 @@ void SoundManager::failSound() { play(kFailSound); }
 void SoundManager::swipeSound() { play(kSwipeSound); }
 
 void SoundManager::starSound(int index) {
-    if (index >= 0 && index < static_cast<int>(std::size(STARS))) play(STARS[index]);
+    if (index >= 0 && index < static_cast<int>(std::size(kStarSounds))) play(kStarSounds[index]);
 }
 
 void SoundManager::playMusic(Music music) {

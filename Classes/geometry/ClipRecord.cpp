@@ -24,11 +24,6 @@ void appendContour(ClipPolygon* polygon, const ClipVertex* vertices, int count, 
     polygon->contourCount = n;
 }
 
-void appendAll(ClipPolygon* polygon, const ClipPolygon* source) {
-    for (int c = 0; c < source->contourCount; ++c)
-        appendContour(polygon, source->contour[c].vertex, source->contour[c].count, source->hole[c]);
-}
-
 void appendVertex(ClipVertexList* list, ClipVertex vertex) { insertVertex(list, vertex, list->count); }
 
 void insertVertex(ClipVertexList* list, ClipVertex vertex, int index) {

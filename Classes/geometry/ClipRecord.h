@@ -8,8 +8,6 @@ namespace ClipRecord {
 /// Appends a contour holding a copy of the `count` vertices (none when count is 0); with no
 /// vertices given, room for `count` that the caller fills.
 void appendContour(ClipPolygon* polygon, const ClipVertex* vertices, int count, int hole);
-/// Appends a deep copy of every contour of `source`, with its hole flag.
-void appendAll(ClipPolygon* polygon, const ClipPolygon* source);
 void appendVertex(ClipVertexList* list, ClipVertex vertex);
 /// Stores the vertex at `index`, moving the later ones up; the index is clamped to 0..count.
 void insertVertex(ClipVertexList* list, ClipVertex vertex, int index);

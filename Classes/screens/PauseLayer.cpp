@@ -73,7 +73,7 @@ bool PauseLayer::initWith(const std::string& heading, Actions actions) {
     // The note and the speaker under the keys, in a menu of their own: the arrows stay on the
     // three buttons.
     soundButton = SoundButton::create(SoundButton::Switch::Sound);
-    musicButton = SoundButton::create(SoundButton::Switch::Music);
+    SoundButton* musicButton = SoundButton::create(SoundButton::Switch::Music);
     if (soundButton && musicButton) {
         musicButton->setPosition(centerX - kSwitchGap / 2, rowY - kSoundDrop);
         soundButton->setPosition(centerX + kSwitchGap / 2, rowY - kSoundDrop);

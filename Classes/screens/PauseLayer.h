@@ -38,9 +38,8 @@ public:
     tern::MenuItem* getResumeButton() const { return resumeButton; }
     tern::MenuItem* getRestartButton() const { return restartButton; }
     tern::MenuItem* getLeaveButton() const { return leaveButton; }
-    /// The speaker (all sound) and the note (the music alone).
+    /// The speaker (all sound); the note (the music alone) sits beside it in the same menu.
     SoundButton* getSoundButton() const { return soundButton; }
-    SoundButton* getMusicButton() const { return musicButton; }
     /// On the question.
     tern::MenuItem* getGoButton() const { return goButton; }
     tern::MenuItem* getStayButton() const { return stayButton; }
@@ -86,6 +85,5 @@ private:
     tern::MenuItem* goButton = nullptr;
     tern::MenuItem* stayButton = nullptr;
     SoundButton* soundButton = nullptr;
-    SoundButton* musicButton = nullptr;
     tern::CustomCommand dimCommand;
 };
