@@ -69,15 +69,6 @@ protected:
         if (!(view->getVisibleSize() == before)) Director::getInstance()->visibleSizeChanged();
     }
 
-    static void startLevel(int level) {
-        TestDriver::reset();
-        test_support::seedRandom();
-        GameManager::getInstance()->selectCurrentLevel(level);
-        runScene(Scene::create());
-        Director::getInstance()->pushScene(MainScene::create());
-        TestDriver::runFrames(1);
-    }
-
     void playScript() {
         frames.clear();
         TestDriver::reset();
@@ -107,8 +98,7 @@ protected:
         TestDriver::runFrames(40);
 
         part = "level 1 cut and won";
-        startLevel(1);
-        MainGameLayer* layer = test_support::runningGameLayer();
+        MainGameLayer* layer = test_support::openLevel(1);
         ASSERT_NE(layer, nullptr);
         ASSERT_TRUE(test_support::beginLevelOneWinningCut(layer, test_support::Spin::Keep));
         ASSERT_TRUE(runUntil([&] { return layer->gameStopped(); }, 300));
@@ -116,8 +106,7 @@ protected:
         TestDriver::runFrames(60);
 
         part = "level 15 cut three times";
-        startLevel(15);
-        layer = test_support::runningGameLayer();
+        layer = test_support::openLevel(15);
         ASSERT_NE(layer, nullptr);
         TestDriver::runFrames(20);
         const float top = std::trunc(Director::getInstance()->getVisibleSize().height) - 12;

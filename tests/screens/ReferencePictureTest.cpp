@@ -91,23 +91,13 @@ protected:
 
         // One level of every round, some way into it, with balls flying.
         for (int level : {1, 8, 15, 22, 29, 36, 43, 50, 57, 60}) {
-            TestDriver::reset();
-            test_support::seedRandom();
-            GameManager::getInstance()->selectCurrentLevel(level);
-            runScene(Scene::create());
-            Director::getInstance()->pushScene(MainScene::create());
-            TestDriver::runFrames(30);
+            test_support::openLevel(level);
+            TestDriver::runFrames(29);
             capture("level " + std::to_string(level) + " at frame 30");
         }
 
         // Level 1 won with one cut: the piece cut off fading, then the result overlay.
-        TestDriver::reset();
-        test_support::seedRandom();
-        GameManager::getInstance()->selectCurrentLevel(1);
-        runScene(Scene::create());
-        Director::getInstance()->pushScene(MainScene::create());
-        TestDriver::runFrames(1);
-        MainGameLayer* layer = test_support::runningGameLayer();
+        MainGameLayer* layer = test_support::openLevel(1);
         ASSERT_NE(layer, nullptr);
         ASSERT_TRUE(test_support::beginLevelOneWinningCut(layer, test_support::Spin::Keep));
         ASSERT_TRUE(runUntil([&] { return layer->view().cutOffPieces().count() > 0 || layer->gameStopped(); }, 200));
@@ -119,13 +109,7 @@ protected:
 
         // Level 15 cut three times: the field in two pieces with notches, the cleared region
         // around and between them, pieces flying away; then the same paused.
-        TestDriver::reset();
-        test_support::seedRandom();
-        GameManager::getInstance()->selectCurrentLevel(15);
-        runScene(Scene::create());
-        Director::getInstance()->pushScene(MainScene::create());
-        TestDriver::runFrames(1);
-        layer = test_support::runningGameLayer();
+        layer = test_support::openLevel(15);
         ASSERT_NE(layer, nullptr);
         bool first = true;
         for (Array* list : PlayfieldTestAccess::ballLists(*layer))

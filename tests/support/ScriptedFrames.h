@@ -16,6 +16,7 @@
 #include <chipmunk/chipmunk.h>
 
 #include "PlayfieldTestAccess.h"
+#include "app/GameManager.h"
 #include "field/Direction.h"
 #include "geometry/GPCPolygonSet.h"
 #include "playfield/MainGameLayer.h"
@@ -86,6 +87,19 @@ inline void seedRandom() {
 inline MainGameLayer* runningGameLayer() {
     auto* scene = dynamic_cast<MainScene*>(tern::Director::getInstance()->getRunningScene());
     return scene ? scene->getGameLayer() : nullptr;
+}
+
+/// A level pushed over an empty scene, as level selection opens one, from a clean engine and the
+/// random streams the pictures were recorded with, its first frame run; its playfield.
+inline MainGameLayer* openLevel(int level) {
+    tern::TestDriver::reset();
+    seedRandom();
+    GameManager::getInstance()->selectCurrentLevel(level);
+    tern::Director::getInstance()->runWithScene(tern::Scene::create());
+    tern::TestDriver::runFrames(1);
+    tern::Director::getInstance()->pushScene(MainScene::create());
+    tern::TestDriver::runFrames(1);
+    return runningGameLayer();
 }
 
 /// A finger put down in the middle of the screen and swept by delta over two frames.
