@@ -44,6 +44,7 @@
 #include "renderer/Rgba4444.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/BakedLayer.h"
 #include "scene/Layer.h"
 #include "scene/Node.h"
 #include "scene/PhysicsSprite.h"

@@ -50,17 +50,35 @@ bool WelcomScene::init() {
     const int w2 = W / 2;
     const int h2 = H / 2;
 
+    // The still parts (background, panel, cloud, title, awning, the buttons' plate and buttons)
+    // are drawn into one picture, shown as one opaque quad under the tutorial; they come first
+    // or lie where nothing drawn before them in the scene's order ever goes.
+    baked = BakedLayer::create();
+    addChild(baked, 0);
+    auto bake = [this](Node* node) {
+        if (node) baked->addMember(node);
+    };
+
     background = BackgroundOutsideField::create(Size(W, H), texture(AssetFiles::kBackgroundPattern));
     if (background) addChild(background, 0);
+    bake(background);
     // The panel's lower edge is fixed; the tutorial plays in the strip below it.
     Vector2dVector panelPoints = {Vector2d(32, H - 32), Vector2d(W - 32, H - 32), Vector2d(W - 32, 350),
                                   Vector2d(32, 350)};
     if (auto* panel = PRFilledPolygon::filledPolygonWithPointsAndTexture(panelPoints, texture("fill_pattern1.png"))) {
         addChild(panel, 0);
-        if (BackgroundOutsideField::hides(panel)) panelOutline = BackgroundOutsideField::outlineOf(panelPoints);
+        bake(panel);
+        if (BackgroundOutsideField::hides(panel) && background) {
+            // The tutorial's field is drawn over the picture, which keeps the background under it.
+            const std::unique_ptr<GPCPolygon> outline = BackgroundOutsideField::outlineOf(panelPoints);
+            GPCPolygonSet covered;
+            covered.addPolygon(outline.get());
+            background->leaveOut(&covered);
+        }
     }
 
-    if (Sprite* barrier = Sprite::create("img_barrier.png")) {
+    Sprite* barrier = Sprite::create("img_barrier.png");
+    if (barrier) {
         barrier->setPosition(w2, H - 30);
         addChild(barrier, 2000);
     }
@@ -68,6 +86,7 @@ bool WelcomScene::init() {
     if (Sprite* splash = Sprite::create("img_splash_bg_item.png")) {
         splash->setPosition(splashAt);
         addChild(splash, 0);
+        bake(splash);
     }
 
     LabelTTF* title =
@@ -77,6 +96,9 @@ bool WelcomScene::init() {
     title->setOpacity(180);
     TextStyle::addRim(title, 88);
     addChild(title, 0);
+    bake(title);
+    // In the picture's order: the awning is drawn over the title's layer.
+    bake(barrier);
 
     indicatorAnchor = Vec2(280, splashAt.y + 216);
 
@@ -108,6 +130,7 @@ void WelcomScene::setupMenu() {
         plate->setPosition(c, rowY);
         plate->setScaleY(0.7f);
         addChild(plate, 2000);
+        baked->addMember(plate);
     }
     auto* highScore = MenuItemImage::create("btn_hight_score_big.png", "btn_hight_score_big.png",
                                             [this](Ref* sender) { onHighScoreMenu(sender); });
@@ -121,6 +144,7 @@ void WelcomScene::setupMenu() {
     Menu* menu = Menu::createWithItems({highScore, start, rate});
     menu->setPosition(0, 0);
     addChild(menu, 2000, "menu");
+    baked->addMember(menu);
     menu->setKeyNavigation(true, start);
 
     // The speaker and the note, in the panel's top right corner; a menu of their own, so that
@@ -134,6 +158,7 @@ void WelcomScene::setupMenu() {
         Menu* soundMenu = Menu::createWithItems({music, sound});
         soundMenu->setPosition(0, 0);
         addChild(soundMenu, 2000, kSoundMenu);
+        baked->addMember(soundMenu);
     }
 }
 
@@ -206,19 +231,7 @@ void WelcomScene::initMyLocation() {
 
 void WelcomScene::setUpFillTexture() {
     if (!fillNodes) return;
-    const bool fieldHidden = FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture("fill_pattern1.png"), 0);
-    if (!background) return;
-    // The panel and the field lie apart; were they to overlap, the even-odd rule would leave the
-    // overlap drawn, which costs time but shows the same.
-    GPCPolygonSet covered;
-    if (panelOutline) covered.addPolygon(panelOutline.get());
-    if (fieldHidden && fieldSet) {
-        for (int i = 0; i < fieldSet->count(); ++i) {
-            const std::unique_ptr<GPCPolygon> contour(fieldSet->polygonAtIndex(i));
-            covered.addPolygon(contour.get());
-        }
-    }
-    background->leaveOut(&covered);
+    FieldModel::rebuildFill(this, fillNodes, fieldSet.get(), texture("fill_pattern1.png"), 0);
 }
 
 void WelcomScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -29,8 +29,7 @@ public:
     void initAniFrameSheet();
     void setupFillMoveTexture();
     void initMyLocation();
-    /// Rebuilds the fill nodes from the tutorial's field, and the background around it and
-    /// the panel.
+    /// Rebuilds the fill nodes from the tutorial's field.
     void setUpFillTexture();
 
     void draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags) override;
@@ -72,6 +71,7 @@ public:
     PRFilledPolygon* getGuidePathNode() const { return guidePathNode; }
     const GPCPolygonSet* getFieldSet() const { return fieldSet.get(); }
     BackgroundOutsideField* getBackground() const { return background; }
+    tern::BakedLayer* getBakedLayer() const { return baked; }
     const GPCPolygonSet* getRemovedSet() const { return removedSet.get(); }
     tern::Color4F getRemovalColor() const { return removalColor; }
     tern::Array* getFillNodes() const { return fillNodes; }
@@ -101,8 +101,8 @@ private:
     float bandHeight = 60;
     tern::Node* guideRunner = nullptr;
     PRFilledPolygon* guidePathNode = nullptr;
+    tern::BakedLayer* baked = nullptr;
     BackgroundOutsideField* background = nullptr;  // a child of the scene, under the panel and the field
-    std::unique_ptr<GPCPolygon> panelOutline;      // null when the panel's fill may show what is under it
     std::unique_ptr<GPCPolygonSet> fieldSet;
     tern::Array* fillNodes = nullptr;
     std::unique_ptr<GPCPolygonSet> removedSet;

@@ -56,6 +56,15 @@ void Renderer::initGLView() {
     streamPool_.clear();
 }
 
+void Renderer::releaseGLObjects() {
+    for (const StreamBuffer& buffer : streamPool_) glDeleteBuffers(1, &buffer.name);
+    streamPool_.clear();
+    streamNext_ = 0;
+    if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+    indexBuffer_ = 0;
+    segmentBuffer_ = 0;
+}
+
 void Renderer::warmUpQuadStates() {
     static const std::string texColorName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR;
     static const std::string texName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE;

@@ -79,6 +79,9 @@ public:
 
     /// Called once GL exists: creates the shared buffers.
     void initGLView();
+    /// Deletes the buffers it made, for a renderer that goes while its GL context stays (one a
+    /// node draws with); the next frame would make them again.
+    void releaseGLObjects();
     /// Draws one small quad in every state the renderer draws quads in (plain and tinted,
     /// sampled linearly and nearest, blended and not, from textures of both layouts whose sides
     /// are and are not powers of two), so that a software driver builds the shaders of those

@@ -154,8 +154,36 @@ bool Texture2D::initWithPrepared(const Prepared& prepared) {
     linearFilters_ = true;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, pot ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, pot ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    minFilter_ = magFilter_ = GL_LINEAR;
+    wrapS_ = wrapT_ = pot ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     return true;
 }
+
+bool Texture2D::initAsTarget(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    forget();
+    glGenTextures(1, &name_);
+    byName()[name_] = this;
+    revision_ = ++g_lastRevision;
+    GL::bindTexture2D(name_);
+    const GLenum layout = storesBgra() ? GL_BGRA_EXT : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, GL_UNSIGNED_BYTE, nullptr);
+    width_ = width;
+    height_ = height;
+    premultiplied_ = true;
+    opaque_ = false;
+    format_ = PixelFormat::RGBA8888;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    linearFilters_ = true;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    minFilter_ = magFilter_ = GL_LINEAR;
+    wrapS_ = wrapT_ = GL_CLAMP_TO_EDGE;
+    return true;
+}
+
+void Texture2D::texelsChanged() { revision_ = ++g_lastRevision; }
 
 namespace {
 float g_contentScaleFactor = 1.f;
@@ -177,6 +205,12 @@ void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, 
         wrapS = wrapT = GL_CLAMP_TO_EDGE;
         if (minFilter != GL_NEAREST) minFilter = GL_LINEAR;
     }
+    // Fills made from one pattern set it each time: the same sampling is no change.
+    if (minFilter == minFilter_ && magFilter == magFilter_ && wrapS == wrapS_ && wrapT == wrapT_) return;
+    minFilter_ = minFilter;
+    magFilter_ = magFilter;
+    wrapS_ = wrapS;
+    wrapT_ = wrapT;
     GL::bindTexture2D(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
@@ -187,7 +221,8 @@ void Texture2D::setTexParameters(GLint minFilter, GLint magFilter, GLint wrapS, 
 }
 
 void Texture2D::setAntiAliasTexParameters() {
-    if (!name_) return;
+    if (!name_ || (minFilter_ == GL_LINEAR && magFilter_ == GL_LINEAR)) return;
+    minFilter_ = magFilter_ = GL_LINEAR;
     GL::bindTexture2D(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

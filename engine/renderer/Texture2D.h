@@ -50,6 +50,11 @@ public:
     static bool prepare(const unsigned char* rgba, int width, int height, PixelFormat format, bool premultiply,
                         Prepared* out);
     bool initWithPrepared(const Prepared& prepared);
+    /// Texels of undefined content, 8 bits a channel, for drawing into through a framebuffer
+    /// (in the layout other textures take, BGRA where the GL stores them so).
+    bool initAsTarget(int width, int height);
+    /// Something was drawn into the texels: the texture has a new revision.
+    void texelsChanged();
 
     GLuint getName() const { return name_; }
     int getPixelsWide() const { return width_; }
@@ -79,6 +84,8 @@ private:
     bool premultiplied_ = false;
     bool opaque_ = false;
     bool linearFilters_ = true;
+    // The sampling as last set, so that setting it again changes nothing, the revision included.
+    GLint minFilter_ = GL_LINEAR, magFilter_ = GL_LINEAR, wrapS_ = GL_CLAMP_TO_EDGE, wrapT_ = GL_CLAMP_TO_EDGE;
     uint64_t revision_ = 0;
     PixelFormat format_ = PixelFormat::RGBA8888;
 };

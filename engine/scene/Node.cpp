@@ -10,6 +10,7 @@
 #include "input/EventDispatcher.h"
 #include "input/Touch.h"
 #include "renderer/GLProgram.h"
+#include "renderer/Renderer.h"
 #include "scene/SceneContext.h"
 #include "scene/Scheduler.h"
 
@@ -381,6 +382,7 @@ void Node::cleanup() {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
+    if (drawnOnlyBy_ && renderer != drawnOnlyBy_ && !renderer->isReferenceDrawing()) return;
     modelViewTransform_ = parentTransform * getNodeToParentTransform();
     if (reorderChildDirty_) sortAllChildren();
     size_t i = 0;

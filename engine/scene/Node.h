@@ -128,6 +128,11 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     /// The world transform computed for this node in the current frame's visit.
     const Mat4& getModelViewTransform() const { return modelViewTransform_; }
+    /// While set, the node and its subtree are drawn only when visited with this renderer (a
+    /// layer that bakes them into a picture) and left out of every other one's frame, except
+    /// when that one draws for reference. Null (the default) draws it wherever it is visited.
+    void setDrawnOnlyBy(Renderer* renderer) { drawnOnlyBy_ = renderer; }
+    Renderer* getDrawnOnlyBy() const { return drawnOnlyBy_; }
     void setGLProgram(GLProgram* program);
     GLProgram* getGLProgram() const { return glProgram_; }
 
@@ -189,6 +194,7 @@ protected:
     mutable bool transformDirty_ = true;
     Mat4 modelViewTransform_;
     GLProgram* glProgram_ = nullptr;
+    Renderer* drawnOnlyBy_ = nullptr;
     void* userData_ = nullptr;
 };
 

@@ -96,11 +96,17 @@ TEST_F(TitleScreenTest, LayoutOnATallScreen) {
     EXPECT_EQ(menu->getChildren()[2]->getPosition(), Vec2(320, 464));
 }
 
-TEST_F(TitleScreenTest, BackgroundIsLeftOutUnderThePanelAndTheTutorialField) {
+TEST_F(TitleScreenTest, TheStillPartsAreBakedOnceAndTheTutorialPlaysOverThem) {
     WelcomScene* title = openTitle();
     const Size visible = Director::getInstance()->getVisibleSize();
     const double W = static_cast<int>(visible.width), H = static_cast<int>(visible.height);
     const double panel = (W - 64) * (H - 32 - 350);
+    BakedLayer* baked = title->getBakedLayer();
+    ASSERT_NE(baked, nullptr);
+    // Background, panel, cloud, title, awning, the buttons' plate, the buttons and the switches.
+    EXPECT_EQ(baked->getMemberCount(), 8u);
+    EXPECT_EQ(title->getBackground()->getDrawnOnlyBy(), title->getChildByName("menu")->getDrawnOnlyBy());
+    EXPECT_NE(title->getBackground()->getDrawnOnlyBy(), nullptr);
     auto drawnArea = [&] {
         const PRFilledPolygon* fill = title->getBackground()->getDrawnFill();
         const float* v = fill->getTriangleVertices();
@@ -111,25 +117,18 @@ TEST_F(TitleScreenTest, BackgroundIsLeftOutUnderThePanelAndTheTutorialField) {
                    2;
         return sum;
     };
-    auto fieldArea = [&] {
-        double sum = 0;
-        for (int i = 0; i < title->getFieldSet()->count(); ++i) {
-            const std::unique_ptr<GPCPolygon> piece(title->getFieldSet()->polygonAtIndex(i));
-            const std::vector<Vec2> c = pointsOf(piece.get());
-            double twice = 0;
-            for (size_t k = 0; k < c.size(); ++k)
-                twice += double(c[k].x) * c[(k + 1) % c.size()].y - double(c[(k + 1) % c.size()].x) * c[k].y;
-            sum += std::abs(twice) / 2;
-        }
-        return sum;
-    };
+    TestDriver::runFrames(1);
+    ASSERT_TRUE(baked->isBaking());
+    const uint64_t redraws = baked->getRedrawCount();
+    // The background leaves out the panel only: the tutorial's opaque fills cover it in the
+    // frame, and it stays as it is through the tutorial's cuts, as does the whole picture.
     ASSERT_NE(title->getBackground()->getDrawnFill(), title->getBackground()->getWholeFill());
-    EXPECT_DOUBLE_EQ(drawnArea(), W * H - panel - fieldArea());
-    // Through the first map's cuts, the background follows.
+    EXPECT_DOUBLE_EQ(drawnArea(), W * H - panel);
     for (int step = 1; step <= 4; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         ASSERT_TRUE(runPastStep(title, step));
-        EXPECT_DOUBLE_EQ(drawnArea(), W * H - panel - fieldArea());
+        EXPECT_DOUBLE_EQ(drawnArea(), W * H - panel);
+        EXPECT_EQ(baked->getRedrawCount(), redraws);
     }
 }
 
