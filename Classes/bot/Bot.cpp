@@ -135,15 +135,8 @@ void Bot::play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* 
     }
     if (frame - levelStart >= levelFrameLimit) {
         Result result;
-        result.level = GameManager::getInstance()->getLevel();
         result.outOfTime = true;
-        result.cleared = 100.f - layer->view().leftPercent();
-        result.cuts = cuts;
-        result.frames = frame - levelStart;
-        result.planningSeconds = planningSeconds;
-        result.escapes = escapes;
-        levelResults.push_back(result);
-        if (onResult) onResult(result);
+        report(&result, frame, layer);
         finish(frame, 0);
         return;
     }
@@ -221,20 +214,23 @@ void Bot::recheck(long frame, MainGameLayer* layer) {
     planningSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+void Bot::report(Result* result, long frame, MainGameLayer* layer) {
+    result->level = GameManager::getInstance()->getLevel();
+    result->cleared = 100.f - layer->view().leftPercent();
+    result->cuts = cuts;
+    result->frames = frame - levelStart;
+    result->planningSeconds = planningSeconds;
+    result->escapes = escapes;
+    levelResults.push_back(*result);
+    if (onResult) onResult(*result);
+}
+
 void Bot::levelEnded(long frame, MainGameLayer* layer) {
     GameManager* game = GameManager::getInstance();
     Result result;
-    result.level = game->getLevel();
     result.won = layer->view().won();
-    const float left = layer->view().leftPercent();
-    result.cleared = 100.f - left;
-    result.stars = result.won ? game->makeStartFromCompleteRate(left) : 0;
-    result.cuts = cuts;
-    result.frames = frame - levelStart;
-    result.planningSeconds = planningSeconds;
-    result.escapes = escapes;
-    levelResults.push_back(result);
-    if (onResult) onResult(result);
+    result.stars = result.won ? game->makeStartFromCompleteRate(layer->view().leftPercent()) : 0;
+    report(&result, frame, layer);
 
     if (static_cast<int>(levelResults.size()) >= levelsToPlay) {
         // Long enough for the result to be seen.

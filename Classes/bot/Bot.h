@@ -52,6 +52,9 @@ private:
 
     void play(long frame, MainGameLayer* layer, std::vector<tern::InputEvent>* out);
     void levelEnded(long frame, MainGameLayer* layer);
+    /// Fills in what every result tells (level, share cleared, cuts, frames, planning time,
+    /// escapes) beside what the caller set, keeps it and hands it to the call-back.
+    void report(Result* result, long frame, MainGameLayer* layer);
     /// During a cut: forecasts the balls again and, when the path would be touched, takes the
     /// way out that leaves the most room.
     void recheck(long frame, MainGameLayer* layer);
