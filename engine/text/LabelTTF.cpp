@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
 #include <set>
 #include <utility>
@@ -56,6 +57,61 @@ TTF_Font* fontFor(const std::string& fontFile, int pixelSize) {
     }
     cache.fonts[key] = font;
     return font;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures of outlined labels: working out the edge costs far more than the glyphs (a title of
+// 88 points, about 7 ms on one core), and a screen built again (the title after level
+// selection) asks for the same ones. The most recently used few are kept, for the life of the
+// process like the fonts.
+
+struct PictureKey {
+    std::string text, font;
+    int pixelSize = 0, boxW = 0, boxH = 0, pad = 0;
+    TextHAlignment hAlign = TextHAlignment::LEFT;
+    TextVAlignment vAlign = TextVAlignment::TOP;
+    Color3B outline;
+    float scale = 1.f;
+    bool operator==(const PictureKey& o) const {
+        return text == o.text && font == o.font && pixelSize == o.pixelSize && boxW == o.boxW && boxH == o.boxH &&
+               pad == o.pad && hAlign == o.hAlign && vAlign == o.vAlign && outline == o.outline && scale == o.scale;
+    }
+};
+
+struct KeptPicture {
+    PictureKey key;
+    Texture2D* texture = nullptr;  // retained
+    int width = 0, height = 0;
+    Rect textRect;
+    Vec2 inkOrigin;
+    Size contentSize;
+};
+
+constexpr size_t kKeptPictures = 24;
+
+std::list<KeptPicture>& keptPictures() {
+    static auto* kept = new std::list<KeptPicture>();
+    return *kept;
+}
+
+const KeptPicture* findPicture(const PictureKey& key) {
+    std::list<KeptPicture>& kept = keptPictures();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->key == key) {
+            kept.splice(kept.begin(), kept, it);
+            return &kept.front();
+        }
+    return nullptr;
+}
+
+void keepPicture(KeptPicture picture) {
+    std::list<KeptPicture>& kept = keptPictures();
+    picture.texture->retain();
+    kept.push_front(std::move(picture));
+    while (kept.size() > kKeptPictures) {
+        kept.back().texture->release();
+        kept.pop_back();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,6 +315,27 @@ void LabelTTF::renderText() {
         return;
     }
 
+    // The outline's width in pixels; the glyphs go onto a canvas with room for it on every side.
+    const int pad = outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
+    PictureKey key;
+    if (pad > 0) {
+        key = PictureKey{text_,         FileUtils::getInstance()->fullPathForFilename(fontFile_),
+                         pixelSize,     boxW,
+                         boxH,          pad,
+                         hAlign_,       vAlign_,
+                         outlineColor_, scale};
+        if (const KeptPicture* kept = findPicture(key)) {
+            textRect_ = kept->textRect;
+            setTexture(kept->texture);
+            setTextureRect(Rect(0, 0, static_cast<float>(kept->width), static_cast<float>(kept->height)));
+            setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+            inkOrigin_ = kept->inkOrigin;
+            setContentSize(kept->contentSize);
+            ++renderCount_;
+            return;
+        }
+    }
+
     std::vector<std::string> lines = layoutLines(font, text_, boxW);
     std::vector<SDL_Surface*> surfaces;
     int widest = 0;
@@ -286,9 +363,7 @@ void LabelTTF::renderText() {
     else if (vAlign_ == TextVAlignment::BOTTOM)
         top = texH - blockH;
 
-    // The glyphs go onto a canvas with room for the outline on every side; box coordinates
-    // (tx, ty) sit at (tx + pad, ty + pad) on it.
-    const int pad = outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
+    // Box coordinates (tx, ty) sit at (tx + pad, ty + pad) on the canvas.
     const int canvasW = texW + 2 * pad, canvasH = texH + 2 * pad;
     std::vector<unsigned char> pixels(static_cast<size_t>(canvasW) * canvasH * 4, 0);
     int inkMinX = texW, inkMinY = texH, inkMaxX = -1, inkMaxY = -1;
@@ -345,6 +420,9 @@ void LabelTTF::renderText() {
             setTextureRect(Rect(0, 0, static_cast<float>(cropW), static_cast<float>(cropH)));
             setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
             inkOrigin_ = Vec2(static_cast<float>(x0 - pad) / scale, static_cast<float>(texH - 1 - (y1 - pad)) / scale);
+            if (pad > 0)
+                keepPicture(KeptPicture{std::move(key), texture, cropW, cropH, textRect_, inkOrigin_,
+                                        Size(texW / scale, texH / scale)});
         } else {
             textRect_ = Rect();
         }

@@ -34,7 +34,8 @@ public:
     void setVerticalAlignment(TextVAlignment a);
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
-    /// Number of times the text has been rendered to a texture (for tests and benchmarks).
+    /// Number of times the label has taken a new picture of its text, rendered or (outlined
+    /// ones) kept from an earlier label of the same text and look (for tests and benchmarks).
     unsigned getRenderCount() const { return renderCount_; }
     /// Where the text's ink box sits inside the label's box, in points (origin bottom left).
     Rect getTextRect() const { return textRect_; }

@@ -172,6 +172,68 @@ TEST_F(LabelTTFTest, RendersAgainOnlyWhenTextBoxOrAlignmentChanges) {
     }
 }
 
+TEST_F(LabelTTFTest, AnOutlinedLabelMadeAgainTakesTheKeptPictureOnlyWhenNothingOfItsLookDiffers) {
+    // Outlined pictures are kept: a label of the same text and look shares the texture; any
+    // difference in what the picture shows makes a picture of its own.
+    auto outlined = [](const std::string& text, Size box, TextHAlignment align, float width, tern::Color3B color) {
+        LabelTTF* label = LabelTTF::create(text, kFont, 40, box, align, TextVAlignment::CENTER);
+        if (label) label->setOutline(width, color);
+        return label;
+    };
+    const tern::Color3B ink(20, 10, 40);
+    LabelTTF* first = outlined("Kept", Size(300, 60), TextHAlignment::CENTER, 4, ink);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getTexture(), nullptr);
+    // Held past the frames below, which free the autoreleased labels.
+    tern::Texture2D* kept = first->getTexture();
+    kept->retain();
+    LabelTTF* again = outlined("Kept", Size(300, 60), TextHAlignment::CENTER, 4, ink);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getTexture(), kept);
+    EXPECT_EQ(again->getTextRect(), first->getTextRect());
+    EXPECT_EQ(again->getContentSize(), first->getContentSize());
+    struct Variant {
+        const char* what;
+        std::string text;
+        Size box;
+        TextHAlignment align;
+        float width;
+        tern::Color3B color;
+    };
+    const Variant variants[] = {
+        {"other text", "Kepp", Size(300, 60), TextHAlignment::CENTER, 4, ink},
+        {"other box", "Kept", Size(320, 60), TextHAlignment::CENTER, 4, ink},
+        {"other alignment", "Kept", Size(300, 60), TextHAlignment::LEFT, 4, ink},
+        {"other edge width", "Kept", Size(300, 60), TextHAlignment::CENTER, 2, ink},
+        {"other edge colour", "Kept", Size(300, 60), TextHAlignment::CENTER, 4, tern::Color3B(200, 0, 0)},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        LabelTTF* other = outlined(v.text, v.box, v.align, v.width, v.color);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other->getTexture(), kept);
+    }
+    // A kept picture shows what rendering it again shows: drawn from the kept one, then from a
+    // fresh one once enough other pictures have pushed it out.
+    auto drawn = [this](LabelTTF* label) {
+        label->setPosition(200, 300);
+        scene->addChild(label);
+        tern::TestDriver::runFrames(1);
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels = tern::TestDriver::readFramebuffer(&w, &h);
+        label->removeFromParent();
+        return pixels;
+    };
+    const std::vector<uint8_t> fromKept = drawn(again);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_NE(outlined("E" + std::to_string(i), Size(300, 60), TextHAlignment::CENTER, 4, ink), nullptr);
+    LabelTTF* fresh = outlined("Kept", Size(300, 60), TextHAlignment::CENTER, 4, ink);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->getTexture(), kept);
+    EXPECT_EQ(drawn(fresh), fromKept);
+    kept->release();
+}
+
 TEST_F(LabelTTFTest, FitsItsTextWhenNoBoxIsGivenAndIsCentredOnItsPosition) {
     LabelTTF* label = LabelTTF::create("Quillane", kFont, 40);
     ASSERT_NE(label, nullptr);
