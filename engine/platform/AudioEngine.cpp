@@ -121,9 +121,35 @@ void AudioEngine::stopAllEffects() {
 }
 
 void AudioEngine::setMuted(bool muted) {
+    const bool was = muted_;
     muted_ = muted;
     if (muted) stopAllEffects();
     applyMusicVolume();
+    if (muted && !was) holdMusic();
+    if (!muted && was) resumeMusic();
+}
+
+void AudioEngine::holdMusic() {
+    // Decoding a stream nobody hears costs a mixing thread its whole share of the processor:
+    // muted, the music is paused, and where it would be by now is worked out when it is heard again.
+    if (!available_ || !music_ || musicHeld_) return;
+    heldAt_ = SDL_GetTicks64();
+    heldPosition_ = Mix_GetMusicPosition(static_cast<Mix_Music*>(music_));
+    Mix_PauseMusic();
+    musicHeld_ = true;
+}
+
+void AudioEngine::resumeMusic() {
+    if (!musicHeld_) return;
+    musicHeld_ = false;
+    if (!available_ || !music_) return;
+    auto* music = static_cast<Mix_Music*>(music_);
+    Mix_ResumeMusic();
+    const double duration = Mix_MusicDuration(music);
+    // A format that cannot tell its position or length carries on from where it was paused.
+    if (heldPosition_ < 0.0 || duration <= 0.0) return;
+    const double elapsed = static_cast<double>(SDL_GetTicks64() - heldAt_) / 1000.0;
+    Mix_SetMusicPosition(std::fmod(heldPosition_ + elapsed, duration));
 }
 
 void AudioEngine::playMusic(const std::string& file, float fadeSeconds) {
@@ -144,8 +170,11 @@ void AudioEngine::playMusic(const std::string& file, float fadeSeconds) {
     music_ = music;
     applyMusicVolume();
     const int ms = static_cast<int>(std::lround(std::max(0.f, fadeSeconds) * 1000));
-    if ((ms > 0 ? Mix_FadeInMusic(music, -1, ms) : Mix_PlayMusic(music, -1)) != 0)
+    if ((ms > 0 ? Mix_FadeInMusic(music, -1, ms) : Mix_PlayMusic(music, -1)) != 0) {
         logOnce("Music \"%s\" could not be played: %s", file.c_str(), Mix_GetError());
+        return;
+    }
+    if (muted_) holdMusic();
 }
 
 void AudioEngine::expectMusicFile(const std::string& file) { expectedMusic_.insert(file); }
@@ -159,6 +188,7 @@ void AudioEngine::musicFileArrived(const std::string& file) {
 
 void AudioEngine::stopMusic() {
     musicFile_.clear();
+    musicHeld_ = false;
     if (!available_ || !music_) return;
     Mix_HaltMusic();
     Mix_FreeMusic(static_cast<Mix_Music*>(music_));

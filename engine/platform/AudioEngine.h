@@ -36,8 +36,9 @@ public:
     float getMusicVolume() const { return musicVolume_; }
     /// The level the mixer plays the music at now (0 to 1): its volume, or 0 when muted.
     float getMusicMixerLevel() const;
-    /// Muted, new effects are counted but not heard, playing ones stop, and the music goes on
-    /// unheard (so that it is in step when the sound comes back).
+    /// Muted, new effects are counted but not heard, playing ones stop, and the music is paused;
+    /// when the sound comes back it picks up where it would be had it gone on (in step with
+    /// the time that passed), without having been decoded meanwhile.
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
     bool isAvailable() const { return available_; }
@@ -51,6 +52,8 @@ private:
     ~AudioEngine();
     void* chunkFor(const std::string& file);
     void applyMusicVolume();
+    void holdMusic();
+    void resumeMusic();
     std::map<std::string, void*> chunks_;
     std::map<std::string, unsigned> plays_;
     void* music_ = nullptr;
@@ -60,6 +63,10 @@ private:
     float volume_ = 1.0f;
     bool available_ = false;
     bool muted_ = false;
+    // Paused for the mute: when, and where in the track (seconds; negative when unknown).
+    bool musicHeld_ = false;
+    unsigned long long heldAt_ = 0;
+    double heldPosition_ = -1.0;
     unsigned nextId_ = 1;
 };
 

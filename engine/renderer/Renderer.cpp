@@ -385,6 +385,8 @@ DamageTracker::Box Renderer::pixelBox(float minX, float minY, float maxX, float 
 
 void Renderer::trackDamage() {
     commandBoxes_.resize(queue_.size());
+    commandParts_.assign(queue_.size(), PartRange{});
+    partBoxes_.clear();
     const DamageTracker::Box everything{0, 0, framebufferWidth_, framebufferHeight_};
     for (size_t i = 0; i < queue_.size(); ++i) {
         RenderCommand* command = queue_[i];
@@ -403,6 +405,7 @@ void Renderer::trackDamage() {
             shared.add(mv.m).add(custom->isOpaque()).add(custom->changesState());
             const uint64_t sharedPrint = shared.value();
             box = DamageTracker::Box{};
+            const size_t firstPart = partBoxes_.size();
             for (const CustomCommand::DamagePart& part : custom->getDamageParts()) {
                 const Rect& r = part.bounds;
                 // Nothing of area draws no pixel (a node with nothing to show yet).
@@ -419,10 +422,14 @@ void Renderer::trackDamage() {
                 }
                 const DamageTracker::Box partBox = pixelBox(minX, minY, maxX, maxY);
                 damage_.add(partBox, Fingerprint().add(part.key).add(sharedPrint).value());
+                partBoxes_.push_back(partBox);
                 box = box.empty() ? partBox
                                   : DamageTracker::Box{std::min(box.x0, partBox.x0), std::min(box.y0, partBox.y0),
                                                        std::max(box.x1, partBox.x1), std::max(box.y1, partBox.y1)};
             }
+            // Parts far apart (the frame around a field) leave most of their union empty: a
+            // rectangle that meets none of them skips the command.
+            if (partBoxes_.size() - firstPart > 1) commandParts_[i] = PartRange{firstPart, partBoxes_.size()};
             continue;
         }
         const auto* quad = static_cast<const QuadCommand*>(command);
@@ -472,8 +479,15 @@ void Renderer::trackDamage() {
 
 bool Renderer::inClip(size_t command) const {
     if (command >= commandBoxes_.size()) return true;
-    const DamageTracker::Box& box = commandBoxes_[command];
-    return box.x0 < clip_.x1 && clip_.x0 < box.x1 && box.y0 < clip_.y1 && clip_.y0 < box.y1;
+    auto meets = [this](const DamageTracker::Box& box) {
+        return box.x0 < clip_.x1 && clip_.x0 < box.x1 && box.y0 < clip_.y1 && clip_.y0 < box.y1;
+    };
+    if (!meets(commandBoxes_[command])) return false;
+    const PartRange& parts = commandParts_[command];
+    if (parts.begin == parts.end) return true;
+    for (size_t p = parts.begin; p < parts.end; ++p)
+        if (meets(partBoxes_[p])) return true;
+    return false;
 }
 
 void Renderer::renderPass(const DamageTracker::Box& clip) {

@@ -139,6 +139,13 @@ private:
     DamageTracker damage_;
     // Each queued command's pixel bounds (whole framebuffer when unknown), by queue position.
     std::vector<DamageTracker::Box> commandBoxes_;
+    // The bounds of each part of a custom command that reports more than one, by queue
+    // position: a range of partBoxes_ (empty for the rest).
+    struct PartRange {
+        size_t begin = 0, end = 0;
+    };
+    std::vector<PartRange> commandParts_;
+    std::vector<DamageTracker::Box> partBoxes_;
     DamageTracker::Box clip_;
     size_t preparedCount_ = 0;
     uint64_t frameSerial_ = 0;

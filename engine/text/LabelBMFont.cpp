@@ -224,8 +224,9 @@ void LabelBMFont::layout() {
 
 void LabelBMFont::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (glyphs_.empty() || !texture_) return;
-    GLProgram* program =
-        GLProgramCache::getInstance()->getGLProgram(GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    // A name made once: looked up by the literal, every label would build a string each frame.
+    static const std::string programName = GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR;
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(programName);
     if (!program) return;
 
     const bool premultiplied = texture_->hasPremultipliedAlpha();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -163,4 +164,33 @@ TEST(AudioEngine, MusicWhoseFileArrivesLaterStartsThen) {
     audio->stopMusic();
     files->setSearchPaths(before);
     std::filesystem::remove_all(dir);
+}
+
+// Muted, the music is paused rather than decoded for nobody, and when the sound comes back it
+// is where it would have been had it played on; music started while muted waits paused.
+TEST(AudioEngine, MutedMusicIsPausedAndComesBackInStep) {
+    tern::AudioEngine* audio = tern::AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isAvailable());
+    audio->setMuted(false);
+    audio->playMusic("music_menu.ogg", 0.f);
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    audio->setMuted(true);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    const double held = Mix_GetMusicPosition(nullptr);
+    ASSERT_GE(held, 0.0);
+    SDL_Delay(300);
+    EXPECT_NEAR(Mix_GetMusicPosition(nullptr), held, 0.05) << "nothing is decoded while muted";
+    audio->setMuted(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    const double back = Mix_GetMusicPosition(nullptr);
+    EXPECT_GE(back, held + 0.25) << "the 0.3 s that passed are skipped, not played late";
+    EXPECT_LT(back, held + 5.0);
+
+    audio->stopMusic();
+    audio->setMuted(true);
+    audio->playMusic("music_menu.ogg", 0.f);
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "started muted";
+    audio->setMuted(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    audio->stopMusic();
 }

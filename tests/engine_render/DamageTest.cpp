@@ -179,6 +179,50 @@ TEST_F(PartialFrameTest, AStillScreenDrawsNothingAndAMovingSpriteOnlyAroundItsel
     }
 }
 
+// Two squares far apart drawn by one custom command, each reported as a part; counts its runs.
+class TwoSquares : public Node {
+public:
+    static TwoSquares* create() { return createAutoreleased<TwoSquares>(&TwoSquares::init); }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        command_.init(getGlobalZOrder(), transform);
+        command_.func = [this] {
+            ++runs;
+            for (const Rect& r : squares_) {
+                const Vec2 corners[4] = {Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMinY()),
+                                         Vec2(r.getMaxX(), r.getMaxY()), Vec2(r.getMinX(), r.getMaxY())};
+                DrawPrimitives::drawSolidPoly(corners, 4, Color4F(0.f, 0.f, 1.f, 1.f));
+            }
+        };
+        command_.setDamage(squares_[0], 1);
+        command_.addDamagePart(squares_[1], 2);
+        renderer->addCommand(&command_);
+    }
+    int runs = 0;
+
+private:
+    const Rect squares_[2] = {Rect(10, 10, 20, 20), Rect(400, 10, 20, 20)};
+    CustomCommand command_;
+};
+
+TEST_F(PartialFrameTest, ACustomCommandIsLeftOutOfARectangleThatMeetsNoneOfItsParts) {
+    Director* director = Director::getInstance();
+    auto* squares = TwoSquares::create();
+    scene->addChild(squares);
+    Sprite* sprite = square(Vec2(200, 20), Color4B(255, 0, 0, 255));
+    TestDriver::runFrames(2);
+    squares->runs = 0;
+    sprite->setPosition(Vec2(210, 20));
+    TestDriver::runFrames(1);
+    EXPECT_TRUE(director->wasLastFrameShown());
+    EXPECT_EQ(squares->runs, 0) << "the sprite moved between the parts, inside their union";
+    sprite->setPosition(Vec2(400, 20));
+    TestDriver::runFrames(1);
+    EXPECT_EQ(squares->runs, 1) << "the sprite is over one of them";
+    EXPECT_TRUE(colorNear(TestDriver::pixelAt(Vec2(395.5f, 20.5f)), 255, 0, 0));
+    // Just right of the sprite, inside the cleared rectangle: blue again only if the part drew.
+    EXPECT_TRUE(colorNear(TestDriver::pixelAt(Vec2(408.5f, 20.5f)), 0, 0, 255));
+}
+
 TEST_F(PartialFrameTest, ForcedFullFramesAndReferenceDrawingRedrawEverythingEveryFrame) {
     Director* director = Director::getInstance();
     square(Vec2(100, 100), Color4B(0, 0, 255, 255));
