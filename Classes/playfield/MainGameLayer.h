@@ -95,7 +95,9 @@ public:
     static SegmentContainer* combineTwoSegmentIntoOne(SegmentContainer* first, SegmentContainer* second,
                                                       int orientation);
     cpShape* makeRealBorderFromSegment(SegmentContainer* edge, GPCPolygon* contour, int orientation);
-    cpShape* makeSegmentWithExtention(SegmentContainer* edge, SegmentContainer* side, int orientation, int cornerCode);
+    /// The border line of a field edge, on the side of the edge where `side` (a point beside
+    /// it) lies.
+    cpShape* makeSegmentWithExtention(SegmentContainer* edge, tern::Vec2 side, int orientation, int cornerCode);
     cpShape* makeSegmentFromTwoPoints(tern::Vec2 a, tern::Vec2 b);
 
     // Physics world.

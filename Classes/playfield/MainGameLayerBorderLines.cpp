@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "field/CutSteps.h"
 #include "field/Rules.h"
 #include "geometry/GPCPolygon.h"
 #include "geometry/GPCPolygonSet.h"
@@ -25,7 +26,9 @@ tern::Vec2 midpoint(const tern::Vec2& a, const tern::Vec2& b) { return tern::Vec
 // The segments of a contour's edge list by grid cell, each in every cell its box grown by 2
 // touches, so that the segments within 2 of a point are all in the point's own cell. A
 // segment's place in the list is kept as a rising number: removing two keeps the order of the
-// rest, and a merged segment goes last, as in the list itself.
+// rest, and a merged segment goes last, as in the list itself. The cells are one array (each
+// cell's entries in a run of it), filled in two passes, so that a field of many edges costs a
+// few allocations, not one a cell; the few merged segments are tested for every point.
 class NearSegments {
 public:
     explicit NearSegments(tern::Array* segments) {
@@ -46,9 +49,37 @@ public:
         if (std::isfinite(originX) && std::isfinite(originY) && std::isfinite(x1) && std::isfinite(y1)) {
             columns = std::min(kMaxCells, static_cast<int>((x1 + pad - originX) / kCell) + 1);
             rows = std::min(kMaxCells, static_cast<int>((y1 + pad - originY) / kCell) + 1);
-            cells.resize(static_cast<size_t>(columns) * rows);
         }
-        for (tern::Ref* ref : *segments) add(static_cast<SegmentContainer*>(ref));
+        entries.reserve(segments->count() + 8);
+        found.reserve(8);
+        // First the number of entries of each cell, then the cells' runs, then the entries.
+        starts.assign(static_cast<size_t>(columns) * rows + 1, 0);
+        for (tern::Ref* ref : *segments) {
+            auto* s = static_cast<SegmentContainer*>(ref);
+            const int e = static_cast<int>(entries.size());
+            Span span;
+            const bool onGrid = spanOf(s, span);
+            entries.push_back({s, true, !onGrid});
+            if (!onGrid) {
+                // Broken coordinates, or a grid too coarse to hold it: tested for every point.
+                wide.push_back(e);
+                continue;
+            }
+            for (int cy = span.cy0; cy <= span.cy1; ++cy)
+                for (int cx = span.cx0; cx <= span.cx1; ++cx) ++starts[static_cast<size_t>(cy) * columns + cx + 1];
+        }
+        for (size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
+        cells.resize(static_cast<size_t>(starts.back()));
+        std::vector<int>& next = fill;
+        next.assign(starts.begin(), starts.end() - 1);
+        for (int e = 0; e < static_cast<int>(entries.size()); ++e) {
+            if (entries[e].wide) continue;
+            Span span;
+            spanOf(entries[e].segment, span);
+            for (int cy = span.cy0; cy <= span.cy1; ++cy)
+                for (int cx = span.cx0; cx <= span.cx1; ++cx)
+                    cells[static_cast<size_t>(next[static_cast<size_t>(cy) * columns + cx]++)] = e;
+        }
     }
 
     /// How many segments lie within 2 of the point; the first three of them, in list order.
@@ -62,7 +93,8 @@ public:
         };
         int cx, cy;
         if (cell(p.x, originX, columns, cx) && cell(p.y, originY, rows, cy)) {
-            for (int e : cells[static_cast<size_t>(cy) * columns + cx]) test(e);
+            const size_t c = static_cast<size_t>(cy) * columns + cx;
+            for (int i = starts[c]; i < starts[c + 1]; ++i) test(cells[static_cast<size_t>(i)]);
         } else {
             // A point off the grid is tested against everything.
             for (int e = 0; e < static_cast<int>(entries.size()); ++e)
@@ -77,7 +109,9 @@ public:
     void replace(SegmentContainer* first, SegmentContainer* second, SegmentContainer* merged) {
         for (Entry& e : entries)
             if (e.segment == first || e.segment == second) e.alive = false;
-        add(merged);
+        // Tested for every point: the cells are laid out once.
+        wide.push_back(static_cast<int>(entries.size()));
+        entries.push_back({merged, true, true});
     }
 
 private:
@@ -88,6 +122,9 @@ private:
         SegmentContainer* segment;
         bool alive, wide;
     };
+    struct Span {
+        int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+    };
 
     static bool cell(float v, float origin, int count, int& out) {
         const float c = std::floor((v - origin) / kCell);
@@ -96,30 +133,22 @@ private:
         return true;
     }
 
-    void add(SegmentContainer* s) {
-        const int e = static_cast<int>(entries.size());
-        // A little more than 2, so that rounding in the distance cannot reach past the cells.
+    /// The cells the segment's box grown by a little more than 2 touches (so that rounding in
+    /// the distance cannot reach past them); false when they are not all on the grid.
+    bool spanOf(const SegmentContainer* s, Span& span) const {
         const float pad = kShortEdge + 0.5f;
-        int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
-        const bool onGrid = cell(std::min(s->pointA.x, s->pointB.x) - pad, originX, columns, cx0) &&
-                            cell(std::max(s->pointA.x, s->pointB.x) + pad, originX, columns, cx1) &&
-                            cell(std::min(s->pointA.y, s->pointB.y) - pad, originY, rows, cy0) &&
-                            cell(std::max(s->pointA.y, s->pointB.y) + pad, originY, rows, cy1);
-        entries.push_back({s, true, !onGrid});
-        if (!onGrid) {
-            // Broken coordinates, or a grid too coarse to hold it: tested for every point.
-            wide.push_back(e);
-            return;
-        }
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) cells[static_cast<size_t>(cy) * columns + cx].push_back(e);
+        return cell(std::min(s->pointA.x, s->pointB.x) - pad, originX, columns, span.cx0) &&
+               cell(std::max(s->pointA.x, s->pointB.x) + pad, originX, columns, span.cx1) &&
+               cell(std::min(s->pointA.y, s->pointB.y) - pad, originY, rows, span.cy0) &&
+               cell(std::max(s->pointA.y, s->pointB.y) + pad, originY, rows, span.cy1);
     }
 
     float originX = 0.f, originY = 0.f;
     int columns = 0, rows = 0;
     std::vector<Entry> entries;
     std::vector<int> wide, found;
-    std::vector<std::vector<int>> cells;
+    std::vector<int> starts;  // cell c's entries are cells[starts[c]] .. cells[starts[c + 1] - 1]
+    std::vector<int> cells, fill;
 };
 
 }  // namespace
@@ -228,12 +257,13 @@ SegmentContainer* MainGameLayer::combineTwoSegmentIntoOne(SegmentContainer* firs
 
 cpShape* MainGameLayer::makeRealBorderFromSegment(SegmentContainer* edge, GPCPolygon* contour, int orientation) {
     const int cornerCode = edge->validateAddExtentionForSegment(contour);
-    tern::PointArray* rect = makeRectFromTwoPointWithDelta(edge->pointA, edge->pointB, kSideWidth);
-    // The thin rectangle's corners fall into two lines, one on each side of the edge.
-    const tern::Vec2 first = rect->getControlPointAtIndex(0);
+    // The thin rectangle's corners (as makeRectFromTwoPointWithDelta gives them) fall into two
+    // lines, one on each side of the edge.
+    const cutsteps::LegCorners rect = cutsteps::legCorners(edge->pointA, edge->pointB, kSideWidth);
+    const tern::Vec2 first = rect.corner[0];
     tern::Vec2 sides[2][2];
     int counts[2] = {0, 0};
-    for (const tern::Vec2& corner : rect->getControlPoints()) {
+    for (const tern::Vec2& corner : rect.corner) {
         const bool onA = orientation == SegmentOrientation::Horizontal ? corner.y == first.y : corner.x == first.x;
         int& n = counts[onA ? 0 : 1];
         if (n < 2) sides[onA ? 0 : 1][n] = corner;
@@ -247,25 +277,22 @@ cpShape* MainGameLayer::makeRealBorderFromSegment(SegmentContainer* edge, GPCPol
             orientation == SegmentOrientation::Horizontal ? side[0].y - edge->pointA.y : side[0].x - edge->pointA.x;
         const bool outer = edge->outside != 0 ? (across > 0) == (edge->outside > 0)
                                               : !contour->containtPosition(midpoint(side[0], side[1]));
-        if (outer) {
-            SegmentContainer* outer = SegmentContainer::create(side[0], side[1]);
-            return makeSegmentWithExtention(edge, outer, orientation, cornerCode);
-        }
+        if (outer) return makeSegmentWithExtention(edge, side[0], orientation, cornerCode);
     }
     return nullptr;
 }
 
-cpShape* MainGameLayer::makeSegmentWithExtention(SegmentContainer* edge, SegmentContainer* side, int orientation,
+cpShape* MainGameLayer::makeSegmentWithExtention(SegmentContainer* edge, tern::Vec2 side, int orientation,
                                                  int cornerCode) {
     tern::Vec2 p1 = edge->pointA;
     tern::Vec2 p2 = edge->pointB;
     const bool horizontal = orientation == SegmentOrientation::Horizontal;
     if (horizontal) {
-        const float shift = side->pointA.y > edge->pointA.y ? kBorderOffset : -kBorderOffset;
+        const float shift = side.y > edge->pointA.y ? kBorderOffset : -kBorderOffset;
         p1.y += shift;
         p2.y += shift;
     } else {
-        const float shift = side->pointA.x > edge->pointA.x ? kBorderOffset : -kBorderOffset;
+        const float shift = side.x > edge->pointA.x ? kBorderOffset : -kBorderOffset;
         p1.x += shift;
         p2.x += shift;
     }
