@@ -46,14 +46,17 @@ void placeRunner(MainGameLayer* layer, tern::Vec2 p) { PlayfieldTestAccess::plac
 // serpentine of long horizontal legs 45 apart, so the live leg overlaps only the one before it,
 // as in most real cuts. Returns the direction of the live leg; the runner is at `p`.
 Direction startSerpentineCut(MainGameLayer* layer, int legs, tern::Vec2& p, long* turnAllocations) {
-    PlayfieldTestAccess::aimCut(*layer, Direction::Up, tern::Vec2(100, 14));
+    const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
+    // Begun as a player begins it: a swipe up on the bottom wall arms the cut, and the frame the
+    // runner is 26 up begins it there.
+    placeRunner(layer, tern::Vec2(100, 14));
+    layer->didSwipe(Direction::Up);
     p = tern::Vec2(100, 40);
     placeRunner(layer, p);
-    layer->beginClipingRect();
+    layer->update(dt);
     const Direction turns[4] = {Direction::Right, Direction::Up, Direction::Left, Direction::Up};
     Direction direction = Direction::Up;
     long counted = 0;
-    const float dt = static_cast<float>(tern::Director::getInstance()->getAnimationInterval());
     for (int leg = 1; leg < legs; ++leg) {
         if (direction == Direction::Up)
             p.y += 45;

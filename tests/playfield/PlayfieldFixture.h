@@ -76,12 +76,15 @@ protected:
         placeRunner(runnerAt, velocity);
     }
 
-    /// Begins a cut as the runner does when it leaves the bottom wall at x heading up: the cut
-    /// starts on the wall and the runner is already 40 up.
+    /// Begins a cut as a player does from the bottom wall at x: a swipe up there arms it, and the
+    /// first frame with the runner 26 up, in the field, begins it on the wall. The runner is left
+    /// there, still.
     void beginCutAt(float x) {
-        PlayfieldTestAccess::aimCut(*layer, Direction::Up, tern::Vec2(x, 14));
+        placeRunner(tern::Vec2(x, 14));
+        layer->didSwipe(Direction::Up);
         placeRunner(tern::Vec2(x, 40));
-        layer->beginClipingRect();
+        tern::TestDriver::runFrames(1);
+        if (!cutInProgress()) ADD_FAILURE() << "no cut began at x " << x;
     }
 
     /// The runner, cutting, reaches each point in turn and turns there.

@@ -60,11 +60,6 @@ public:
             layer.pathDirections->addObject(tern::Integer::create(code(direction)));
         }
     }
-    /// Where the next cut starts and the way it goes, as a swipe off the field sets them.
-    static void aimCut(MainGameLayer& layer, Direction direction, tern::Vec2 from) {
-        layer.cutDirection = direction;
-        layer.cutStartPoint = from;
-    }
 
     /// Puts a field in place of the level's; the score measures against startingArea when one is
     /// given, else against the level's own starting area.
