@@ -1,6 +1,6 @@
 // What a tool outside the playfield may read of a level being played, and nothing it may change:
 // the field and its border, the balls, the runner, the cut under way and how the level stands.
-// The bot, the replay digest and the tests read the playfield through it, never its fields.
+// The bot, the replay digest, the web page's state and the tests read the playfield through it.
 #pragma once
 #include <vector>
 
