@@ -5,7 +5,14 @@
 // namespace scope or as a static constexpr member; a code is an enum class whose values are
 // UpperCamel (Direction::Left, BodyKind::GhostBall) and carry the number the game stores or
 // compares; named numbers that only make sense as a group (tags, drawing orders, collision
-// types) are UpperCamel in a namespace named for the group (PlayfieldTag::ScoreLabel).
+// types) are UpperCamel in a namespace named for the group (PlayfieldTag::ScoreLabel). A member
+// is one plain camelCase word or phrase with no mark before or after it (levelResults, goButton);
+// where its plain word is already an accessor's, a parameter's or a local's, the member takes a
+// more telling name (framesAhead beside frames(), playedLayer beside a `layer` parameter), never
+// a prefix or an underscore. Accessors follow their folder: getX()/isX() as the engine has them,
+// and plain nouns in bot/ and replay/ and on the playfield's view. The lint step fails a member
+// in Classes/ that is not camelCase (Classes/.clang-tidy); the engine keeps its own trailing
+// underscore.
 #pragma once
 
 namespace rules {

@@ -72,8 +72,8 @@ void MainGameLayer::freeShape(cpShape* shape) {
 PlayfieldBody* MainGameLayer::bodyRecord(cpBody* body) {
     auto* record = static_cast<PlayfieldBody*>(cpBodyGetUserData(body));
     if (!record) {
-        bodyRecords_.emplace_back();
-        record = &bodyRecords_.back();
+        bodyRecords.emplace_back();
+        record = &bodyRecords.back();
         cpBodySetUserData(body, record);
     }
     return record;

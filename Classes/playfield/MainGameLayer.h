@@ -239,5 +239,5 @@ private:
     long physicsSteps = 0;  // whole frames of physics run so far
 
     // Stable storage for the bodies' user data; a deque never moves what it holds.
-    std::deque<PlayfieldBody> bodyRecords_;
+    std::deque<PlayfieldBody> bodyRecords;
 };

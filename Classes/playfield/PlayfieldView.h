@@ -15,7 +15,7 @@ class MainGameLayer;
 
 class PlayfieldView {
 public:
-    explicit PlayfieldView(const MainGameLayer& layer) : layer_(&layer) {}
+    explicit PlayfieldView(const MainGameLayer& layer) : playfield(&layer) {}
 
     // The field.
     const GPCPolygonSet& field() const;
@@ -62,5 +62,5 @@ public:
     const GameOverLayer* resultOverlay() const;
 
 private:
-    const MainGameLayer* layer_;
+    const MainGameLayer* playfield;
 };
