@@ -29,6 +29,12 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 export CCACHE_BASEDIR="$PWD"
 mkdir -p build-web
+# The libraries' folder is found once, at configure time: a new recipe (a new folder) needs a
+# fresh configure, or the build goes on linking the old libraries.
+if [ "$(cat build-web/deps-prefix.txt 2>/dev/null)" != "$prefix" ]; then
+    rm -f build-web/CMakeCache.txt
+    echo "$prefix" >build-web/deps-prefix.txt
+fi
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DQUILLANE_TESTS=OFF -DQUILLANE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >build-web/configure.log 2>&1 ||
     { cat build-web/configure.log >&2; exit 1; }

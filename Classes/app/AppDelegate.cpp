@@ -121,12 +121,13 @@ std::vector<std::string> AppDelegate::glyphChunks(const std::string& text, size_
 }
 
 void AppDelegate::startAfterFirstFrame() {
-    // Every other picture is decoded behind the title, so that opening the level list, starting
-    // a level or ending one never waits for a file. And the font of the labels made in play, at
-    // the sizes of a level's number and score and of the pause heading: opening it and shaping
-    // its glyphs would be most of what the frame that starts the first level, or pauses it,
-    // costs. None of it is on the title, so it waits until the title is on screen (a quicker
-    // start), then goes one step a frame, each a small part of one.
+    // Every other picture and sound effect is decoded behind the title, so that opening the
+    // level list, starting a level or ending one never waits for a file. And the font of the
+    // labels made in play, at the sizes of a level's number and score and of the pause heading:
+    // opening it and shaping its glyphs would be most of what the frame that starts the first
+    // level, or pauses it, costs. None of it is on the title, so it waits until the title is on
+    // screen (a quicker start), and until files still on their way have come, then goes one
+    // step a frame, each a small part of one.
     tern::Director* director = tern::Director::getInstance();
     const float scale = director->getContentScaleFactor();
     std::vector<std::function<void()>> steps;
@@ -138,6 +139,9 @@ void AppDelegate::startAfterFirstFrame() {
             later.begin() + static_cast<std::ptrdiff_t>(std::min(first + kPicturesAStep, later.size())));
         steps.push_back([director, some] { director->getTextureCache()->preload(some); });
     }
+    // An effect a step: a compressed one (the browser's) takes a frame's worth of decoding.
+    for (const char* effect : SoundManager::laterEffects())
+        steps.push_back([effect] { SoundManager::getInstance()->preloadEffect(effect); });
     // A few glyphs a step: shaping one costs about a tenth of a millisecond.
     const std::pair<float, std::string> fonts[] = {
         {44.f, "0123456789.Score"},
@@ -160,7 +164,7 @@ void AppDelegate::startAfterFirstFrame() {
     scheduler->unschedule(this, kStartUpKey);
     scheduler->schedule(
         [this, steps, next, launchFrame, director](float) {
-            if (director->getTotalFrames() <= launchFrame) return;  // the first frame is not drawn yet
+            if (director->getTotalFrames() <= launchFrame || tern::FileUtils::getInstance()->filesOnTheirWay()) return;
             steps[*next]();
             if (++*next == steps.size()) director->getScheduler()->unschedule(this, kStartUpKey);
         },

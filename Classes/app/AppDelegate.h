@@ -53,7 +53,7 @@ public:
     /// The average colour of an image file (black when it cannot be read).
     static tern::Color3B averageColorOf(const std::string& file);
     /// False until what start-up leaves for after the first frame (the other pictures queued,
-    /// the play fonts) has been done, a step a frame from the second frame on.
+    /// the other sound effects, the play fonts) has been done, a step a frame from the second frame on.
     bool isStartedUp() const;
     /// text cut into pieces of at most glyphs characters (UTF-8 sequences kept whole).
     static std::vector<std::string> glyphChunks(const std::string& text, size_t glyphs);

@@ -5,7 +5,6 @@
 #include "tern.h"
 
 namespace {
-// Preload order; the first play of each is then instant.
 constexpr const char* kSlideSound = "slide.wav";
 constexpr const char* kFailSound = "fail.wav";
 constexpr const char* kWinSound = "win.wav";
@@ -20,12 +19,17 @@ SoundManager* SoundManager::getInstance() {
 }
 
 SoundManager::SoundManager() : audioEngine(tern::AudioEngine::getInstance()) {
-    for (const char* file : {kSlideSound, kFailSound, kWinSound, kSwipeSound, kTapSound})
-        audioEngine->preloadEffect(file);
-    for (const char* file : kStarSounds) audioEngine->preloadEffect(file);
     audioEngine->setEffectsVolume(kEffectsVolume);
     audioEngine->setMusicVolume(kMusicVolume);
 }
+
+std::vector<const char*> SoundManager::laterEffects() {
+    std::vector<const char*> files{kTapSound, kSlideSound, kFailSound, kWinSound, kSwipeSound};
+    files.insert(files.end(), std::begin(kStarSounds), std::end(kStarSounds));
+    return files;
+}
+
+void SoundManager::preloadEffect(const char* file) { audioEngine->preloadEffect(file); }
 
 SoundManager::~SoundManager() = default;
 

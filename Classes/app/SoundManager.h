@@ -1,7 +1,8 @@
-// The game's sound: its effects, preloaded once and played on request over the engine's effect
+// The game's sound: its effects, decoded once and played on request over the engine's effect
 // player, and its two music loops (one for the menus, one for play), with the player's sound
 // and music switches kept in the settings.
 #pragma once
+#include <vector>
 
 namespace tern {
 class AudioEngine;
@@ -23,6 +24,13 @@ public:
     /// The chime of a star of the result overlay as it lands: 0, 1, 2 from left to right,
     /// rising.
     void starSound(int index);
+
+    /// The effects, in the order start-up decodes them behind the title, one a frame from the
+    /// second frame on (a compressed one costs a frame's worth of decoding): the buttons' tap
+    /// first, which no player can ask for before then.
+    static std::vector<const char*> laterEffects();
+    /// Decodes one effect now, so that its first play is instant.
+    void preloadEffect(const char* file);
 
     enum class Music { Menus, Play };
     /// The loop a screen plays; kept through a music switch-off, to come back with it.

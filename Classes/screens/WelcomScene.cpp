@@ -296,6 +296,11 @@ void WelcomScene::willShowTextIn() {
 }
 
 void WelcomScene::willCloseWelcomePage() {
+    // Level selection shows pictures the title does not; in a browser they may still be arriving.
+    if (FileUtils::getInstance()->filesOnTheirWay()) {
+        scheduleOnce([this](float) { willCloseWelcomePage(); }, 0.1f, "wait for the files");
+        return;
+    }
     log("close welcome page");
     startParticles->stopSystem();
     if (LevelScene* selection = LevelScene::create()) replaceToNewScene(selection);

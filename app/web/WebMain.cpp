@@ -177,6 +177,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillane_file_arrived(const char* name) {
     if (name) tern::AudioEngine::getInstance()->musicFileArrived(name);
 }
 
+// The later screens' pictures and sounds (one pack the page fetches after the first frame) are
+// in the asset folder now.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillane_pack_arrived() {
+    tern::FileUtils::getInstance()->setFilesOnTheirWay(false);
+}
+
+// Whether the page fetches such a pack.
+EM_JS(int, quillane_pack_coming, (), { return Module.packComing ? 1 : 0; });
+
 // The music the page fetches after the first frame, as one "\n"-separated list of names.
 EM_JS(char*, quillane_later_files, (), { return allocateUTF8((Module.laterFiles || []).join("\n")); });
 
@@ -184,6 +193,7 @@ int main() {
     tern::FileUtils* files = tern::FileUtils::getInstance();
     files->addSearchPath(kAssetDirectory);
     files->setWritablePath(kDataDirectory);
+    files->setFilesOnTheirWay(quillane_pack_coming() != 0);
     tern::BrowserStorage::mount(kDataDirectory);
     char* languages = quillane_browser_languages();
     tern::log("Texts in %s", tern::MessageCatalogue::getInstance()->chooseLanguage({languages}).c_str());

@@ -25,6 +25,11 @@ public:
     /// The whole file; false when it cannot be read.
     bool getContents(const std::string& filename, std::string* contents) const;
 
+    /// Whether some asset files are still on their way: a browser page starts the game before
+    /// the later screens' pictures have downloaded. What needs them waits until they arrive.
+    void setFilesOnTheirWay(bool coming) { filesOnTheirWay_ = coming; }
+    bool filesOnTheirWay() const { return filesOnTheirWay_; }
+
     /// The directory for the user's data (created on demand); set by the application.
     void setWritablePath(const std::string& directory) { writablePath_ = directory; }
     const std::string& getWritablePath() const { return writablePath_; }
@@ -37,6 +42,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::string localisedDirectory_;
+    bool filesOnTheirWay_ = false;
 };
 
 }  // namespace tern

@@ -24,13 +24,19 @@ std::vector<int> playingChannels() {
 
 }  // namespace
 
-TEST(SoundManager, PreloadsTheEffectsAtEightTenthsVolume) {
-    SoundManager::getInstance();
+TEST(SoundManager, DecodesEveryEffectOneByOneTheTapFirstAtEightTenthsVolume) {
+    SoundManager* sound = SoundManager::getInstance();
     tern::AudioEngine* audio = tern::AudioEngine::getInstance();
     ASSERT_TRUE(audio->isAvailable()) << "the test audio driver should open";
-    for (const char* file :
-         {"slide.wav", "fail.wav", "win.wav", "swipe2.wav", "tap.wav", "star1.wav", "star2.wav", "star3.wav"})
+    // Every effect the game plays is decoded by start-up's later steps, none forgotten.
+    const std::vector<const char*> names = SoundManager::laterEffects();
+    const std::vector<std::string> later(names.begin(), names.end());
+    EXPECT_EQ(later, (std::vector<std::string>{"tap.wav", "slide.wav", "fail.wav", "win.wav", "swipe2.wav", "star1.wav",
+                                               "star2.wav", "star3.wav"}));
+    for (const std::string& file : later) {
+        sound->preloadEffect(file.c_str());
         EXPECT_TRUE(audio->isPreloaded(file)) << file;
+    }
     EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.8f);
 }
 

@@ -22,6 +22,7 @@ namespace {
 class StartUpTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        tern::FileUtils::getInstance()->setFilesOnTheirWay(false);
         tern::TestDriver::reset();
         tern::TestDriver::setUpHeadless();
         tern::Texture2D::setDefaultAlphaPixelFormat(tern::Texture2D::PixelFormat::RGBA8888);
@@ -68,7 +69,8 @@ TEST_F(StartUpTest, EveryWindowShapeGivesAVisibleWidthOf640AndScaleOne) {
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(director->getRunningScene(), first);
         EXPECT_EQ(director->getSceneStackSize(), 1u);
-        EXPECT_TRUE(tern::AudioEngine::getInstance()->isPreloaded("tap.wav")) << "the sound singleton exists";
+        EXPECT_FLOAT_EQ(tern::AudioEngine::getInstance()->getEffectsVolume(), SoundManager::kEffectsVolume)
+            << "the sound singleton exists";
     }
 }
 
@@ -109,6 +111,27 @@ TEST_F(StartUpTest, TheTitleIsReadyBeforeItsFirstFrameAndTheRestFollowsAStepAFra
     }
     for (const std::string& picture : AssetFiles::laterPictures())
         EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
+    for (const char* effect : SoundManager::laterEffects())
+        EXPECT_TRUE(tern::AudioEngine::getInstance()->isPreloaded(effect)) << effect;
+}
+
+TEST_F(StartUpTest, TheStepsBehindTheTitleWaitForFilesStillOnTheirWay) {
+    tern::Director* director = tern::Director::getInstance();
+    tern::TextureCache* textures = director->getTextureCache();
+    textures->removeAllTextures();
+    tern::FileUtils* files = tern::FileUtils::getInstance();
+    files->setFilesOnTheirWay(true);
+    AppDelegate app([] { return WelcomScene::create(); });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    const size_t titlePictures = textures->size();
+    tern::TestDriver::runFrames(10);
+    EXPECT_EQ(textures->pendingPreloads() + textures->size(), titlePictures) << "nothing is asked of the files to come";
+    EXPECT_FALSE(app.isStartedUp());
+    files->setFilesOnTheirWay(false);
+    tern::TestDriver::runFrames(2);
+    EXPECT_GT(textures->pendingPreloads() + textures->size(), titlePictures) << "they are decoded once they came";
+    for (int frames = 0; !app.isStartedUp() && frames < 60; ++frames) tern::TestDriver::runFrames(1);
+    EXPECT_TRUE(app.isStartedUp());
 }
 
 TEST(StartUpSteps, GlyphsAreShapedAFewAtATimeWithCharactersKeptWhole) {

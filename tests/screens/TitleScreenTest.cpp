@@ -159,6 +159,18 @@ TEST_F(TitleScreenTest, StartAnimationTimings) {
     EXPECT_NE(dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()), nullptr);
 }
 
+TEST_F(TitleScreenTest, StartWaitsOnTheTitleForFilesStillOnTheirWay) {
+    WelcomScene* title = openTitle();
+    FileUtils::getInstance()->setFilesOnTheirWay(true);
+    TestDriver::tap(startButton);
+    TestDriver::runSeconds(3.f);
+    const bool stayed = Director::getInstance()->getRunningScene() == title;
+    FileUtils::getInstance()->setFilesOnTheirWay(false);
+    EXPECT_TRUE(stayed) << "level selection shows pictures that are not there yet";
+    TestDriver::runSeconds(0.8f);
+    EXPECT_NE(dynamic_cast<LevelScene*>(Director::getInstance()->getRunningScene()), nullptr);
+}
+
 TEST_F(TitleScreenTest, ADoublePressStartsOneAnimation) {
     WelcomScene* title = openTitle();
     LogCapture log;

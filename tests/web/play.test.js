@@ -503,24 +503,44 @@ test('a level keeps the screen awake; turned on its side it pauses until turned 
   await context.close();
 });
 
-test('installed or full screen, the page holds portrait', async () => {
-  const context = await freshContext();
-  const page = await openPhonePage([], context);
-  await page.evaluateOnNewDocument(() => {
-    window.orientationLocks = [];
-    if (screen.orientation) screen.orientation.lock = (o) => { window.orientationLocks.push(o); return Promise.resolve(); };
-  });
-  const cdp = await page.createCDPSession();
-  await cdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'fullscreen'}]});
-  await page.goto(baseUrl, {waitUntil: 'load'});
-  await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
-  const matched = await page.evaluate(() => matchMedia('(display-mode: fullscreen)').matches);
-  if (!matched) {
-    console.log('web: this Chromium cannot emulate display-mode; the portrait lock is not checked');
-  } else {
-    assert.deepEqual(await page.evaluate(() => window.orientationLocks), ['portrait']);
+// Installed (display-mode fullscreen or standalone) or put full screen, the page asks the
+// browser to hold portrait; a page in an ordinary tab does not. This Chromium cannot emulate
+// display-mode, so the page's media queries for it answer as the case says, and the lock calls
+// are recorded.
+const PORTRAIT_CASES = [
+  {name: 'installed, full screen', mode: 'fullscreen', locks: ['portrait']},
+  {name: 'installed, standalone', mode: 'standalone', locks: ['portrait']},
+  {name: 'a tab put full screen', mode: null, fullscreen: true, locks: ['portrait']},
+  {name: 'an ordinary tab', mode: null, locks: []},
+];
+
+test('installed or full screen, the page holds portrait; in a tab it does not', async () => {
+  for (const c of PORTRAIT_CASES) {
+    const context = await freshContext();
+    const page = await openPhonePage([], context);
+    await page.evaluateOnNewDocument((mode) => {
+      window.orientationLocks = [];
+      if (screen.orientation) screen.orientation.lock = (o) => { window.orientationLocks.push(o); return Promise.resolve(); };
+      const real = window.matchMedia.bind(window);
+      window.matchMedia = (query) => {
+        const asked = /\(display-mode: *([a-z-]+)\)/.exec(query);
+        if (!asked) return real(query);
+        const fake = real('(min-width: 0px)');
+        return Object.defineProperty(fake, 'matches', {value: asked[1] === mode});
+      };
+    }, c.mode);
+    await page.goto(baseUrl, {waitUntil: 'load'});
+    await waitFor(page, 'the title', (x) => x.scene === 'title' && x.frames > 1, 60000);
+    if (c.fullscreen) {
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'fullscreenElement', {configurable: true, get: () => document.documentElement});
+        document.dispatchEvent(new Event('fullscreenchange'));
+      });
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(await page.evaluate(() => window.orientationLocks), c.locks, c.name);
+    await context.close();
   }
-  await context.close();
 });
 
 test('the game stays inside the safe area of a phone with a notch', async (t) => {
@@ -635,9 +655,11 @@ async function waitForOffline(page) {
     navigator.serviceWorker.controller.state === 'activated', {timeout: 60000});
 }
 
-test('a first visit on a slow phone link: bytes on the wire within budget, first frame reported', async () => {
+test('a first visit on a slow phone link: bytes on the wire within budget, first frame reported, the title whole ' +
+  'before the later screens arrive', async () => {
   const context = await freshContext();
-  const page = await openPhonePage([], context);
+  const log = [];
+  const page = await openPhonePage(log, context);
   const cdp = await page.createCDPSession();
   // Lighthouse's mobile profile: slow 4G (150 ms, 1.6 Mbit/s down, 750 kbit/s up), CPU 4 times slower.
   await cdp.send('Network.enable');
@@ -653,16 +675,56 @@ test('a first visit on a slow phone link: bytes on the wire within budget, first
   await page.evaluate(() => navigator.serviceWorker.ready);
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const sent = site.sent;
-  // When each file had arrived, from navigation (ms).
-  const arrived = await page.evaluate(() => performance.getEntriesByType('resource')
-    .map((e) => new URL(e.name).pathname.slice(1) + ' ' + Math.round(e.responseEnd)).join(', '));
-  console.log('web: slow 4G: files arrived ' + arrived);
+  // When the page first painted, and when each file was asked for and had arrived, from
+  // navigation (ms).
+  const timing = await page.evaluate(() => ({
+    paint: Math.round((performance.getEntriesByName('first-contentful-paint')[0] || {startTime: NaN}).startTime),
+    files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1) + ' ' +
+      Math.round(e.startTime) + '-' + Math.round(e.responseEnd)).join(', '),
+  }));
+  console.log('web: slow 4G: first paint ' + timing.paint + ' ms; files asked for-arrived ' + timing.files);
   const encodings = [...new Set(site.log.map((r) => r.encoding || 'identity'))].join(', ');
   console.log('web: first visit on slow 4G with a CPU 4x slower: first frame ' + firstFrameMs + ' ms after navigation, ' +
     sent + ' bytes on the wire (' + encodings + '; ' + site.log.length + ' requests)');
   fs.writeFileSync(path.join(OUT_DIR, 'first-visit.json'), JSON.stringify({firstFrameMs, sent, requests: site.log}, null, 1) + '\n');
   assert.ok(sent <= FIRST_VISIT_BUDGET, 'a first visit sent ' + sent + ' bytes, over the budget of ' + FIRST_VISIT_BUDGET +
     ': ' + site.log.map((r) => r.name + ' ' + r.bytes).join(', '));
+
+  // The title had every file it shows, the tutorial's too, before the later screens' pack came
+  // (the first run plays the tutorial), and leaving it finds theirs.
+  await startLevel(page, cdp, 1);
+  const missing = log.filter((l) => /cannot be made|not found|cannot find|could not be/i.test(l));
+  assert.deepEqual(missing, [], 'files missing on a slow link');
+  await context.close();
+});
+
+test('the title waits for the later screens when their pack is slow to come, then leaves', async () => {
+  const context = await freshContext();
+  const log = [];
+  const page = await openPhonePage(log, context);
+  const cdp = await page.createCDPSession();
+  // The pack is held back until the player has asked to leave the title, and fails once.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  let packAsked = 0;
+  await page.setRequestInterception(true);
+  page.on('request', async (r) => {
+    if (!/\.pack$/.test(r.url())) return r.continue();
+    if (packAsked++ === 0) return r.respond({status: 503, body: ''});
+    await held;
+    r.continue();
+  });
+  await page.goto(baseUrl, {waitUntil: 'load'});
+  const s = await waitFor(page, 'the title', (x) => x.scene === 'title' && x.start, 60000);
+  await tap(page, cdp, s.start);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  assert.equal((await state(page)).scene, 'title', 'the title stays until the pack is there');
+  release();
+  await waitFor(page, 'level selection', (x) => x.scene === 'levels' && x.levelItems && x.levelItems.length > 0, 30000);
+  assert.ok(packAsked >= 2, 'a failed pack is asked for again');
+  const shot = await screenshot(page, 'levels-after-slow-pack.png');
+  assert.ok(colourCount(shot) > 20, 'level selection draws');
+  assert.ok(!log.some((l) => /cannot be made|not found|cannot find/i.test(l)), log.join(' | '));
   await context.close();
 });
 

@@ -12,12 +12,17 @@
     ignores (a background colour);
   - the desktop's window icons stay out (the page links its own);
   - the music loops (music_*) go to a folder of their own, --later: no frame needs them, so the
-    page fetches them after the first frame instead of waiting for them in the package.
+    page fetches them after the first frame instead of waiting for them in the package;
+  - the pictures and sounds only the later screens use (level selection, play, the results;
+    AFTER_TITLE below) go to --after, which the page fetches as one pack once the title is up.
+    The title never waits for them; leaving it does, until they are there. Anything not named
+    there stays in the package, so a picture new to the title is never missing from it.
 
 Everything else is copied as it is. Files are rewritten only when their content changes, so a
 rebuild repacks nothing that did not.
 
-  tools/web/assets.py --assets assets --texts Classes --out build-web/assets --later build-web/later
+  tools/web/assets.py --assets assets --texts Classes --out build-web/assets --later build-web/later \
+                     --after build-web/after
 """
 import argparse
 import logging
@@ -31,30 +36,29 @@ import struct
 import tempfile
 import zlib
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from outfiles import write_if_changed  # noqa: E402
+
 FONT_EXTENSIONS = ('.ttf', '.otf')
 # Text that may hold words the game draws: message catalogues of any usual format.
 CATALOGUE_EXTENSIONS = ('.po', '.pot', '.json', '.strings', '.xml', '.txt', '.csv', '.tsv')
 SOURCE_EXTENSIONS = ('.cpp', '.cc', '.h', '.hpp')
 LEFT_OUT_FOLDERS = ('icons',)
 VORBIS_QUALITY = '4'
+# Used by no title frame, first run or not (the browser test checks what the title opens). The
+# buttons' tap stays in the package: the title's own buttons sound.
+AFTER_TITLE = {
+    'btn_hight_score.png', 'btn_menu_text.png', 'btn_quit.png', 'btn_quit_empty.png', 'btn_replay.png',
+    'btn_word.png', 'fill_pattern2.png', 'fill_pattern3.png', 'fill_pattern4.png', 'fill_pattern5.png',
+    'img_center_flower_bg.png', 'img_point_to_guide.png', 'level_status_frame_sheet.png',
+    'level_status_frame_sheet.plist', 'runner_halo.png', 'start.png', 'start_dim.png', 'start_small.png',
+    'start_small_dim.png', 'text_game_over.png', 'text_you_win.png',
+    'fail.wav', 'slide.wav', 'star1.wav', 'star2.wav', 'star3.wav', 'swipe2.wav', 'win.wav',
+}
 
 
 def say(text):
     print('web-assets: ' + text, file=sys.stderr)
-
-
-def write_if_changed(path, data):
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return False
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + '.part', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.part', path)
-    return True
 
 
 def texts_in(folder, extensions, skip=lambda name: False):
@@ -177,6 +181,7 @@ def main():
     parser.add_argument('--texts', action='append', default=[], help='a folder of the game\'s sources')
     parser.add_argument('--out', required=True)
     parser.add_argument('--later', required=True, help='where the files fetched after the first frame go')
+    parser.add_argument('--after', required=True, help='where the files only the later screens use go')
     args = parser.parse_args()
 
     logging.getLogger('fontTools').setLevel(logging.ERROR)
@@ -206,12 +211,17 @@ def main():
             if out_data is not data:
                 before += len(data)
                 after += len(out_data)
-            later = name.startswith('music_')
-            target = os.path.join(args.later if later else args.out, out_name)
+            if name.startswith('music_'):
+                folder = args.later
+            elif relative in AFTER_TITLE:
+                folder = args.after
+            else:
+                folder = args.out
+            target = os.path.join(folder, out_name)
             write_if_changed(target, out_data)
             made.add(os.path.normpath(target))
     # What an earlier run made and this one did not (an asset removed or renamed).
-    for folder in (args.out, args.later):
+    for folder in (args.out, args.later, args.after):
         os.makedirs(folder, exist_ok=True)
         for root, _, names in os.walk(folder, topdown=False):
             for name in names:

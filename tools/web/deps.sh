@@ -11,7 +11,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 # Bump when a build step below changes in a way that changes the libraries.
-RECIPE=5
+RECIPE=6
 
 # Debian binary package whose source we build, and the source package name it comes from.
 LIBS=(zlib1g-dev libpng-dev libfreetype-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
@@ -256,8 +256,11 @@ MODULES
 build_sdl2() {
     fetch libsdl2-dev
     # The game draws with GL itself: SDL's own renderer stays out, as does HIDAPI (no USB here).
+    # SDL's own character set conversion (UTF-8, UTF-16/32, Latin-1, ASCII: what the mixer's
+    # tag reader asks of it) in place of the C library's, whose tables for East Asian legacy
+    # sets are a sixth of the compressed code.
     cmake_lib SDL2 "$SRCDIR" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
-        -DSDL_RENDER=OFF -DSDL_HIDAPI=OFF
+        -DSDL_RENDER=OFF -DSDL_HIDAPI=OFF -DSDL_SYSTEM_ICONV=OFF
 }
 
 build_mixer() {

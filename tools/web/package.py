@@ -9,10 +9,12 @@
   manifest.webmanifest, icons/         what a phone needs to install the page as an app
   *.br, *.gz                           the same files compressed in advance, for hosts that serve
                                        them in place of compressing each answer (see README)
+  quillane.<hash>.pack                 the later screens' pictures and sounds in one file, fetched
+                                       by the page once the title is up (format: pack() below)
   music_*.<hash>.ogg                   the music, fetched by the page after the first frame
   files.json                           every file a first visit loads, for the size check
 
-  tools/web/package.py --game DIR --page app/web --out DIR
+  tools/web/package.py --game DIR --page app/web --later DIR --after DIR --out DIR
 """
 import argparse
 import gzip
@@ -20,37 +22,51 @@ import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from outfiles import write_if_changed  # noqa: E402
+
 GAME = ('quillane.js', 'quillane.wasm', 'quillane.data')
 PAGE_ICONS = ('icon-32.png', 'icon-180.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png')
-COMPRESSED_KINDS = ('.js', '.wasm', '.data', '.html', '.webmanifest', '.json')
+COMPRESSED_KINDS = ('.js', '.wasm', '.data', '.pack', '.html', '.webmanifest', '.json')
 
 
 def digest(data):
     return hashlib.sha256(data).hexdigest()
 
 
-def write(path, data):
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + '.part', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.part', path)
+def pack(folder):
+    """Every file under folder in one: b'QPK1', the length of the index (4 bytes, little-endian),
+    the index (UTF-8 JSON: [[name, size], ...], names relative to folder, '/'-separated), then
+    the files' bytes in the index's order."""
+    index = []
+    blobs = []
+    for root, folders, files in os.walk(folder):
+        folders.sort()
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            with open(path, 'rb') as f:
+                data = f.read()
+            index.append([os.path.relpath(path, folder).replace(os.sep, '/'), len(data)])
+            blobs.append(data)
+    head = json.dumps(index, separators=(',', ':')).encode('utf-8')
+    return b'QPK1' + struct.pack('<I', len(head)) + head + b''.join(blobs)
+
+
+def hashed_name(name, data):
+    stem, ext = os.path.splitext(name)
+    return '%s.%s%s' % (stem, digest(data)[:12], ext)
 
 
 def precompress(path, data):
-    write(path + '.gz', gzip.compress(data, 9, mtime=0))
+    write_if_changed(path + '.gz', gzip.compress(data, 9, mtime=0))
     brotli = shutil.which('brotli')
     if brotli:
         result = subprocess.run([brotli, '-c', '-q', '11', '-'], input=data, stdout=subprocess.PIPE, check=True)
-        write(path + '.br', result.stdout)
+        write_if_changed(path + '.br', result.stdout)
     elif os.path.exists(path + '.br'):
         os.remove(path + '.br')
 
@@ -60,6 +76,7 @@ def main():
     parser.add_argument('--game', required=True, help='the folder emscripten wrote quillane.js to')
     parser.add_argument('--page', required=True, help='the page\'s sources (index.html, sw.js, icons/)')
     parser.add_argument('--later', required=True, help='assets the page fetches after the first frame')
+    parser.add_argument('--after', required=True, help='assets the page fetches as one pack after the first frame')
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
 
@@ -68,10 +85,12 @@ def main():
     for name in GAME:
         with open(os.path.join(args.game, name), 'rb') as f:
             data = f.read()
-        stem, ext = os.path.splitext(name)
-        hashed = '%s.%s%s' % (stem, digest(data)[:12], ext)
+        hashed = hashed_name(name, data)
         names[name] = hashed
         contents[hashed] = data
+    data = pack(args.after)
+    names['quillane.pack'] = hashed_name('quillane.pack', data)
+    contents[names['quillane.pack']] = data
 
     # Fetched by the page after the first frame, in this order, and written into the asset
     # folder; kept by the worker once fetched.
@@ -79,8 +98,7 @@ def main():
     for name in sorted(os.listdir(args.later), key=lambda n: (not n.startswith('music_menu'), n)):
         with open(os.path.join(args.later, name), 'rb') as f:
             data = f.read()
-        stem, ext = os.path.splitext(name)
-        hashed = '%s.%s%s' % (stem, digest(data)[:12], ext)
+        hashed = hashed_name(name, data)
         later[name] = hashed
         contents[hashed] = data
     names['later'] = [[name, later[name]] for name in later]
@@ -98,14 +116,6 @@ def main():
     if marker not in page:
         sys.exit('package: index.html has no %s to fill in' % marker)
     page = page.replace(marker, json.dumps(names, sort_keys=True))
-    preload = '<!--GAME-PRELOAD-->'
-    if preload not in page:
-        sys.exit('package: index.html has no %s to fill in' % preload)
-    # Fetched as the game fetches them (fetch and XMLHttpRequest, same-origin credentials), so
-    # the browser hands the game these very answers.
-    page = page.replace(preload, '\n'.join(
-        '<link rel="preload" href="%s" as="fetch" type="%s" crossorigin>' % (names[n], kind)
-        for n, kind in (('quillane.wasm', 'application/wasm'), ('quillane.data', 'application/octet-stream'))))
     contents['index.html'] = page.encode('utf-8')
 
     # The worker keeps everything a visit loads; its own bytes name the build, so a new build is
@@ -134,7 +144,7 @@ def main():
     keep = set()
     for name, data in contents.items():
         path = os.path.join(args.out, name)
-        write(path, data)
+        write_if_changed(path, data)
         keep.add(os.path.normpath(path))
         if name.endswith(COMPRESSED_KINDS) and len(data) > 1024:
             precompress(path, data)
