@@ -1,6 +1,7 @@
 // Frame cost of a busy screen in the headless renderer: a 1,000-particle flower emitter and a
 // screen of 50 TrueType labels, alone and together; and proof that a label renders its text
-// again only when the text changes (the "renders/frame" counter).
+// again only when the text changes (the "renders/frame" counter); and what a rimmed heading
+// costs to make.
 //
 // Two measures. "Frame": a whole frame as the game runs it, with Mesa's software rasteriser
 // drawing on the calling thread (LP_NUM_THREADS=0), so the CPU time is everything on one core,
@@ -110,6 +111,23 @@ void BM_Engine_FiftyLabels(benchmark::State& state) { runScreen(state, false, tr
 void BM_Engine_FlowerAndFiftyLabels(benchmark::State& state) { runScreen(state, true, true, false, false); }
 void BM_Engine_FlowerAndFiftyLabels_OneChanging(benchmark::State& state) { runScreen(state, true, true, true, false); }
 
+// A rimmed heading's text made anew, as the title makes its own before its first frame: 88
+// points with the 6-point rim, at two device pixels a point (a phone). Mostly the rim.
+void BM_RimmedHeading(benchmark::State& state) {
+    tern::Director* director = tern::Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    director->setContentScaleFactor(2.f);
+    tern::LabelTTF* label = tern::LabelTTF::create("Quillane", fontFile(), 88, tern::Size(600, 120),
+                                                   tern::TextHAlignment::CENTER, tern::TextVAlignment::CENTER);
+    label->retain();
+    label->setOutline(6.f, tern::Color3B(34, 34, 68));
+    int i = 0;
+    for (auto _ : state) label->setString(++i % 2 ? "Quillane!" : "Quillane");
+    label->release();
+    director->setContentScaleFactor(scale);
+}
+
+BENCHMARK(BM_RimmedHeading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_Flower1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_FiftyLabels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_FlowerAndFiftyLabels)->Unit(benchmark::kMillisecond);

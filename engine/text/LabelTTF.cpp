@@ -209,11 +209,35 @@ void addOutline(std::vector<unsigned char>& rgba, int w, int h, int x0, int y0, 
                 1.f);
             if (weight > 0) taps.push_back({dx, dy, weight});
         }
+    // The heaviest taps first: inside a glyph the first ones already give full cover, which ends
+    // the search. The edge is the largest product whatever the order.
+    std::stable_sort(taps.begin(), taps.end(), [](const Tap& a, const Tap& b) { return a.weight > b.weight; });
+    // Inked pixels counted over every rectangle from the corner: a pixel with no ink within
+    // reach of its taps has no edge, and its taps are not visited.
+    const int reach = width + 1;
+    const size_t stride = static_cast<size_t>(w) + 1;
+    std::vector<int> inked(stride * (static_cast<size_t>(h) + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        int row = 0;
+        for (int x = 0; x < w; ++x) {
+            row += rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0 ? 1 : 0;
+            inked[static_cast<size_t>(y + 1) * stride + static_cast<size_t>(x) + 1] =
+                inked[static_cast<size_t>(y) * stride + static_cast<size_t>(x) + 1] + row;
+        }
+    }
+    const auto inkNear = [&](int x, int y) {
+        const size_t xa = static_cast<size_t>(std::max(0, x - reach)), ya = static_cast<size_t>(std::max(0, y - reach));
+        const size_t xb = static_cast<size_t>(std::min(w - 1, x + reach)) + 1;
+        const size_t yb = static_cast<size_t>(std::min(h - 1, y + reach)) + 1;
+        return inked[yb * stride + xb] - inked[ya * stride + xb] - inked[yb * stride + xa] + inked[ya * stride + xa] >
+               0;
+    };
     const int spanW = x1 - x0 + 1;
     std::vector<float> edge(static_cast<size_t>(spanW) * (y1 - y0 + 1), 0.f);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             float best = 0;
+            if (!inkNear(x, y)) continue;
             for (const Tap& t : taps) {
                 const int sx = x + t.dx, sy = y + t.dy;
                 if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
