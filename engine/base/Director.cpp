@@ -289,12 +289,17 @@ void Director::drawScene() {
 
     glClearColor(bars.r / 255.f, bars.g / 255.f, bars.b / 255.f, 1.f);
     const bool scissored = !renderer_->getDamageTracker().isWhole();
+    // Where the first draws of the frame have stayed the same a while, a rectangle starts from
+    // their kept picture, which already holds the clear colour.
+    const bool fromUnderlay = renderer_->prepareUnderlay() && scissored;
     if (scissored) glEnable(GL_SCISSOR_TEST);
     for (const DamageTracker::Box& rect : rects) {
         if (scissored) glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
-        glViewport(0, 0, drawableW, drawableH);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glViewport(x, y, w, h);
+        if (!fromUnderlay) {
+            glViewport(0, 0, drawableW, drawableH);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glViewport(x, y, w, h);
+        }
         renderer_->renderPass(rect);
     }
     if (scissored) glDisable(GL_SCISSOR_TEST);

@@ -22,6 +22,9 @@ namespace {
 constexpr size_t kMaxQuadsPerBatch = 65536 / 4;
 // Quad commands of at most this many quads report each quad's damage on its own.
 constexpr size_t kQuadsTrackedOneByOne = 64;
+// Frames the head of the queue must stay the same before its picture is kept: making it costs
+// a whole frame's drawing of those draws, worth it only for a screen that keeps them a while.
+constexpr int kUnderlaySettleFrames = 20;
 
 /// Every corner of every quad is opaque white: multiplying by the vertex colour changes nothing.
 bool allWhite(const Quad* quads, size_t count) {
@@ -54,6 +57,11 @@ void Renderer::initGLView() {
     indexBuffer_ = 0;
     segmentBuffer_ = 0;
     streamPool_.clear();
+    // Names of the context that went.
+    underlayFramebuffer_ = 0;
+    underlayTexture_ = 0;
+    underlayWidth_ = underlayHeight_ = 0;
+    underlayCommands_ = 0;
 }
 
 void Renderer::releaseGLObjects() {
@@ -387,6 +395,8 @@ void Renderer::trackDamage() {
     commandBoxes_.resize(queue_.size());
     commandParts_.assign(queue_.size(), PartRange{});
     partBoxes_.clear();
+    lastCommandPrints_.swap(commandPrints_);
+    commandPrints_.assign(queue_.size(), 0);
     const DamageTracker::Box everything{0, 0, framebufferWidth_, framebufferHeight_};
     for (size_t i = 0; i < queue_.size(); ++i) {
         RenderCommand* command = queue_[i];
@@ -397,7 +407,8 @@ void Renderer::trackDamage() {
             const auto* custom = static_cast<const CustomCommand*>(command);
             if (!custom->hasDamage()) {
                 // Nothing says what it draws: it is taken to change everything, every frame.
-                damage_.addUnbounded(print.add(frameSerial_).add(i).value());
+                commandPrints_[i] = print.add(frameSerial_).add(i).value();
+                damage_.addUnbounded(commandPrints_[i]);
                 continue;
             }
             const Mat4& mv = custom->getModelView();
@@ -406,6 +417,7 @@ void Renderer::trackDamage() {
             const uint64_t sharedPrint = shared.value();
             box = DamageTracker::Box{};
             const size_t firstPart = partBoxes_.size();
+            Fingerprint reported;
             for (const CustomCommand::DamagePart& part : custom->getDamageParts()) {
                 const Rect& r = part.bounds;
                 // Nothing of area draws no pixel (a node with nothing to show yet).
@@ -421,7 +433,9 @@ void Renderer::trackDamage() {
                     maxY = c == 0 ? p.y : std::max(maxY, p.y);
                 }
                 const DamageTracker::Box partBox = pixelBox(minX, minY, maxX, maxY);
-                damage_.add(partBox, Fingerprint().add(part.key).add(sharedPrint).value());
+                const uint64_t partPrint = Fingerprint().add(part.key).add(sharedPrint).value();
+                damage_.add(partBox, partPrint);
+                reported.add(partBox).add(partPrint);
                 partBoxes_.push_back(partBox);
                 box = box.empty() ? partBox
                                   : DamageTracker::Box{std::min(box.x0, partBox.x0), std::min(box.y0, partBox.y0),
@@ -430,6 +444,7 @@ void Renderer::trackDamage() {
             // Parts far apart (the frame around a field) leave most of their union empty: a
             // rectangle that meets none of them skips the command.
             if (partBoxes_.size() - firstPart > 1) commandParts_[i] = PartRange{firstPart, partBoxes_.size()};
+            commandPrints_[i] = reported.add(custom->changesState()).value();
             continue;
         }
         const auto* quad = static_cast<const QuadCommand*>(command);
@@ -437,6 +452,7 @@ void Renderer::trackDamage() {
         const size_t count = quad->getQuadCount();
         if (!quad->getProgram() || !quads || count == 0) {
             box = DamageTracker::Box{};
+            commandPrints_[i] = 1;
             continue;
         }
         const auto* corners = reinterpret_cast<const QuadVertex*>(quads);
@@ -454,6 +470,7 @@ void Renderer::trackDamage() {
         // only around it; many (a particle system) as one.
         const bool oneByOne = count <= kQuadsTrackedOneByOne;
         const uint64_t sharedPrint = print.value();
+        Fingerprint reported;
         float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
         for (size_t q = 0; q < count; ++q) {
             const QuadVertex* c = corners + q * 4;
@@ -468,12 +485,20 @@ void Renderer::trackDamage() {
             maxX = std::max(maxX, qMaxX);
             minY = std::min(minY, qMinY);
             maxY = std::max(maxY, qMaxY);
-            if (oneByOne)
-                damage_.add(pixelBox(qMinX, qMinY, qMaxX, qMaxY),
-                            Fingerprint().add(sharedPrint).addBytes(c, 4 * sizeof(QuadVertex)).value());
+            if (oneByOne) {
+                const DamageTracker::Box quadBox = pixelBox(qMinX, qMinY, qMaxX, qMaxY);
+                const uint64_t quadPrint = Fingerprint().add(sharedPrint).addBytes(c, 4 * sizeof(QuadVertex)).value();
+                damage_.add(quadBox, quadPrint);
+                reported.add(quadBox).add(quadPrint);
+            }
         }
         box = pixelBox(minX, minY, maxX, maxY);
-        if (!oneByOne) damage_.add(box, print.addBytes(corners, count * 4 * sizeof(QuadVertex)).value());
+        if (!oneByOne) {
+            const uint64_t allPrint = print.addBytes(corners, count * 4 * sizeof(QuadVertex)).value();
+            damage_.add(box, allPrint);
+            reported.add(box).add(allPrint);
+        }
+        commandPrints_[i] = reported.value();
     }
 }
 
@@ -492,9 +517,14 @@ bool Renderer::inClip(size_t command) const {
 
 void Renderer::renderPass(const DamageTracker::Box& clip) {
     clip_ = clip;
+    size_t first = 0;
+    if (fromUnderlay_) {
+        drawUnderlay(clip);
+        first = underlayCommands_;
+    }
     // Commands may queue further commands while they run: those are drawn after the rest, in
     // this pass only, and the next frame is drawn whole (they were never compared).
-    for (size_t done = 0; done < queue_.size();) {
+    for (size_t done = first; done < queue_.size();) {
         const size_t end = queue_.size();
         renderRange(done, end);
         done = end;
@@ -507,7 +537,113 @@ void Renderer::renderPass(const DamageTracker::Box& clip) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+bool Renderer::prepareUnderlay() {
+    fromUnderlay_ = false;
+    // The head of the queue that is what it was last frame; it ends before a command that
+    // changes GL state (a scissor the later draws rely on).
+    size_t steady = 0;
+    while (steady < commandPrints_.size() && steady < lastCommandPrints_.size() &&
+           commandPrints_[steady] == lastCommandPrints_[steady] &&
+           !(queue_[steady]->getType() == RenderCommand::Type::CUSTOM &&
+             static_cast<CustomCommand*>(queue_[steady])->changesState()))
+        ++steady;
+    steadyCommands_ = steadyFrames_ > 0 ? std::min(steadyCommands_, steady) : steady;
+    steadyFrames_ = steady > 0 ? steadyFrames_ + 1 : 0;
+    if (steady < underlayCommands_) underlayCommands_ = 0;
+    if (damage_.isWhole() || drawsFullFrames() || !pixelMappingValid_ || framebufferWidth_ != underlayWidth_ ||
+        framebufferHeight_ != underlayHeight_)
+        underlayCommands_ = 0;
+    if (damage_.isWhole() || drawsFullFrames() || !pixelMappingValid_) return false;
+    const Mat4& projection = GLProgram::getProjection();
+    if (projection.m[0] == 0.f || projection.m[5] == 0.f) return false;
+    if (underlayCommands_ == 0 && steadyFrames_ >= kUnderlaySettleFrames && steadyCommands_ > 0) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        if (framebufferWidth_ != underlayWidth_ || framebufferHeight_ != underlayHeight_ || !underlayTexture_) {
+            if (!underlayTexture_) glGenTextures(1, &underlayTexture_);
+            if (!underlayFramebuffer_) glGenFramebuffers(1, &underlayFramebuffer_);
+            GL::bindTexture2D(underlayTexture_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, framebufferWidth_, framebufferHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, underlayFramebuffer_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, underlayTexture_, 0);
+            underlayWidth_ = framebufferWidth_;
+            underlayHeight_ = framebufferHeight_;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, underlayFramebuffer_);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            GLint viewport[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            clip_ = DamageTracker::Box{0, 0, framebufferWidth_, framebufferHeight_};
+            const size_t queued = queue_.size();
+            renderRange(0, steadyCommands_);
+            if (scissored) glEnable(GL_SCISSOR_TEST);
+            // A draw that queued more while it ran is not one to keep the picture of.
+            underlayCommands_ = queue_.size() == queued ? steadyCommands_ : 0;
+            if (queue_.size() > queued) queue_.resize(queued);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    }
+    fromUnderlay_ = underlayCommands_ > 0;
+    return fromUnderlay_;
+}
+
+void Renderer::drawUnderlay(const DamageTracker::Box& clip) {
+    // The texture's texels over the framebuffer's pixels one for one, sampled nearest: a copy.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, framebufferWidth_, framebufferHeight_);
+    const Mat4& projection = GLProgram::getProjection();
+    const float w = static_cast<float>(framebufferWidth_), h = static_cast<float>(framebufferHeight_);
+    auto corner = [&](int px, int py) {
+        const float ndcX = 2.f * static_cast<float>(px) / w - 1.f, ndcY = 2.f * static_cast<float>(py) / h - 1.f;
+        return QuadVertex{(ndcX - projection.m[12]) / projection.m[0],
+                          (ndcY - projection.m[13]) / projection.m[5],
+                          255,
+                          255,
+                          255,
+                          255,
+                          static_cast<float>(px) / w,
+                          static_cast<float>(py) / h};
+    };
+    const QuadVertex corners[4] = {corner(clip.x0, clip.y0), corner(clip.x1, clip.y0), corner(clip.x0, clip.y1),
+                                   corner(clip.x1, clip.y1)};
+    GLProgram* program = texProgram_ ? texProgram_ : texColorProgram_;
+    if (program) {
+        program->use();
+        program->setUniformsForBuiltins(Mat4());
+        GL::bindTexture2D(underlayTexture_);
+        GL::blendFunc(GL_ONE, GL_ZERO);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        streamVertices(corners, sizeof corners);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        const GLsizei stride = sizeof(QuadVertex);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        drawnBatchesThisFrame_ += 1;
+        ++opaqueDrawsThisFrame_;
+    }
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
 void Renderer::endFrame(bool shown) {
+    if (shown) lastFromUnderlay_ = fromUnderlay_;
+    fromUnderlay_ = false;
     queue_.clear();
     if (shown) damage_.frameShown();
     drawnBatches_ = drawnBatchesThisFrame_;

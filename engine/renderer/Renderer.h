@@ -49,6 +49,18 @@ public:
     void renderPass(const DamageTracker::Box& clip);
     /// Empties the queue. shown: the frame was drawn and will be swapped in.
     void endFrame(bool shown);
+    /// For a frame redrawn in part, after prepareFrame, with the clear colour set: when the first
+    /// draws of the queue have stayed the same for a while, keeps their picture (the clear colour
+    /// and those draws, over the whole framebuffer) in a texture; each rectangle then starts from
+    /// it instead of from the clear colour and those draws. True when the passes of this frame
+    /// start from it, so that the caller must not clear under them.
+    bool prepareUnderlay();
+    /// Draws in the underlay's place (the next frame that draws starts from the clear colour).
+    void dropUnderlay() { underlayCommands_ = 0; }
+    /// The draws at the head of the queue that the underlay holds (0: none).
+    size_t getUnderlayCommands() const { return underlayCommands_; }
+    /// The last frame drawn started its rectangles from the underlay.
+    bool wasLastFrameFromUnderlay() const { return lastFromUnderlay_; }
     /// Every frame is drawn whole while on; so is it while drawing for reference.
     void setFullFrames(bool on) { fullFrames_ = on; }
     bool drawsFullFrames() const { return fullFrames_ || referenceDrawing_; }
@@ -115,6 +127,7 @@ private:
     void buildSegment(size_t begin, size_t end);
     void execute(const Draw& draw);
     void ensureIndexBuffer();
+    void drawUnderlay(const DamageTracker::Box& clip);
 
     std::vector<RenderCommand*> queue_;
     std::vector<Draw> draws_;
@@ -146,6 +159,19 @@ private:
     };
     std::vector<PartRange> commandParts_;
     std::vector<DamageTracker::Box> partBoxes_;
+    // What each command reported (its boxes and fingerprints), this frame's and the last.
+    std::vector<uint64_t> commandPrints_, lastCommandPrints_;
+    // The underlay: a framebuffer-sized texture holding the picture of the first
+    // underlayCommands_ draws; valid while those stay as they were.
+    GLuint underlayFramebuffer_ = 0, underlayTexture_ = 0;
+    int underlayWidth_ = 0, underlayHeight_ = 0;
+    size_t underlayCommands_ = 0;
+    // Frames in a row whose head of the queue stayed the same, and the shortest such head.
+    int steadyFrames_ = 0;
+    size_t steadyCommands_ = 0;
+    // This frame's passes start from the underlay; and the last frame's did.
+    bool fromUnderlay_ = false;
+    bool lastFromUnderlay_ = false;
     DamageTracker::Box clip_;
     size_t preparedCount_ = 0;
     uint64_t frameSerial_ = 0;

@@ -26,6 +26,7 @@ struct Frame {
     uint64_t digest = 0;
     bool shown = false;
     double share = 0;
+    bool underlay = false;
 };
 
 uint64_t digestOf(const std::vector<uint8_t>& bytes) {
@@ -57,6 +58,7 @@ protected:
             f.digest = digestOf(pixels);
             f.shown = Director::getInstance()->wasLastFrameShown();
             f.share = Director::getInstance()->getLastRedrawnShare();
+            f.underlay = Director::getInstance()->getRenderer()->wasLastFrameFromUnderlay();
             if (keep && frames.size() == keepFrame) keep->push_back(test_support::readPicture(part));
             frames.push_back(f);
         });
@@ -148,18 +150,21 @@ TEST_F(FrameByFrameTest, DrawingOnlyWhatChangedShowsEveryFrameAsAWholeRedrawDoes
     ASSERT_EQ(frames.size(), whole.size());
     ASSERT_GT(frames.size(), 700u);
 
-    size_t firstDiffering = frames.size(), differing = 0, still = 0, partial = 0;
+    size_t firstDiffering = frames.size(), differing = 0, still = 0, partial = 0, underlaid = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_TRUE(whole[i].shown) << "frame " << i << " drawn whole was not shown";
         if (frames[i].digest != whole[i].digest && differing++ == 0) firstDiffering = i;
         if (!frames[i].shown) ++still;
         if (frames[i].shown && frames[i].share < 0.5) ++partial;
+        if (frames[i].shown && frames[i].underlay) ++underlaid;
+        EXPECT_FALSE(whole[i].underlay) << "frame " << i << " drawn whole";
     }
     EXPECT_EQ(differing, 0u) << "first at frame " << firstDiffering << " ("
                              << (firstDiffering < frames.size() ? frames[firstDiffering].part : "") << ")";
     // The comparison means something only if frames were in fact drawn in part, or not at all.
     EXPECT_GT(still, 20u);
     EXPECT_GT(partial, 200u);
+    EXPECT_GT(underlaid, 100u) << "frames that start from the kept picture of their first draws";
 
     if (differing) {
         // Both pictures of the first differing frame, for a look (run again keeping them).
