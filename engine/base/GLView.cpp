@@ -10,9 +10,32 @@
 #include <EGL/eglext.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #include "base/GLContextAttributes.h"
 #include "core/Log.h"
 #include "renderer/Image.h"
+
+#ifdef __EMSCRIPTEN__
+// SDL asks for the page's WebGL context without preserveDrawingBuffer; the game's canvas adds it
+// to every request, so that the canvas keeps its pixels between the frames the page shows.
+// clang-format off
+EM_JS(void, keepCanvasDrawingBuffer, (), {
+    var canvas = Module['canvas'];
+    if (!canvas || canvas.ternKeepsDrawingBuffer) return;
+    var getContext = canvas.getContext;
+    canvas.getContext = function(type, attributes) {
+        if (type === 'webgl' || type === 'webgl2' || type === 'experimental-webgl')
+            attributes = Object.assign({}, attributes || {}, {'preserveDrawingBuffer': true});
+        return getContext.call(canvas, type, attributes);
+    };
+    canvas.ternKeepsDrawingBuffer = true;
+});
+// clang-format on
+#endif
 
 namespace tern {
 
@@ -130,6 +153,10 @@ bool GLView::initWithRect(const std::string& title, int pixelWidth, int pixelHei
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight, flags);
+#ifdef __EMSCRIPTEN__
+    // Kept, the canvas lets a frame draw only what changed.
+    keepCanvasDrawingBuffer();
+#endif
     SDL_GLContext context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     if (!window_) {
         log("Window could not be created: %s", SDL_GetError());
@@ -286,8 +313,16 @@ void GLView::chooseBackBuffer() {
             how = "only what changed is drawn and copied to the window (GLX_MESA_copy_sub_buffer)";
         }
     }
+#else
+    EmscriptenWebGLContextAttributes attributes;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl = emscripten_webgl_get_current_context();
+    if (webgl > 0 && emscripten_webgl_get_context_attributes(webgl, &attributes) == EMSCRIPTEN_RESULT_SUCCESS &&
+        attributes.preserveDrawingBuffer) {
+        backBuffer_ = BackBuffer::Preserved;
+        how = "only what changed is drawn (the page keeps the canvas's drawing buffer)";
+    }
 #endif
-    if (backBuffer_ == BackBuffer::CopiedInPart) {
+    if (backBuffer_ == BackBuffer::CopiedInPart || backBuffer_ == BackBuffer::Preserved) {
         log("Frames: %s", how);
         return;
     }
