@@ -30,6 +30,7 @@ MainGameLayer::~MainGameLayer() {
         for (tern::Ref* ref : *borderLines) static_cast<SegmentShapeContainer*>(ref)->shape = nullptr;
     }
     TERN_SAFE_RELEASE_NULL(borderLines);
+    TERN_SAFE_RELEASE_NULL(spareBorderHolders);
     removedSet.reset();
     fieldSet.reset();
     releasePhysics();
@@ -66,7 +67,10 @@ void MainGameLayer::releasePhysics() {
 void MainGameLayer::freeShape(cpShape* shape) {
     if (!shape) return;
     if (cpSpace* owner = cpShapeGetSpace(shape)) cpSpaceRemoveShape(owner, shape);
-    pathSegmentPool.release(shape);
+    if (borderLinePool.owns(shape))
+        borderLinePool.release(shape);
+    else
+        pathSegmentPool.release(shape);
 }
 
 PlayfieldBody* MainGameLayer::bodyRecord(cpBody* body) {

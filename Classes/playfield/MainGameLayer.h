@@ -213,6 +213,12 @@ private:
     // segments of the first kPooledPathSegments legs live in the pool, so a turn allocates nothing.
     static constexpr size_t kPooledPathSegments = 64;
     SegmentShapePool pathSegmentPool{kPooledPathSegments};
+    // The border lines of a field of up to kPooledBorderLines edges live in a pool of their own,
+    // and their holders wait in spareBorderHolders for the next cut: rebuilding the border
+    // lines after a cut allocates nothing for them.
+    static constexpr size_t kPooledBorderLines = 256;
+    SegmentShapePool borderLinePool{kPooledBorderLines};
+    tern::Array* spareBorderHolders = nullptr;
     std::vector<cpShape*> pathSegments;
     // The band of the finished legs (those between recorded turn points) and its triangles,
     // kept while the path is unchanged, so that a frame adds only the live leg; and the

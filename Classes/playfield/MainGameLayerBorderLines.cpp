@@ -158,6 +158,7 @@ void MainGameLayer::removeBorderLines() {
         auto* holder = static_cast<SegmentShapeContainer*>(ref);
         freeShape(holder->shape);
         holder->shape = nullptr;
+        if (spareBorderHolders) spareBorderHolders->addObject(holder);
     }
     borderLines->removeAllObjects();
 }
@@ -210,7 +211,15 @@ void MainGameLayer::checkAndRemovePoint(tern::PointArray* edgeStarts, tern::Arra
     for (tern::Ref* ref : *segments) {
         auto* edge = static_cast<SegmentContainer*>(ref);
         if (cpShape* shape = makeRealBorderFromSegment(edge, contour, edge->getDirection())) {
-            borderLines->addObject(SegmentShapeContainer::create(shape));
+            auto* holder =
+                spareBorderHolders ? static_cast<SegmentShapeContainer*>(spareBorderHolders->lastObject()) : nullptr;
+            if (holder) {
+                holder->shape = shape;
+                borderLines->addObject(holder);
+                spareBorderHolders->removeLastObject();
+            } else {
+                borderLines->addObject(SegmentShapeContainer::create(shape));
+            }
         } else {
             tern::log("Can not make");
         }
@@ -315,7 +324,7 @@ cpShape* MainGameLayer::makeSegmentWithExtention(SegmentContainer* edge, tern::V
 }
 
 cpShape* MainGameLayer::makeSegmentFromTwoPoints(tern::Vec2 a, tern::Vec2 b) {
-    cpShape* shape = cpSegmentShapeNew(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kBorderRadius);
+    cpShape* shape = borderLinePool.make(lineBody, cpv(a.x, a.y), cpv(b.x, b.y), kBorderRadius);
     cpShapeSetElasticity(shape, 1.0);
     cpShapeSetFriction(shape, 1.0);
     cpSpaceAddShape(space, shape);

@@ -104,6 +104,8 @@ bool MainGameLayer::init() {
     pathDirections->retain();
     borderLines = tern::Array::createWithCapacity(64);
     borderLines->retain();
+    spareBorderHolders = tern::Array::createWithCapacity(64);
+    spareBorderHolders->retain();
     pathPoints = tern::PointArray::create(kPooledPathSegments);
     pathPoints->retain();
     balls = tern::Array::createWithCapacity(32);

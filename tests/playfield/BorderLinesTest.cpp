@@ -117,8 +117,7 @@ std::vector<Segment> plainBorder(MainGameLayer* layer) {
             if (shape == nullptr) continue;
             const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
             out.push_back({float(a.x), float(a.y), float(b.x), float(b.y)});
-            cpSpaceRemoveShape(PlayfieldTestAccess::space(*layer), shape);
-            cpShapeFree(shape);
+            PlayfieldTestAccess::freeShape(*layer, shape);
         }
     }
     std::sort(out.begin(), out.end());
@@ -223,8 +222,7 @@ bool probesMisreadAnEdge(MainGameLayer* layer, const GPCPolygonSet& field) {
         cpShape* shape = layer->makeRealBorderFromSegment(edge, contour, edge->getDirection());
         if (shape == nullptr) return Segment{NAN, NAN, NAN, NAN};
         const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
-        cpSpaceRemoveShape(PlayfieldTestAccess::space(*layer), shape);
-        cpShapeFree(shape);
+        PlayfieldTestAccess::freeShape(*layer, shape);
         return Segment{float(a.x), float(a.y), float(b.x), float(b.y)};
     };
     for (int i = 0; i < field.count(); ++i) {

@@ -74,6 +74,9 @@ public:
 
     /// The physics space, for shapes and bodies of a test's own.
     static cpSpace* space(const MainGameLayer& layer) { return layer.space; }
+    /// Takes a shape the layer made out of the space and frees it as the layer frees its own
+    /// (border lines live in the layer's pool).
+    static void freeShape(MainGameLayer& layer, cpShape* shape) { layer.freeShape(shape); }
 
     // --- Insides ---
 
