@@ -1,6 +1,8 @@
 // Every test program starts here: a headless engine (offscreen video, dummy audio) with its
 // own temporary data directory, so that no test touches a real home or needs a display, and
 // the rate button's page handed to a program that opens nothing (no test reaches the network).
+// What a launch of the game switches for the rest of the process is put back after each test,
+// so that no test's pictures depend on which tests ran before it in the same process.
 #include <cstdlib>
 #include <string>
 
@@ -42,10 +44,27 @@ private:
     std::string dataDir_;
 };
 
+/// A test that launches the game leaves textures made 16 bits a pixel by default, as the game
+/// wants them, and the cache holding pictures decoded so. The tests that follow expect the
+/// engine's own default (their recorded pictures were drawn with it): it is restored, and the
+/// cache emptied so that every picture is decoded again in it.
+class LaunchLeftovers : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (tern::Texture2D::getDefaultAlphaPixelFormat() == kFormat) return;
+        tern::Texture2D::setDefaultAlphaPixelFormat(kFormat);
+        tern::Director::getInstance()->getTextureCache()->removeAllTextures();
+    }
+
+private:
+    const tern::Texture2D::PixelFormat kFormat = tern::Texture2D::getDefaultAlphaPixelFormat();
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new HeadlessEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LaunchLeftovers);
     return RUN_ALL_TESTS();
 }
