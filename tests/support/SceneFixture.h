@@ -47,6 +47,14 @@ inline std::string dataPath(const std::string& name) {
     return tern::FileUtils::getInstance()->getWritablePath() + "/" + name;
 }
 
+/// Pictures written by the running test. The texture cache goes by file name, and a later test
+/// may write other pixels under the same name: the test program empties the cache after a test
+/// that wrote any (TestMain.cpp).
+inline std::vector<std::string>& writtenPictures() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 /// A picture made pixel by pixel (top row first) and saved as a PNG in the data directory.
 inline std::string writePng(const std::string& name, int width, int height,
                             const std::function<tern::Color4B(int x, int y)>& pixel) {
@@ -64,6 +72,7 @@ inline std::string writePng(const std::string& name, int width, int height,
     std::string path = dataPath(name);
     tern::Image image;
     EXPECT_TRUE(image.initWithRawData(rgba.data(), width, height) && image.saveToPNG(path)) << path;
+    writtenPictures().push_back(path);
     return path;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneFixture.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopHost.h"
 #include "tern.h"
@@ -44,14 +45,19 @@ private:
     std::string dataDir_;
 };
 
-/// A test that launches the game leaves textures made 16 bits a pixel by default, as the game
-/// wants them, and the cache holding pictures decoded so. The tests that follow expect the
-/// engine's own default (their recorded pictures were drawn with it): it is restored, and the
-/// cache emptied so that every picture is decoded again in it.
-class LaunchLeftovers : public ::testing::EmptyTestEventListener {
+/// What one test leaves in the engine that would change the pictures of the next. A test that
+/// launches the game leaves textures made 16 bits a pixel by default, as the game wants them,
+/// and the cache holding pictures decoded so, while the tests expect the engine's own default
+/// (their recorded pictures were drawn with it). A test that wrote pictures leaves them in the
+/// texture cache under names a later test may write with other pixels. Either way the default
+/// is put back and the cache emptied, so that every picture is decoded again.
+class LeftoverState : public ::testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const ::testing::TestInfo&) override {
-        if (tern::Texture2D::getDefaultAlphaPixelFormat() == kFormat) return;
+        const bool formatChanged = tern::Texture2D::getDefaultAlphaPixelFormat() != kFormat;
+        const bool wrotePictures = !test_support::writtenPictures().empty();
+        test_support::writtenPictures().clear();
+        if (!formatChanged && !wrotePictures) return;
         tern::Texture2D::setDefaultAlphaPixelFormat(kFormat);
         tern::Director::getInstance()->getTextureCache()->removeAllTextures();
     }
@@ -65,6 +71,6 @@ private:
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new HeadlessEnvironment);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new LaunchLeftovers);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverState);
     return RUN_ALL_TESTS();
 }
