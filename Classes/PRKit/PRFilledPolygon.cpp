@@ -32,8 +32,8 @@ PRFilledPolygon* PRFilledPolygon::filledPolygonWithPointsAndTextureUsingTriangul
                                                      points, texture, triangulator);
 }
 
-bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture) {
-    return initWithPointsandTextureusingTriangulator(points, texture, nullptr);
+bool PRFilledPolygon::initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* newTexture) {
+    return initWithPointsandTextureusingTriangulator(points, newTexture, nullptr);
 }
 
 bool PRFilledPolygon::initWithPointsandTextureusingTriangulator(const Vector2dVector& points,

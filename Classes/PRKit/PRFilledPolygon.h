@@ -24,7 +24,7 @@ public:
     static PRFilledPolygon* filledPolygonWithPointsAndTextureUsingTriangulator(const Vector2dVector& points,
                                                                                tern::Texture2D* texture,
                                                                                PRTesselTriangulator* triangulator);
-    bool initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* texture);
+    bool initWithPointsAndTexture(const Vector2dVector& points, tern::Texture2D* newTexture);
     bool initWithPointsandTextureusingTriangulator(const Vector2dVector& points, tern::Texture2D* texture,
                                                    PRTesselTriangulator* triangulator);
     ~PRFilledPolygon() override;
