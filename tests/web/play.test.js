@@ -678,13 +678,18 @@ test('a first visit on a slow phone link: bytes on the wire within budget, first
   // When the page first painted, and when each file was asked for and had arrived, from
   // navigation (ms).
   const timing = await page.evaluate(() => ({
+    // When the page's own script could first run: what comes before it is the browser starting
+    // the page (slow under the emulated CPU), not the page.
+    interactive: Math.round(performance.getEntriesByType('navigation')[0].domInteractive),
     paint: Math.round((performance.getEntriesByName('first-contentful-paint')[0] || {startTime: NaN}).startTime),
     files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1) + ' ' +
       Math.round(e.startTime) + '-' + Math.round(e.responseEnd)).join(', '),
   }));
-  console.log('web: slow 4G: first paint ' + timing.paint + ' ms; files asked for-arrived ' + timing.files);
+  console.log('web: slow 4G: page parsed ' + timing.interactive + ' ms, first paint ' + timing.paint +
+    ' ms; files asked for-arrived ' + timing.files);
   const encodings = [...new Set(site.log.map((r) => r.encoding || 'identity'))].join(', ');
-  console.log('web: first visit on slow 4G with a CPU 4x slower: first frame ' + firstFrameMs + ' ms after navigation, ' +
+  console.log('web: first visit on slow 4G with a CPU 4x slower: first frame ' + firstFrameMs + ' ms after navigation (' +
+    (firstFrameMs - timing.interactive) + ' ms after the page was parsed), ' +
     sent + ' bytes on the wire (' + encodings + '; ' + site.log.length + ' requests)');
   fs.writeFileSync(path.join(OUT_DIR, 'first-visit.json'), JSON.stringify({firstFrameMs, sent, requests: site.log}, null, 1) + '\n');
   assert.ok(sent <= FIRST_VISIT_BUDGET, 'a first visit sent ' + sent + ' bytes, over the budget of ' + FIRST_VISIT_BUDGET +
