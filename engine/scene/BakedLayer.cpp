@@ -1,5 +1,6 @@
 #include "scene/BakedLayer.h"
 
+#include <cmath>
 #include <string>
 
 #include <GLES2/gl2.h>
@@ -84,6 +85,11 @@ bool BakedLayer::bake(Renderer* renderer) {
         viewport[2] <= 0 || viewport[3] <= 0)
         return false;
     const int width = viewport[2], height = viewport[3];
+    // Only where a design unit is a pixel: in a scaled window (518 x 921 for 640 x 1136) the
+    // picture came out one off in a channel at a few dozen translucent edge pixels against the
+    // same nodes drawn where they sit, for a reason not yet found.
+    const double unitX = 0.5 * m[0] * width, unitY = 0.5 * m[5] * height;
+    if (std::fabs(unitX - 1.0) > 1e-6 || std::fabs(unitY - 1.0) > 1e-6) return false;
 
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
