@@ -111,14 +111,7 @@ void Renderer::warmUpQuadStates() {
                         GL::blendFunc(GL_ONE, GL_ZERO);
                     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
                     streamVertices(corners, sizeof corners);
-                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-                    const GLsizei stride = sizeof(QuadVertex);
-                    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                                          reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-                    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                          reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
-                    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                                          reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+                    pointQuadAttributes(0);
                     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
                 }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -191,6 +184,18 @@ bool Renderer::samplesTexelsOneToOne(const Quad* quads, size_t count, unsigned t
             return false;
     }
     return true;
+}
+
+void Renderer::pointQuadAttributes(size_t base) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    const GLsizei stride = sizeof(QuadVertex);
+    auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(QuadVertex, x)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          at(offsetof(QuadVertex, r)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(QuadVertex, u)));
 }
 
 void Renderer::buildSegment(size_t begin, size_t end) {
@@ -269,16 +274,7 @@ void Renderer::execute(const Draw& draw) {
             GL::blendFunc(draw.blend.src, draw.blend.dst);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer_);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-        const size_t base = draw.firstVertex * sizeof(QuadVertex);
-        const GLsizei stride = sizeof(QuadVertex);
-        auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(QuadVertex, x)));
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              at(offsetof(QuadVertex, r)));
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(QuadVertex, u)));
+        pointQuadAttributes(draw.firstVertex * sizeof(QuadVertex));
         const size_t indexCount = draw.vertexCount / 4 * 6;
         if (draw.nearest) {
             ++nearestDrawsThisFrame_;
@@ -626,14 +622,7 @@ void Renderer::drawUnderlay(const DamageTracker::Box& clip) {
         GL::blendFunc(GL_ONE, GL_ZERO);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         streamVertices(corners, sizeof corners);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-        const GLsizei stride = sizeof(QuadVertex);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+        pointQuadAttributes(0);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         drawnBatchesThisFrame_ += 1;
         ++opaqueDrawsThisFrame_;

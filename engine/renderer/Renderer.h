@@ -126,6 +126,9 @@ private:
     bool samplesTexelsOneToOne(const Quad* quads, size_t count, unsigned texture) const;
     void buildSegment(size_t begin, size_t end);
     void execute(const Draw& draw);
+    /// Points the position, colour and texture attributes at quad vertices starting `base` bytes
+    /// into the bound GL_ARRAY_BUFFER, with the shared quad indices bound.
+    void pointQuadAttributes(size_t base);
     void ensureIndexBuffer();
     void drawUnderlay(const DamageTracker::Box& clip);
 
